@@ -1,0 +1,27 @@
+// Paths keep their Windows form in settings, scripts and batch lines. They are translated here, where they are opened.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+// A backslash is a separator, doubled separators count once, and the default tools directory is the program's folder.
+std::filesystem::path native_path(std::string_view path);
+
+// The folder of the running program.
+const std::filesystem::path& program_folder();
+
+// Where settings files with a bare name live: $XDG_CONFIG_HOME, or ~/.config.
+std::filesystem::path config_folder();
+
+// The existing file whose name is that of `file` in any case; the exact name wins.
+std::optional<std::filesystem::path> find_in_any_case(const std::filesystem::path& file);
+
+// The file that runs for `program`: "name.exe" is "name.exe" or "name", both in any case.
+std::optional<std::filesystem::path> find_program(const std::filesystem::path& program);
+
+bool is_writable_folder(const std::filesystem::path& folder);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#include "platform/system.h"
+
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+
+namespace platform {
+
+void set_process_priority(Priority priority) {
+    constexpr int nice_values[] = {19, 10, 0, -5};
+    setpriority(PRIO_PROCESS, 0, nice_values[static_cast<int>(priority)]);
+}
+
+int processor_count() {
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+}
+
+double process_cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+bool shut_down_system() {
+    char program[] = "systemctl", verb[] = "poweroff";
+    char* const arguments[] = {program, verb, nullptr};
+    pid_t child;
+    int status;
+    return posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) == 0 &&
+           waitpid(child, &status, 0) == child && status == 0;
+}
+
+}  // namespace platform

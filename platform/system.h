@@ -1,0 +1,21 @@
+// What the programs ask of the operating system about themselves and the machine.
+#pragma once
+
+namespace platform {
+
+enum class Priority { idle, low, normal, high };
+
+// Priority classes are nice values. Call it before threads are started: they inherit it.
+// A priority that the user has no right to is left as it was.
+void set_process_priority(Priority priority);
+
+// The processors that this process may run on.
+int processor_count();
+
+// User plus kernel time of the whole process.
+double process_cpu_seconds();
+
+// Asks the system to power off. False when it refuses.
+bool shut_down_system();
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <array>
+
+namespace platform {
+
+std::vector<std::string> split_lines(std::string_view text) {
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        std::string_view line = text.substr(0, text.find('\n'));
+        text.remove_prefix(std::min(line.size() + 1, text.size()));
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::string text;
+    for (std::array<char, 4096> chunk; stream;) {
+        stream.read(chunk.data(), chunk.size());
+        text.append(chunk.data(), stream.gcount());
+    }
+    if (!stream.eof()) return std::nullopt;
+    return split_lines(text);
+}
+
+bool TextFile::open(const std::filesystem::path& file, Mode mode) {
+    stream_.open(file, std::ios::binary | (mode == Mode::append ? std::ios::app : std::ios::trunc));
+    return is_open();
+}
+
+bool TextFile::write_line(std::string_view line) {
+    if (is_open()) stream_ << line << "\r\n" << std::flush;
+    return good();
+}
+
+}  // namespace platform

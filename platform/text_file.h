@@ -1,0 +1,37 @@
+// Text files. They are written with CR LF, and read with CR LF or LF.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The lines without their endings and without a byte-order mark.
+std::vector<std::string> split_lines(std::string_view text);
+
+// The lines of a file, or nothing when it can't be read.
+std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& file);
+
+// A file written line by line. Each line reaches the system at once, so that a log can be followed.
+class TextFile {
+public:
+    enum class Mode { replace, append };
+
+    bool open(const std::filesystem::path& file, Mode mode);
+    bool is_open() const { return stream_.is_open(); }
+
+    // False when this line or an earlier one was lost. A file that was never opened skips the line and succeeds.
+    bool write_line(std::string_view line);
+
+    // Whether every line so far was written.
+    bool good() const { return stream_.good(); }
+
+private:
+    std::ofstream stream_;
+};
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#include "tests/support/files.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+
+#include "platform/paths.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
+
+namespace platform {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST(Paths, WindowsFormsAreTranslated) {
+    const std::string tools = program_folder();
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(/films\out\\a b.m2v)", "/films/out/a b.m2v"},
+        {R"(C:\Program Files\Zorbel\\Movra_024.exe)", tools + "/Movra_024.exe"},
+        {R"(c:\program files\zorbel)", tools},
+        {R"(c:\program files\zorbel2\a)", "c:/program files/zorbel2/a"},
+    };
+    for (const auto& [given, native] : cases) EXPECT_EQ(native_path(given).string(), native);
+}
+
+TEST(Paths, ProgramsAreFoundInAnyCaseWithOrWithoutExe) {
+    const test::TempFolder folder;
+    const auto bare = folder.write("wavi", "");
+    EXPECT_EQ(find_program(folder / "WAVI.EXE"), bare);
+    const auto full = folder.write("Wavi.exe", "");
+    EXPECT_EQ(find_program(folder / "wavi.exe"), full);
+    EXPECT_EQ(find_program(folder / "wavi.bat"), std::nullopt);
+}
+
+TEST(TextFiles, AreReadWithEitherEndingAndWrittenWithCrLf) {
+    const test::TempFolder folder;
+    const auto file = folder.write("a.txt", "one\r\n\ntwo\n");
+    TextFile text;
+    ASSERT_TRUE(text.open(file, TextFile::Mode::append));
+    EXPECT_TRUE(text.write_line("three"));
+    EXPECT_THAT(test::read_file(file), testing::EndsWith("three\r\n"));
+    EXPECT_THAT(read_lines(file).value(), ElementsAre("one", "", "two", "three"));
+    EXPECT_EQ(read_lines(folder.path()), std::nullopt);
+
+    TextFile full;
+    ASSERT_TRUE(full.open("/dev/full", TextFile::Mode::append));
+    EXPECT_FALSE(full.write_line("lost"));
+}
+
+TEST(RecordFiles, ATemporaryIsExclusiveAndLeavesNothingBehind) {
+    const test::TempFolder folder;
+    const auto name = folder.write("stale", "left by a run that was killed");
+    RecordFile first, second;
+    ASSERT_TRUE(first.create_temporary(name));
+    ASSERT_TRUE(first.append(std::array<uint8_t, 5>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(second.create_temporary(name));
+
+    std::array<uint8_t, 2> record;
+    ASSERT_TRUE(first.read(2, record));
+    EXPECT_THAT(record, ElementsAre(3, 4));
+    EXPECT_FALSE(first.read(3, record));
+    first.close();
+    EXPECT_THAT(folder.names(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace platform

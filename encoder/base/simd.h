@@ -1,0 +1,100 @@
+// The vector types that kernel templates are written over. Each names the same operations for one instruction set.
+// A suffix gives the width of the lanes in bits.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace movra {
+
+// 64-bit registers, with the integer instructions that came with SSE. Nothing needs to be aligned.
+struct Mmx {
+    using Reg = __m64;
+    static constexpr int bytes = 8;
+
+    static Reg load(const void* from) {
+        Reg value;
+        std::memcpy(&value, from, bytes);
+        return value;
+    }
+    static Reg load_aligned(const void* from) { return load(from); }
+    static void store_aligned(void* to, Reg value) { std::memcpy(to, &value, bytes); }
+
+    static Reg zero() { return _mm_setzero_si64(); }
+    static Reg splat8(char value) { return _mm_set1_pi8(value); }
+    static Reg splat16(short value) { return _mm_set1_pi16(value); }
+    static Reg splat32(int value) { return _mm_set1_pi32(value); }
+
+    static Reg add16(Reg a, Reg b) { return _mm_add_pi16(a, b); }
+    static Reg sub16(Reg a, Reg b) { return _mm_sub_pi16(a, b); }
+    static Reg add32(Reg a, Reg b) { return _mm_add_pi32(a, b); }
+    static Reg average8(Reg a, Reg b) { return _mm_avg_pu8(a, b); }
+    static Reg sad8(Reg a, Reg b) { return _mm_sad_pu8(a, b); }
+    static Reg multiply_add16(Reg a, Reg b) { return _mm_madd_pi16(a, b); }
+
+    static Reg interleave_low8(Reg a, Reg b) { return _mm_unpacklo_pi8(a, b); }
+    static Reg interleave_high8(Reg a, Reg b) { return _mm_unpackhi_pi8(a, b); }
+    static Reg pack_unsigned16(Reg low, Reg high) { return _mm_packs_pu16(low, high); }
+    static int sum32(Reg a) { return _mm_cvtsi64_si32(add32(a, _mm_unpackhi_pi32(a, a))); }
+
+    // The last step of every kernel: MMX shares its registers with the x87 unit.
+    static void finish() { _mm_empty(); }
+};
+
+struct Sse2 {
+    using Reg = __m128i;
+    static constexpr int bytes = 16;
+
+    static Reg load(const void* from) { return _mm_loadu_si128(static_cast<const __m128i_u*>(from)); }
+    static Reg load_aligned(const void* from) { return _mm_load_si128(static_cast<const Reg*>(from)); }
+    static void store_aligned(void* to, Reg value) { _mm_store_si128(static_cast<Reg*>(to), value); }
+
+    static Reg zero() { return _mm_setzero_si128(); }
+    static Reg splat8(char value) { return _mm_set1_epi8(value); }
+    static Reg splat16(short value) { return _mm_set1_epi16(value); }
+    static Reg splat32(int value) { return _mm_set1_epi32(value); }
+
+    static Reg add16(Reg a, Reg b) { return _mm_add_epi16(a, b); }
+    static Reg sub16(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
+    static Reg add32(Reg a, Reg b) { return _mm_add_epi32(a, b); }
+    static Reg average8(Reg a, Reg b) { return _mm_avg_epu8(a, b); }
+    static Reg sad8(Reg a, Reg b) { return _mm_sad_epu8(a, b); }
+    static Reg multiply_add16(Reg a, Reg b) { return _mm_madd_epi16(a, b); }
+
+    static Reg interleave_low8(Reg a, Reg b) { return _mm_unpacklo_epi8(a, b); }
+    static Reg interleave_high8(Reg a, Reg b) { return _mm_unpackhi_epi8(a, b); }
+    static Reg pack_unsigned16(Reg low, Reg high) { return _mm_packus_epi16(low, high); }
+    static int sum32(Reg a) {
+        a = add32(a, _mm_srli_si128(a, 8));
+        return _mm_cvtsi128_si32(add32(a, _mm_srli_si128(a, 4)));
+    }
+
+    static void finish() {}
+};
+
+struct Sse3 : Sse2 {
+    [[gnu::target("sse3")]] static Reg load(const void* from) { return _mm_lddqu_si128(static_cast<const Reg*>(from)); }
+};
+
+struct Ssse3 : Sse3 {};
+
+// The program is built for SSE2. These compile one kernel, with all that it calls, for a later instruction set:
+//     inline constexpr auto sad_16x16_sse3 = for_sse3<sad_16x16<Sse3>>;
+template <auto kernel>
+struct Retargeted;
+
+template <class Result, class... Arguments, Result (*kernel)(Arguments...)>
+struct Retargeted<kernel> {
+    [[gnu::target("sse3"), gnu::flatten]] static Result sse3(Arguments... arguments) { return kernel(arguments...); }
+    [[gnu::target("ssse3"), gnu::flatten]] static Result ssse3(Arguments... arguments) { return kernel(arguments...); }
+};
+
+template <auto kernel>
+inline constexpr auto for_sse3 = Retargeted<kernel>::sse3;
+
+template <auto kernel>
+inline constexpr auto for_ssse3 = Retargeted<kernel>::ssse3;
+
+}  // namespace movra

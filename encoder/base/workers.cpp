@@ -1,0 +1,59 @@
+#include "encoder/base/workers.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "encoder/base/status.h"
+
+namespace movra {
+
+Workers::Workers(int thread_count) try {
+    for (int i = 0; i < thread_count; ++i) threads_.emplace_back([this](std::stop_token stop) { serve(stop); });
+} catch (const std::system_error&) {
+    throw Failure{StatusCode::thread_start_failed};
+}
+
+void Workers::serve(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (work_arrived_.wait(lock, stop, [this] { return !queue_.empty(); })) queue_.front()->run_next_step(lock);
+}
+
+Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(int)> step)
+    : workers_(workers), urgency_(urgency), count_(count), step_(std::move(step)) {
+    if (count == 0) return;
+    {
+        const std::scoped_lock lock(workers_.mutex_);
+        workers_.queue_.insert(std::ranges::upper_bound(workers_.queue_, urgency, {}, &Batch::urgency_), this);
+    }
+    count == 1 ? workers_.work_arrived_.notify_one() : workers_.work_arrived_.notify_all();
+}
+
+Batch::~Batch() {
+    std::unique_lock lock(workers_.mutex_);
+    std::erase(workers_.queue_, this);
+    idle_.wait(lock, [this] { return finished_ == started_; });
+}
+
+void Batch::wait() {
+    std::unique_lock lock(workers_.mutex_);
+    while (started_ < count_) run_next_step(lock);
+    idle_.wait(lock, [this] { return finished_ == started_; });
+    if (error_) std::rethrow_exception(error_);
+}
+
+void Batch::run_next_step(std::unique_lock<std::mutex>& lock) {
+    const int index = started_++;
+    if (started_ == count_) std::erase(workers_.queue_, this);
+    std::exception_ptr error;
+    lock.unlock();
+    try {
+        step_(index);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    lock.lock();
+    if (!error_) error_ = std::move(error);
+    if (++finished_ == started_) idle_.notify_one();
+}
+
+}  // namespace movra

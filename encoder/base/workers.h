@@ -1,0 +1,62 @@
+// The threads of a pass, and the batches of work that they share.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace movra {
+
+class Batch;
+
+// Which batch a free thread takes first: what the rest of the GOP has to wait for.
+enum class Urgency { intake, anchor_rows, b_picture, b_rows };
+
+class Workers {
+public:
+    // With no threads, every batch is done by the thread that waits for it. Throws a Failure when one can't start.
+    explicit Workers(int thread_count);
+
+private:
+    friend class Batch;
+
+    void serve(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any work_arrived_;
+    std::vector<Batch*> queue_;  // the batches with steps left to start, most urgent first
+    std::vector<std::jthread> threads_;
+};
+
+// Steps 0..count-1 of a piece of work, which may run in any order and side by side from construction on.
+class Batch {
+public:
+    Batch(Workers& workers, Urgency urgency, int count, std::function<void(int)> step);
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // Drops the steps that have not started and waits for the others.
+    ~Batch();
+
+    // Helps until all steps are done. Rethrows the first exception of a step.
+    void wait();
+
+private:
+    friend class Workers;
+
+    void run_next_step(std::unique_lock<std::mutex>& lock);
+
+    Workers& workers_;
+    const Urgency urgency_;
+    const int count_;
+    const std::function<void(int)> step_;
+    int started_ = 0;
+    int finished_ = 0;
+    std::exception_ptr error_;
+    std::condition_variable idle_;
+};
+
+}  // namespace movra

@@ -1,0 +1,29 @@
+// What the first of two passes measured, for the plan of the second.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "encoder/base/mpeg2.h"
+
+namespace movra {
+
+struct PictureSize {
+    int bytes;
+    PictureType type;
+};
+
+struct GopSize {
+    int gop_frame_count;
+    int gop_pass1_bits;     // of its pictures, without the headers before them
+    float gop_zone_factor;  // the mean over its frames
+    int gop_ratio_index;
+    int64_t luma_sum;  // over its frames
+};
+
+struct FirstPassSizes {
+    std::vector<PictureSize> picture_size_log;  // in coding order
+    std::vector<GopSize> gops;
+};
+
+}  // namespace movra

@@ -116,6 +116,7 @@ struct EncSettings {
 
     int frames_to_encode() const { return last_frame - first_frame + 1; }
     int pass_count() const { return rate_mode == RateMode::two_pass_vbr ? 2 : 1; }
+    bool variable_bitrate() const { return rate_mode == RateMode::two_pass_vbr || rate_mode == RateMode::one_pass_vbr; }
     int max_gop_length() const { return autogop_flag ? autogop_max : gop_length; }
     int ring_size() const { return (smp_flag ? 3 : 2) * max_gop_length(); }
     bool aq_flag() const { return aq_strength > 0; }

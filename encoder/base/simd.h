@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -22,11 +23,20 @@ struct Mmx {
     static Reg load_aligned(const void* from) { return load(from); }
     static void store_aligned(void* to, Reg value) { std::memcpy(to, &value, bytes); }
 
+    // As many rows of eight bytes as a register holds.
+    static Reg load_rows8(const uint8_t* from, ptrdiff_t) { return load(from); }
+    static void store_rows8(uint8_t* to, ptrdiff_t, Reg value) { store_aligned(to, value); }
+
     static Reg zero() { return _mm_setzero_si64(); }
     static Reg splat8(char value) { return _mm_set1_pi8(value); }
     static Reg splat16(short value) { return _mm_set1_pi16(value); }
     static Reg splat32(int value) { return _mm_set1_pi32(value); }
 
+    static Reg bit_and(Reg a, Reg b) { return _mm_and_si64(a, b); }
+    static Reg bit_or(Reg a, Reg b) { return _mm_or_si64(a, b); }
+    static Reg bit_xor(Reg a, Reg b) { return _mm_xor_si64(a, b); }
+
+    static Reg sub_saturated8(Reg a, Reg b) { return _mm_subs_pu8(a, b); }
     static Reg add16(Reg a, Reg b) { return _mm_add_pi16(a, b); }
     static Reg sub16(Reg a, Reg b) { return _mm_sub_pi16(a, b); }
     static Reg add32(Reg a, Reg b) { return _mm_add_pi32(a, b); }
@@ -51,11 +61,25 @@ struct Sse2 {
     static Reg load_aligned(const void* from) { return _mm_load_si128(static_cast<const Reg*>(from)); }
     static void store_aligned(void* to, Reg value) { _mm_store_si128(static_cast<Reg*>(to), value); }
 
+    static Reg load_rows8(const uint8_t* from, ptrdiff_t stride) {
+        const __m128 first = _mm_castsi128_ps(_mm_loadu_si64(from));
+        return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(from + stride)));
+    }
+    static void store_rows8(uint8_t* to, ptrdiff_t stride, Reg value) {
+        _mm_storeu_si64(to, value);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(to + stride), _mm_castsi128_ps(value));
+    }
+
     static Reg zero() { return _mm_setzero_si128(); }
     static Reg splat8(char value) { return _mm_set1_epi8(value); }
     static Reg splat16(short value) { return _mm_set1_epi16(value); }
     static Reg splat32(int value) { return _mm_set1_epi32(value); }
 
+    static Reg bit_and(Reg a, Reg b) { return _mm_and_si128(a, b); }
+    static Reg bit_or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+    static Reg bit_xor(Reg a, Reg b) { return _mm_xor_si128(a, b); }
+
+    static Reg sub_saturated8(Reg a, Reg b) { return _mm_subs_epu8(a, b); }
     static Reg add16(Reg a, Reg b) { return _mm_add_epi16(a, b); }
     static Reg sub16(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
     static Reg add32(Reg a, Reg b) { return _mm_add_epi32(a, b); }
@@ -96,5 +120,15 @@ inline constexpr auto for_sse3 = Retargeted<kernel>::sse3;
 
 template <auto kernel>
 inline constexpr auto for_ssse3 = Retargeted<kernel>::ssse3;
+
+// The same by vector type, for a family that is listed once for all its levels.
+template <class Vec, auto kernel>
+inline constexpr auto compiled_for = kernel;
+
+template <auto kernel>
+inline constexpr auto compiled_for<Sse3, kernel> = for_sse3<kernel>;
+
+template <auto kernel>
+inline constexpr auto compiled_for<Ssse3, kernel> = for_ssse3<kernel>;
 
 }  // namespace movra

@@ -75,8 +75,8 @@ class IScriptEnvironment {
 public:
     virtual ~IScriptEnvironment() = default;
 
-    // Calls a function of the script language with an array of arguments.
-    // "Import" takes the name of a script, runs it and gives its last value.
+    // Calls a function with an array of arguments. "Import" takes the name of a script, runs it and gives its last
+    // value.
     virtual AVSValue Invoke(const char* name, const AVSValue& arguments) = 0;
 
     virtual void BitBlt(uint8_t* destination, int destination_pitch, const uint8_t* source, int source_pitch,

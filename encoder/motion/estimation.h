@@ -7,6 +7,18 @@
 
 namespace movra {
 
+// The largest magnitudes of a stored full-pel vector, in samples. Refinement adds at most half a sample.
+inline constexpr int max_fullpel_x = 252;
+inline constexpr int max_fullpel_y = 62;
+
+// The smallest f_code whose range is twice that largest component, in half samples; 0 when there is none.
+constexpr int fcode_for_range(int largest) {
+    for (int f_code = 1; f_code <= 9; ++f_code) {
+        if (largest <= 8 << (f_code - 1)) return f_code;
+    }
+    return 0;
+}
+
 void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job);
 void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job);
 

@@ -1,0 +1,35 @@
+// How the kernels walk a block of samples: in raster order, a register at a time. One body thus serves every width.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "encoder/base/geometry.h"
+#include "encoder/base/simd.h"
+
+namespace movra {
+
+// A macroblock's luma without row gaps.
+struct alignas(16) Block16 : std::array<uint8_t, 256> {};
+
+template <class Sample>
+Sample* sample_at(Sample* plane, ptrdiff_t stride, Position at) {
+    return plane + at.y * stride + at.x;
+}
+
+// The samples from number `first` on of a block in a plane, 8 or 16 wide.
+template <class Vec, int width>
+typename Vec::Reg load_piece(const uint8_t* block, ptrdiff_t stride, int first) {
+    const uint8_t* from = sample_at(block, stride, {first % width, first / width});
+    return width == 8 ? Vec::load_rows8(from, stride) : Vec::load(from);
+}
+
+// Rows of 16 must be aligned.
+template <class Vec, int width>
+void store_piece(uint8_t* block, ptrdiff_t stride, int first, typename Vec::Reg samples) {
+    uint8_t* to = sample_at(block, stride, {first % width, first / width});
+    width == 8 ? Vec::store_rows8(to, stride, samples) : Vec::store_aligned(to, samples);
+}
+
+}  // namespace movra

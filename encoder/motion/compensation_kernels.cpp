@@ -1,0 +1,147 @@
+#include "encoder/motion/compensation_kernels.h"
+
+namespace movra {
+namespace {
+
+using enum Interpolation;
+
+// (a + b + c + d + 2) / 4 without leaving bytes. The average of two averages is one too high exactly when it was
+// rounded up and one of them was too.
+template <class Vec, class Reg>
+Reg average_of_four(Reg a, Reg b, Reg c, Reg d) {
+    const Reg upper = Vec::average8(a, b), lower = Vec::average8(c, d);
+    const Reg either_rounded = Vec::bit_or(Vec::bit_xor(a, b), Vec::bit_xor(c, d));
+    const Reg excess = Vec::bit_and(Vec::bit_and(either_rounded, Vec::bit_xor(upper, lower)), Vec::splat8(1));
+    return Vec::sub_saturated8(Vec::average8(upper, lower), excess);
+}
+
+template <class Vec, int width, Interpolation mode>
+typename Vec::Reg interpolated_piece(const uint8_t* block, ptrdiff_t stride, int first) {
+    const auto at = [&](int right, int down) {
+        return load_piece<Vec, width>(block + right, stride, first + down * width);
+    };
+    if constexpr (mode == copy) return at(0, 0);
+    if constexpr (mode == h) return Vec::average8(at(0, 0), at(1, 0));
+    if constexpr (mode == v) return Vec::average8(at(0, 0), at(0, 1));
+    if constexpr (mode == hv) return average_of_four<Vec>(at(0, 0), at(1, 0), at(0, 1), at(1, 1));
+}
+
+// The planes don't overlap, so what is loaded and summed for one row serves the next.
+template <class Vec, int width, int height, Interpolation mode>
+void mc_to_frame(const uint8_t* __restrict reference, int stride, Position from, uint8_t* __restrict plane,
+                 Position to) {
+    const uint8_t* block = sample_at(reference, stride, from);
+    uint8_t* place = sample_at(plane, stride, to);
+#pragma GCC unroll 32
+    for (int i = 0; i < width * height; i += Vec::bytes) {
+        store_piece<Vec, width>(place, stride, i, interpolated_piece<Vec, width, mode>(block, stride, i));
+    }
+    Vec::finish();
+}
+
+template <class Vec, int width, int height, Interpolation mode>
+void mc_to_block(const uint8_t* __restrict reference, int stride, Position from, uint8_t* __restrict work_block) {
+    const uint8_t* block = sample_at(reference, stride, from);
+#pragma GCC unroll 32
+    for (int i = 0; i < width * height; i += Vec::bytes) {
+        Vec::store_aligned(work_block + i, interpolated_piece<Vec, width, mode>(block, stride, i));
+    }
+    Vec::finish();
+}
+
+template <class Vec, int width, int height>
+void avg_to_frame(const uint8_t* block_a, const uint8_t* block_b, int stride, uint8_t* plane, Position to) {
+    uint8_t* place = sample_at(plane, stride, to);
+#pragma GCC unroll 32
+    for (int i = 0; i < width * height; i += Vec::bytes) {
+        const auto average = Vec::average8(Vec::load_aligned(block_a + i), Vec::load_aligned(block_b + i));
+        store_piece<Vec, width>(place, stride, i, average);
+    }
+    Vec::finish();
+}
+
+template <class Vec, class Reg>
+void store_difference(int16_t* to, Reg a, Reg b) {
+    const Reg zero = Vec::zero();
+    Vec::store_aligned(to, Vec::sub16(Vec::interleave_low8(a, zero), Vec::interleave_low8(b, zero)));
+    Vec::store_aligned(to + Vec::bytes / 2, Vec::sub16(Vec::interleave_high8(a, zero), Vec::interleave_high8(b, zero)));
+}
+
+template <class Vec, int width, int height>
+void residual_to_block(const uint8_t* source, int stride, Position at, const uint8_t* block, int16_t* residual) {
+    const uint8_t* place = sample_at(source, stride, at);
+#pragma GCC unroll 32
+    for (int i = 0; i < width * height; i += Vec::bytes) {
+        store_difference<Vec>(residual + i, load_piece<Vec, width>(place, stride, i), Vec::load_aligned(block + i));
+    }
+    Vec::finish();
+}
+
+template <class Vec>
+void block_residual(const uint8_t* source, const uint8_t* prediction, int16_t* residual, int count) {
+#pragma GCC unroll 4
+    for (int i = 0; i < count; i += Vec::bytes) {
+        store_difference<Vec>(residual + i, Vec::load_aligned(source + i), Vec::load_aligned(prediction + i));
+    }
+    Vec::finish();
+}
+
+template <class Vec>
+struct Family {
+    static constexpr auto mc_16x16_copy_to_frame = compiled_for<Vec, mc_to_frame<Vec, 16, 16, copy>>;
+    static constexpr auto mc_16x16_h_to_frame = compiled_for<Vec, mc_to_frame<Vec, 16, 16, h>>;
+    static constexpr auto mc_16x16_v_to_frame = compiled_for<Vec, mc_to_frame<Vec, 16, 16, v>>;
+    static constexpr auto mc_16x16_hv_to_frame = compiled_for<Vec, mc_to_frame<Vec, 16, 16, hv>>;
+    static constexpr auto mc_16x16_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, copy>>;
+    static constexpr auto mc_16x16_h_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, h>>;
+    static constexpr auto mc_16x16_v_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, v>>;
+    static constexpr auto mc_16x16_hv_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, hv>>;
+    static constexpr auto avg_16x16_to_frame = compiled_for<Vec, avg_to_frame<Vec, 16, 16>>;
+    static constexpr auto residual_16x16 = compiled_for<Vec, residual_to_block<Vec, 16, 16>>;
+
+    static constexpr auto mc_8x8_copy_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 8, copy>>;
+    static constexpr auto mc_8x8_h_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 8, h>>;
+    static constexpr auto mc_8x8_v_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 8, v>>;
+    static constexpr auto mc_8x8_hv_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 8, hv>>;
+    static constexpr auto mc_8x8_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, copy>>;
+    static constexpr auto mc_8x8_h_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, h>>;
+    static constexpr auto mc_8x8_v_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, v>>;
+    static constexpr auto mc_8x8_hv_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, hv>>;
+    static constexpr auto avg_8x8_to_frame = compiled_for<Vec, avg_to_frame<Vec, 8, 8>>;
+    static constexpr auto residual_8x8 = compiled_for<Vec, residual_to_block<Vec, 8, 8>>;
+
+    static constexpr auto mc_8x16_copy_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 16, copy>>;
+    static constexpr auto mc_8x16_h_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 16, h>>;
+    static constexpr auto mc_8x16_v_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 16, v>>;
+    static constexpr auto mc_8x16_hv_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 16, hv>>;
+    static constexpr auto mc_8x16_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, copy>>;
+    static constexpr auto mc_8x16_h_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, h>>;
+    static constexpr auto mc_8x16_v_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, v>>;
+    static constexpr auto mc_8x16_hv_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, hv>>;
+    static constexpr auto avg_8x16_to_frame = compiled_for<Vec, avg_to_frame<Vec, 8, 16>>;
+    static constexpr auto residual_8x16 = compiled_for<Vec, residual_to_block<Vec, 8, 16>>;
+
+    static constexpr CompensationKernels kernels = {
+        {{mc_16x16_copy_to_frame, mc_16x16_h_to_frame, mc_16x16_v_to_frame, mc_16x16_hv_to_frame},
+         {mc_16x16_copy_to_block, mc_16x16_h_to_block, mc_16x16_v_to_block, mc_16x16_hv_to_block},
+         avg_16x16_to_frame,
+         residual_16x16},
+        {{mc_8x8_copy_to_frame, mc_8x8_h_to_frame, mc_8x8_v_to_frame, mc_8x8_hv_to_frame},
+         {mc_8x8_copy_to_block, mc_8x8_h_to_block, mc_8x8_v_to_block, mc_8x8_hv_to_block},
+         avg_8x8_to_frame,
+         residual_8x8},
+        {{mc_8x16_copy_to_frame, mc_8x16_h_to_frame, mc_8x16_v_to_frame, mc_8x16_hv_to_frame},
+         {mc_8x16_copy_to_block, mc_8x16_h_to_block, mc_8x16_v_to_block, mc_8x16_hv_to_block},
+         avg_8x16_to_frame,
+         residual_8x16},
+        compiled_for<Vec, block_residual<Vec>>,
+    };
+};
+
+constexpr std::array members = {Family<Mmx>::kernels, Family<Sse2>::kernels, Family<Sse3>::kernels};
+
+}  // namespace
+
+const CompensationKernels& compensation_kernels(SimdLevel level) { return for_level(members, level); }
+
+}  // namespace movra

@@ -1,0 +1,127 @@
+#include "encoder/motion/estimation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "encoder/motion/compensation_kernels.h"
+#include "encoder/motion/refinement.h"
+#include "encoder/motion/search.h"
+#include "encoder/motion/vectors.h"
+
+namespace movra {
+namespace {
+
+// Profile best records its vectors unrefined and refines them again in the second pass, on the final references.
+bool refines_twice(const EncSettings& settings) { return settings.encoder_profile == EncoderProfile::best; }
+
+// Calls `estimate(index, position)` in raster order.
+void for_each_macroblock(const Geometry& geometry, auto estimate) {
+    int index = 0;
+    for (int y = 0; y < geometry.frame_height; y += 16) {
+        for (int x = 0; x < geometry.frame_width; x += 16) estimate(index++, Position{x, y});
+    }
+}
+
+Block16 source_block(const EncSettings& settings, const PictureJob& job, Position at) {
+    Block16 block;
+    interpolate_to_block(compensation_kernels(settings.simd_level).luma, job.source->planes.luma(),
+                         settings.geometry.frame_width, at, {}, block.data());
+    return block;
+}
+
+MotionVector fullpel_vector(const EncSettings& settings, const ThreadContext& reference, PictureType type,
+                            const Block16& current_block, const CandidateSet& candidates) {
+    const auto search = settings.encoder_profile == EncoderProfile::fast ? search_fullpel_fast : search_fullpel;
+    const SearchTarget target = {settings.geometry, sad_kernels(settings.simd_level).sad_16x16,
+                                 reference.recon_planes.luma(), current_block};
+    const Position best = search(target, type, candidates), origin = candidates.zero;
+    return motion_vector(std::clamp(best.x - origin.x, -max_fullpel_x, max_fullpel_x),
+                         std::clamp(best.y - origin.y, -max_fullpel_y, max_fullpel_y));
+}
+
+MotionVector side_vector(const EncSettings& settings, MotionVector fullpel, MotionVector halfpel) {
+    return refines_twice(settings) ? doubled(fullpel) : halfpel;
+}
+
+// A skipped macroblock takes its neighbour's recorded vector, which need not fit where it lies itself.
+MotionVector kept_inside(const Geometry& geometry, Position at, MotionVector halfpel) {
+    return motion_vector(std::clamp<int>(halfpel.x, -2 * at.x, 2 * (geometry.last_mb_x - at.x)),
+                         std::clamp<int>(halfpel.y, -2 * at.y, 2 * (geometry.last_mb_y - at.y)));
+}
+
+void search_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at) {
+    MacroblockRecord& record = job.context->macroblocks[index];
+    const Block16 current_block = source_block(settings, job, at);
+    const CandidateSet candidates = p_motion_candidates(settings.geometry, *job.context, *job.forward, index, at);
+    record.fwd_fullpel = fullpel_vector(settings, *job.forward, PictureType::p, current_block, candidates);
+    refine_p_halfpel(settings, job, at, current_block, record);
+    record.side_fwd_halfpel = side_vector(settings, record.fwd_fullpel, record.fwd_halfpel);
+}
+
+void search_b_macroblock(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, int index,
+                         Position at) {
+    MacroblockRecord& record = job.context->macroblocks[index];
+    const Block16 current_block = source_block(settings, job, at);
+    const auto [forward, backward] = b_motion_candidates(settings.geometry, *job.context, index, at);
+    record.fwd_fullpel = fullpel_vector(settings, *job.forward, PictureType::b, current_block, forward);
+    record.bwd_fullpel = fullpel_vector(settings, *job.backward, PictureType::b, current_block, backward);
+    refine_b_halfpel(settings, pass, job, at, current_block, record);
+    record.side_fwd_halfpel = side_vector(settings, record.fwd_fullpel, record.fwd_halfpel);
+    record.side_bwd_halfpel = side_vector(settings, record.bwd_fullpel, record.bwd_halfpel);
+}
+
+void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at) {
+    MacroblockRecord& record = job.context->macroblocks[index];
+    record.fwd_halfpel = kept_inside(settings.geometry, at, record.side_fwd_halfpel);
+    if (!refines_twice(settings)) return;
+    record.fwd_fullpel = halved(record.fwd_halfpel);
+    refine_p_halfpel(settings, job, at, source_block(settings, job, at), record);
+}
+
+void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, int index,
+                          Position at) {
+    MacroblockRecord& record = job.context->macroblocks[index];
+    record.fwd_halfpel = kept_inside(settings.geometry, at, record.side_fwd_halfpel);
+    record.bwd_halfpel = kept_inside(settings.geometry, at, record.side_bwd_halfpel);
+    if (!refines_twice(settings)) return;
+    record.fwd_fullpel = halved(record.fwd_halfpel);
+    record.bwd_fullpel = halved(record.bwd_halfpel);
+    refine_b_halfpel(settings, pass, job, at, source_block(settings, job, at), record);
+}
+
+// Every macroblock counts, whether or not it will be coded with that vector.
+FCode f_code_of(const ThreadContext& context, MotionVector MacroblockRecord::*vector) {
+    int largest_x = 0, largest_y = 0;
+    for (const MacroblockRecord& record : context.macroblocks) {
+        largest_x = std::max(largest_x, std::abs((record.*vector).x));
+        largest_y = std::max(largest_y, std::abs((record.*vector).y));
+    }
+    return {fcode_for_range(largest_x), fcode_for_range(largest_y)};
+}
+
+}  // namespace
+
+void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
+    ThreadContext& context = *job.context;
+    const auto estimate = pass.current_pass == 1 ? search_p_macroblock : restore_p_macroblock;
+    for_each_macroblock(settings.geometry, [&](int index, Position at) { estimate(settings, job, index, at); });
+    context.f_codes = {.forward = f_code_of(context, &MacroblockRecord::fwd_halfpel),
+                       .backward = {},
+                       .side_forward = f_code_of(context, &MacroblockRecord::side_fwd_halfpel),
+                       .side_backward = {}};
+}
+
+void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
+    ThreadContext& context = *job.context;
+    const auto estimate = pass.current_pass == 1 ? search_b_macroblock : restore_b_macroblock;
+    for_each_macroblock(settings.geometry, [&](int index, Position at) {
+        estimate(settings, pass, job, index, at);
+        context.macroblocks[index].saved_direction = context.macroblocks[index].direction;
+    });
+    context.f_codes = {.forward = f_code_of(context, &MacroblockRecord::fwd_halfpel),
+                       .backward = f_code_of(context, &MacroblockRecord::bwd_halfpel),
+                       .side_forward = f_code_of(context, &MacroblockRecord::side_fwd_halfpel),
+                       .side_backward = f_code_of(context, &MacroblockRecord::side_bwd_halfpel)};
+}
+
+}  // namespace movra

@@ -1,0 +1,144 @@
+#include "encoder/motion/refinement.h"
+
+#include <algorithm>
+
+#include "encoder/motion/compensation_kernels.h"
+#include "encoder/motion/halfpel_kernels.h"
+#include "encoder/motion/prediction.h"
+#include "encoder/motion/sad_kernels.h"
+#include "encoder/motion/vectors.h"
+
+namespace movra {
+namespace {
+
+// In a picture one macroblock wide or high every block lies on two opposite edges.
+bool is_narrow(const Geometry& geometry) { return geometry.mb_width == 1 || geometry.mb_height == 1; }
+
+Edge halfpel_edge_code(const Geometry& geometry, Position at) {
+    using enum Edge;
+    static constexpr Edge edges[3][3] = {
+        {top_left, top, top_right}, {left, interior, right}, {bottom_left, bottom, bottom_right}};
+    return edges[(at.y > 0) + (at.y > 0 && at.y == geometry.last_mb_y)]
+                [(at.x > 0) + (at.x > 0 && at.x == geometry.last_mb_x)];
+}
+
+Window window_at(const Geometry& geometry, const ThreadContext& reference, Position at) {
+    return {sample_at(reference.recon_planes.luma(), geometry.frame_width, at), geometry.frame_width};
+}
+
+// No nine-position kernel fits a narrow picture. It has at most three positions, and these are measured one by one.
+PositionSads narrow_sads(const EncSettings& settings, const ThreadContext& reference, Position at,
+                         const Block16& current_block) {
+    PositionSads sads;
+    sads.fill(excluded_sad);
+    for (int slot = 0; slot < slot_count; ++slot) {
+        const MotionVector offset = motion_vector(halfpel_dx[slot], halfpel_dy[slot]);
+        if (!stays_inside(settings.geometry, at, offset)) continue;
+        Block16 block;
+        interpolate_to_block(compensation_kernels(settings.simd_level).luma, reference.recon_planes.luma(),
+                             settings.geometry.frame_width, at, offset, block.data());
+        sads[slot] = sad_kernels(settings.simd_level).sad_16x16(block.data(), 16, {}, current_block);
+    }
+    return sads;
+}
+
+PositionSads position_sads(const EncSettings& settings, const ThreadContext& reference, Position at,
+                           const Block16& current_block) {
+    if (is_narrow(settings.geometry)) return narrow_sads(settings, reference, at, current_block);
+    const int edge = static_cast<int>(halfpel_edge_code(settings.geometry, at));
+    PositionSads sads;
+    halfpel_kernels(settings.simd_level)
+        .halfpel_sad9[edge](window_at(settings.geometry, reference, at), current_block, sads);
+    return sads;
+}
+
+MotionVector refined(MotionVector fullpel, int slot) {
+    return motion_vector(2 * fullpel.x + halfpel_dx[slot], 2 * fullpel.y + halfpel_dy[slot]);
+}
+
+// A slot of each direction, and the SADs of the three ways to predict.
+struct Choice {
+    int forward_slot, backward_slot;
+    int forward_sad, backward_sad;
+    int bidirectional_sad = excluded_sad;
+};
+
+// In a B picture the last slot that beats the centre wins, which need not be the best.
+int b_winner(const PositionSads& sads) {
+    int winner = centre_slot;
+    for (int slot = 1; slot < slot_count; ++slot) winner = sads[slot] < sads[centre_slot] ? slot : winner;
+    return winner;
+}
+
+Choice separate_winners(const PositionSads& forward, const PositionSads& backward) {
+    const int forward_slot = b_winner(forward), backward_slot = b_winner(backward);
+    return {forward_slot, backward_slot, forward[forward_slot], backward[backward_slot]};
+}
+
+// Takes the first of the best of all 81 pairs, when it beats all three ways of the choice so far.
+void joint_pair_search(const SadKernels& kernels, const PositionBlocks& forward, const PositionBlocks& backward,
+                       const Block16& current_block, Choice& choice) {
+    int to_beat = std::min({choice.forward_sad, choice.backward_sad, choice.bidirectional_sad});
+    for (int f = 0; f < slot_count; ++f) {
+        for (int b = 0; b < slot_count; ++b) {
+            const int sad = kernels.sad_bidir_16x16(forward[f], backward[b], current_block);
+            if (sad >= to_beat) continue;
+            choice.forward_slot = f;
+            choice.backward_slot = b;
+            choice.bidirectional_sad = to_beat = sad;
+        }
+    }
+}
+
+// Both blocks must lie in the interior.
+Choice choice_of_three(const EncSettings& settings, const PassFlags& pass, Window forward, Window backward,
+                       const Block16& current_block) {
+    const auto halfpel_sad9_store = halfpel_kernels(settings.simd_level).halfpel_sad9_store;
+    PositionSads forward_sads, backward_sads;
+    PositionBlocks forward_blocks, backward_blocks;
+    halfpel_sad9_store(forward, current_block, forward_sads, forward_blocks);
+    halfpel_sad9_store(backward, current_block, backward_sads, backward_blocks);
+
+    const SadKernels& kernels = sad_kernels(settings.simd_level);
+    Choice choice = separate_winners(forward_sads, backward_sads);
+    choice.bidirectional_sad = kernels.sad_bidir_16x16(forward_blocks[choice.forward_slot],
+                                                       backward_blocks[choice.backward_slot], current_block);
+    if (settings.encoder_profile == EncoderProfile::best && pass.writing_pass_flag) {
+        joint_pair_search(kernels, forward_blocks, backward_blocks, current_block, choice);
+    }
+    return choice;
+}
+
+// On a tie backward goes before forward, and forward before bidirectional.
+Direction best_direction(const Choice& choice) {
+    const bool bidirectional = choice.bidirectional_sad < std::min(choice.forward_sad, choice.backward_sad);
+    const bool forward = choice.forward_sad < choice.backward_sad;
+    return {.use_forward = bidirectional || forward, .use_backward = bidirectional || !forward};
+}
+
+}  // namespace
+
+void refine_p_halfpel(const EncSettings& settings, const PictureJob& job, Position at, const Block16& current_block,
+                      MacroblockRecord& record) {
+    const PositionSads sads = position_sads(settings, *job.forward, displaced(at, record.fwd_fullpel), current_block);
+    record.fwd_halfpel = refined(record.fwd_fullpel, static_cast<int>(std::ranges::min_element(sads) - sads.begin()));
+}
+
+void refine_b_halfpel(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, Position at,
+                      const Block16& current_block, MacroblockRecord& record) {
+    const Geometry& geometry = settings.geometry;
+    const Position forward = displaced(at, record.fwd_fullpel), backward = displaced(at, record.bwd_fullpel);
+    const bool try_bidirectional = settings.encoder_profile != EncoderProfile::fast &&
+                                   halfpel_edge_code(geometry, forward) == Edge::interior &&
+                                   halfpel_edge_code(geometry, backward) == Edge::interior;
+    const Choice choice = try_bidirectional
+                              ? choice_of_three(settings, pass, window_at(geometry, *job.forward, forward),
+                                                window_at(geometry, *job.backward, backward), current_block)
+                              : separate_winners(position_sads(settings, *job.forward, forward, current_block),
+                                                 position_sads(settings, *job.backward, backward, current_block));
+    record.fwd_halfpel = refined(record.fwd_fullpel, choice.forward_slot);
+    record.bwd_halfpel = refined(record.bwd_fullpel, choice.backward_slot);
+    record.direction = best_direction(choice);
+}
+
+}  // namespace movra

@@ -1,0 +1,18 @@
+// From a macroblock's full-pel vectors to the half-pel vectors that are coded, and the direction of a B macroblock.
+#pragma once
+
+#include "encoder/base/settings.h"
+#include "encoder/base/thread_context.h"
+#include "encoder/motion/blocks.h"
+
+namespace movra {
+
+// Sets fwd_halfpel to the best position within half a sample of fwd_fullpel.
+void refine_p_halfpel(const EncSettings& settings, const PictureJob& job, Position at, const Block16& current_block,
+                      MacroblockRecord& record);
+
+// The same for both vectors; also sets the direction.
+void refine_b_halfpel(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, Position at,
+                      const Block16& current_block, MacroblockRecord& record);
+
+}  // namespace movra

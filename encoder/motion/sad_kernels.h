@@ -1,0 +1,21 @@
+// The measure of a match: the sum of the absolute differences between a 16 x 16 prediction and the current macroblock.
+#pragma once
+
+#include "encoder/base/simd_level.h"
+#include "encoder/motion/blocks.h"
+
+namespace movra {
+
+// Above every SAD, which is at most 255 x 256: stands for a position that was not measured.
+inline constexpr int excluded_sad = 0xffffff;
+
+using SadKernel = int (*)(const uint8_t* plane, int stride, Position at, const Block16& current);
+
+struct SadKernels {
+    SadKernel sad_16x16;
+    int (*sad_bidir_16x16)(const Block16& a, const Block16& b, const Block16& current);  // of (a + b + 1) / 2
+};
+
+const SadKernels& sad_kernels(SimdLevel level);
+
+}  // namespace movra

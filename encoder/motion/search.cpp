@@ -1,0 +1,129 @@
+#include "encoder/motion/search.h"
+
+#include <bit>
+#include <cstdlib>
+
+#include "encoder/motion/estimation.h"
+#include "encoder/motion/vectors.h"
+
+namespace movra {
+namespace {
+
+// A SAD below its threshold ends the search.
+struct Thresholds {
+    int zero_threshold;
+    int left_threshold;
+};
+
+constexpr Thresholds p_thresholds = {328, 272};
+constexpr Thresholds b_thresholds = {272, 328};
+constexpr int mean_threshold = 256;
+
+template <size_t size>
+struct Pattern {
+    static constexpr unsigned all_points = (1 << size) - 1;
+
+    std::array<MotionVector, size> points;
+
+    // After a move to point d, a bit for each point that the step before has not measured.
+    std::array<unsigned, size> fresh_points{};
+
+    constexpr Pattern(std::array<MotionVector, size> offsets) : points(offsets) {
+        for (size_t d = 0; d < size; ++d) {
+            for (size_t k = 0; k < size; ++k) {
+                const MotionVector sum = motion_vector(points[d].x + points[k].x, points[d].y + points[k].y);
+                if (sum != MotionVector{} && std::ranges::count(points, sum) == 0) fresh_points[d] |= 1 << k;
+            }
+        }
+    }
+};
+
+constexpr Pattern<8> search_pattern_8({{{0, -2}, {-1, -1}, {1, -1}, {-2, 0}, {2, 0}, {-1, 1}, {1, 1}, {0, 2}}});
+constexpr Pattern<4> search_pattern_4({{{0, -1}, {-1, 0}, {1, 0}, {0, 1}}});
+
+struct Match {
+    Position at;
+    int sad = excluded_sad;
+};
+
+Match match_at(const SearchTarget& target, Position at) {
+    return {at, target.sad_16x16(target.reference, target.geometry.frame_width, at, target.current_block)};
+}
+
+Match match_at(const SearchTarget& target, const std::optional<Position>& at) {
+    return at ? match_at(target, *at) : Match{};
+}
+
+// A tie goes to the first.
+Match better(Match first, Match second) { return second.sad < first.sad ? second : first; }
+
+struct Start {
+    Match best;
+    bool good_enough;
+};
+
+Start try_candidates(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
+    Match zero, left;
+    if (type == PictureType::p) {
+        if (zero = match_at(target, candidates.zero); zero.sad < p_thresholds.zero_threshold) return {zero, true};
+        if (left = match_at(target, candidates.left); left.sad < p_thresholds.left_threshold) return {left, true};
+    } else {
+        if (left = match_at(target, candidates.left); left.sad < b_thresholds.left_threshold) return {left, true};
+        if (zero = match_at(target, candidates.zero); zero.sad < b_thresholds.zero_threshold) return {zero, true};
+    }
+    const Match mean = match_at(target, candidates.mean);
+    if (mean.sad < mean_threshold) return {mean, true};
+
+    Match best = better(zero, left);
+    for (const auto* other :
+         {&candidates.above_left, &candidates.above, &candidates.above_right, &candidates.co_located}) {
+        best = better(best, match_at(target, *other));
+    }
+    best = better(best, mean);
+    return {best, best.sad <= mean_threshold};
+}
+
+// Measures some points of the pattern around the best match and moves it to the best of them. Gives the points that
+// are left to measure around it: none when it stayed.
+template <size_t size>
+unsigned step(const SearchTarget& target, const Pattern<size>& pattern, unsigned points, Match& best) {
+    const Position centre = best.at;
+    unsigned next_points = 0;
+    for (; points; points &= points - 1) {
+        const int k = std::countr_zero(points);
+        const Position at = displaced(centre, pattern.points[k]);
+        if (!is_inside(target.geometry, at)) continue;
+        if (const Match match = match_at(target, at); match.sad < best.sad) {
+            best = match;
+            next_points = pattern.fresh_points[k];
+        }
+    }
+    return next_points;
+}
+
+template <size_t size>
+Match descend(const SearchTarget& target, const Pattern<size>& pattern, Position origin, Match best) {
+    unsigned points = pattern.all_points;
+    do {
+        points = step(target, pattern, points, best);
+    } while (points && best.sad >= mean_threshold && std::abs(best.at.x - origin.x) <= max_fullpel_x &&
+             std::abs(best.at.y - origin.y) <= max_fullpel_y);
+    return best;
+}
+
+}  // namespace
+
+Position search_fullpel(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
+    auto [best, good_enough] = try_candidates(target, type, candidates);
+    if (good_enough) return best.at;
+    best = descend(target, search_pattern_8, candidates.zero, best);
+    step(target, search_pattern_4, search_pattern_4.all_points, best);
+    return best.at;
+}
+
+Position search_fullpel_fast(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
+    const auto [best, good_enough] = try_candidates(target, type, candidates);
+    return good_enough ? best.at : descend(target, search_pattern_4, candidates.zero, best).at;
+}
+
+}  // namespace movra

@@ -12,7 +12,10 @@ namespace movra {
 class BitWriter {
 public:
     // Appends the `count` bits of `value`, 1 to 32 of them. The value has no bits above these.
-    void putbits(uint32_t value, int count) {
+    void putbits(uint32_t value, int count) { put_long_bits(value, count); }
+
+    // The same for up to 57 bits.
+    void put_long_bits(uint64_t value, int count) {
         if (byte_pos_ + sizeof(uint64_t) > buffer_.size()) [[unlikely]]
             grow(sizeof(uint64_t));
         // Storing the whole word every time is cheaper than a branch on whether a byte is complete.
@@ -50,11 +53,17 @@ private:
     uint64_t pending_ = 0;  // its low bit_pos_ bits are those of the incomplete byte
 };
 
-// The `count` bits, 1 to 32, that start `bit_offset` bits into `bytes`. Reads the eight bytes from that bit on.
-inline uint32_t bits_at(const uint8_t* bytes, size_t bit_offset, int count) {
+// The bits that start `bit_offset` bits into `bytes`, from the top of a word down: at least 57, then zeros.
+// Reads the eight bytes from that bit on.
+inline uint64_t word_at(const uint8_t* bytes, size_t bit_offset) {
     uint64_t big_endian;
     std::memcpy(&big_endian, bytes + bit_offset / 8, sizeof big_endian);
-    return static_cast<uint32_t>(__builtin_bswap64(big_endian) << bit_offset % 8 >> (64 - count));
+    return __builtin_bswap64(big_endian) << bit_offset % 8;
+}
+
+// The first `count` of them, 1 to 32.
+inline uint32_t bits_at(const uint8_t* bytes, size_t bit_offset, int count) {
+    return static_cast<uint32_t>(word_at(bytes, bit_offset) >> (64 - count));
 }
 
 }  // namespace movra

@@ -46,6 +46,9 @@ public:
     // 1 to 32 bits.
     uint32_t peekbits(int count) const { return bits_at(window_.data(), bits_used_, count); }
 
+    // The next 57 bits at least, from the top of the word down.
+    uint64_t peek_word() const { return word_at(window_.data(), bits_used_); }
+
     uint32_t getbits(int count) {
         const uint32_t value = peekbits(count);
         skipbits(count);

@@ -22,6 +22,11 @@ struct Mmx {
     }
     static Reg load_aligned(const void* from) { return load(from); }
     static void store_aligned(void* to, Reg value) { std::memcpy(to, &value, bytes); }
+    static void store_halves(void* low, void* high, Reg value) {
+        const int halves[] = {_mm_cvtsi64_si32(value), _mm_cvtsi64_si32(_mm_unpackhi_pi32(value, value))};
+        std::memcpy(low, &halves[0], bytes / 2);
+        std::memcpy(high, &halves[1], bytes / 2);
+    }
 
     // As many rows of eight bytes as a register holds.
     static Reg load_rows8(const uint8_t* from, ptrdiff_t) { return load(from); }
@@ -43,6 +48,8 @@ struct Mmx {
     static Reg average8(Reg a, Reg b) { return _mm_avg_pu8(a, b); }
     static Reg sad8(Reg a, Reg b) { return _mm_sad_pu8(a, b); }
     static Reg multiply_add16(Reg a, Reg b) { return _mm_madd_pi16(a, b); }
+    static Reg low_bytes16(Reg a) { return _mm_and_si64(a, splat16(0xFF)); }
+    static Reg high_bytes16(Reg a) { return _mm_srli_pi16(a, 8); }
 
     static Reg interleave_low8(Reg a, Reg b) { return _mm_unpacklo_pi8(a, b); }
     static Reg interleave_high8(Reg a, Reg b) { return _mm_unpackhi_pi8(a, b); }
@@ -60,6 +67,10 @@ struct Sse2 {
     static Reg load(const void* from) { return _mm_loadu_si128(static_cast<const __m128i_u*>(from)); }
     static Reg load_aligned(const void* from) { return _mm_load_si128(static_cast<const Reg*>(from)); }
     static void store_aligned(void* to, Reg value) { _mm_store_si128(static_cast<Reg*>(to), value); }
+    static void store_halves(void* low, void* high, Reg value) {
+        _mm_storeu_si64(low, value);
+        _mm_storeu_si64(high, _mm_unpackhi_epi64(value, value));
+    }
 
     static Reg load_rows8(const uint8_t* from, ptrdiff_t stride) {
         const __m128 first = _mm_castsi128_ps(_mm_loadu_si64(from));
@@ -86,6 +97,8 @@ struct Sse2 {
     static Reg average8(Reg a, Reg b) { return _mm_avg_epu8(a, b); }
     static Reg sad8(Reg a, Reg b) { return _mm_sad_epu8(a, b); }
     static Reg multiply_add16(Reg a, Reg b) { return _mm_madd_epi16(a, b); }
+    static Reg low_bytes16(Reg a) { return _mm_and_si128(a, splat16(0xFF)); }
+    static Reg high_bytes16(Reg a) { return _mm_srli_epi16(a, 8); }
 
     static Reg interleave_low8(Reg a, Reg b) { return _mm_unpacklo_epi8(a, b); }
     static Reg interleave_high8(Reg a, Reg b) { return _mm_unpackhi_epi8(a, b); }

@@ -8,6 +8,9 @@
 
 namespace movra {
 
+// What the one-pass sampling needs, however short the GOPs are.
+inline constexpr int sampling_slots = 3;
+
 // It has no lock: the intake writes only the slots that no picture being coded reads.
 struct FrameRing {
     FrameRing() = default;
@@ -18,7 +21,7 @@ struct FrameRing {
     const RingSlot& slot_of(int index) const { return slots[index % ring_size]; }
 
     int ring_size = 0;
-    std::vector<RingSlot> slots;  // at least three, which the one-pass sampling needs
+    std::vector<RingSlot> slots;  // at least sampling_slots
 };
 
 // Written by the first pass's intake. Entry 0 is that of `first_frame`.

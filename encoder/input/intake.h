@@ -32,8 +32,8 @@ struct IntakeLinks {
 struct Pass1Intake {
     explicit Pass1Intake(const IntakeLinks& linked_to);
 
-    // Of the lossless file's record that is being filled. To be read between calls, and only with `lossless_flag`.
-    int64_t lls_record_number() const { return lossless->records.record_number(); }
+    // Of the lossless file's record that is being filled. To be read between calls.
+    int64_t lls_record_number() const { return lossless ? lossless->records.record_number() : 1; }
 
     IntakeLinks links;
     int frames_read = 0;

@@ -15,20 +15,21 @@ inline constexpr int chapter_score = 10000;
 using DifferenceMeasures = std::array<int, plane_count>;
 DifferenceMeasures difference_measures(const PictureRecord& record, const Geometry& geometry);
 
+// Their sum, at most 640.
+int complexity_of(const DifferenceMeasures& measures);
+
 // The latest four values of one quantity.
-struct MetricRing {
-    std::array<int64_t, 4> values = {};
-};
+using MetricRing = std::array<int64_t, 4>;
 
 // What the metric remembers of the frames before.
 struct SceneMetric {
     std::array<DifferenceMeasures, 3> metric_history = {};  // of the predecessor, the frame and its successor
-    MetricRing luma_sums;
-    MetricRing activities;
-    MetricRing mb_differences;
+    MetricRing luma_sums = {};
+    MetricRing activities = {};
+    MetricRing mb_differences = {};
     int metric_calls = 0;
     bool after_cut_flag = false;
-    bool steady_flag = true;
+    bool steady_flag = true;  // the frame before changed about as much as those before it
 };
 
 // The score of `frame`, given the measures of its successor. Every frame comes once, in order.

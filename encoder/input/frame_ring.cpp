@@ -1,0 +1,17 @@
+#include "encoder/input/frame_ring.h"
+
+#include <algorithm>
+
+#include "encoder/input/picture_borders.h"
+
+namespace movra {
+
+FrameRing::FrameRing(const EncSettings& settings) : ring_size(settings.ring_size()) {
+    // A slot shows this when its first fetch fails.
+    RingSlot blank(settings.geometry);
+    for (int plane = 0; plane < plane_count; ++plane)
+        std::fill_n(blank.planes[plane], settings.geometry.plane_size(plane), black[plane]);
+    slots.assign(std::max(ring_size, sampling_slots), blank);
+}
+
+}  // namespace movra

@@ -1,0 +1,69 @@
+#include "encoder/input/gop_planner.h"
+
+#include "encoder/input/gop_lengths.h"
+#include "encoder/input/scene_change.h"
+
+namespace movra {
+namespace {
+
+constexpr int longest_limited_gop = 18;  // a longer fixed GOP is not shortened after a short one
+
+// What lies between a GOP's first frame and the next cut, or the end of the look-ahead.
+struct Scene {
+    int distance = 1;
+    int complexity_sum = 0;  // of the frames behind the first, as far as a GOP can reach
+};
+
+Scene scan_scene(const GopPlanner& planner, int limit, int frames_left) {
+    const int look_ahead_length = std::min(frames_left, 2 * limit);
+    Scene scene;
+    for (; scene.distance < look_ahead_length; ++scene.distance) {
+        const FrameScore& score = planner.score_of(planner.gop_start + scene.distance);
+        if (score.scene_score >= scene_cut_score) break;
+        if (scene.distance <= limit) scene.complexity_sum += score.frame_complexity;
+    }
+    return scene;
+}
+
+// The more the pictures change, the less B pictures gain.
+int b_pictures_for(int mean_complexity, const EncSettings& settings) {
+    constexpr int still = 3, busy_frames = 16, busy_fields = 28;
+    if (mean_complexity <= still) return std::min(settings.max_b_frames, 3);
+    const bool interlaced = settings.dv_source_flag || settings.interlaced_flag;
+    return mean_complexity < (interlaced ? busy_fields : busy_frames) ? 2 : 1;
+}
+
+int ratio_index_of(int mean_complexity) { return std::clamp(mean_complexity, 1, max_gop_ratio_index); }
+
+GopDecision automatic_gop(const Scene& scene, bool closed, const EncSettings& settings) {
+    const int limit = settings.autogop_max;
+    const int mean = scene.complexity_sum / std::min(scene.distance, limit);
+    const int b_pictures = b_pictures_for(mean, settings);
+    const int length =
+        scene.distance <= limit ? scene.distance : auto_gop_length(scene.distance, b_pictures, closed, limit);
+    return {length, b_pictures, closed, ratio_index_of(mean)};
+}
+
+GopDecision fixed_gop(const Scene& scene, bool closed, const EncSettings& settings) {
+    const int limit = settings.gop_length;
+    const int length = scene.distance <= limit
+                           ? scene.distance
+                           : limit_by_table(scene.distance, settings.b_frames, limit, settings.closed_gops_flag);
+    return {length, settings.b_frames, closed, ratio_index_of(scene.complexity_sum / length)};
+}
+
+}  // namespace
+
+GopDecision decide_gop(GopPlanner& planner, const EncSettings& settings, int frames_left) {
+    const Scene scene = scan_scene(planner, settings.max_gop_length(), frames_left);
+    const bool closed = planner.gop_start == 0 || settings.closed_gops_flag ||
+                        planner.score_of(planner.gop_start).scene_score >= scene_cut_score;
+    GopDecision gop = (settings.autogop_flag ? automatic_gop : fixed_gop)(scene, closed, settings);
+    if (settings.max_gop_length() <= longest_limited_gop)
+        gop.length = limit_by_mode(gop.length, gop.b_pictures, closed, planner.gop_length_history);
+    planner.gop_length_history = gop.length;
+    planner.gop_start += gop.length;
+    return gop;
+}
+
+}  // namespace movra

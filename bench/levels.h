@@ -1,0 +1,19 @@
+// Runs a benchmark once for each SIMD level of this processor: BENCHMARK(name)->Apply(each_level).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "encoder/base/simd_level.h"
+
+namespace movra {
+
+// No kernel has a form of its own above SSSE3.
+inline void each_level(benchmark::internal::Benchmark* family) {
+    family->ArgName("level")->DenseRange(1, static_cast<int>(std::min(detect_simd_level(), SimdLevel::ssse3)));
+}
+
+inline SimdLevel level_of(const benchmark::State& state) { return static_cast<SimdLevel>(state.range(0)); }
+
+}  // namespace movra

@@ -1,0 +1,90 @@
+// The hot kernels of motion estimation and prediction: the time of one call, with its data in the cache.
+#include <random>
+
+#include "bench/levels.h"
+#include "encoder/motion/compensation_kernels.h"
+#include "encoder/motion/halfpel_kernels.h"
+#include "encoder/motion/prediction.h"
+#include "encoder/motion/sad_kernels.h"
+
+namespace movra {
+namespace {
+
+constexpr Geometry pal(720, 576, ChromaFormat::yuv420);
+constexpr Position unaligned = {37, 21};
+
+Picture noise() {
+    Picture picture(pal);
+    std::minstd_rand random;
+    for (int plane = 0; plane < plane_count; ++plane)
+        std::generate_n(picture[plane], pal.plane_size(plane), std::ref(random));
+    return picture;
+}
+
+Window window_in(const Picture& picture) {
+    return {sample_at(picture.luma(), pal.frame_width, unaligned), pal.frame_width};
+}
+
+void sad_16x16(benchmark::State& state) {
+    const auto kernel = sad_kernels(level_of(state)).sad_16x16;
+    const Picture reference = noise();
+    const Block16 current{};
+    for (auto _ : state) benchmark::DoNotOptimize(kernel(reference.luma(), pal.frame_width, unaligned, current));
+}
+
+void sad_bidir_16x16(benchmark::State& state) {
+    const auto kernel = sad_kernels(level_of(state)).sad_bidir_16x16;
+    const Block16 forward{}, backward{}, current{};
+    for (auto _ : state) benchmark::DoNotOptimize(kernel(forward, backward, current));
+}
+
+void halfpel_sad9(benchmark::State& state) {
+    const auto kernel = halfpel_kernels(level_of(state)).halfpel_sad9[static_cast<int>(Edge::interior)];
+    const Picture reference = noise();
+    const Block16 current{};
+    PositionSads sads;
+    for (auto _ : state) kernel(window_in(reference), current, sads);
+}
+
+void halfpel_sad9_store(benchmark::State& state) {
+    const auto kernel = halfpel_kernels(level_of(state)).halfpel_sad9_store;
+    const Picture reference = noise();
+    const Block16 current{};
+    PositionSads sads;
+    PositionBlocks blocks;
+    for (auto _ : state) kernel(window_in(reference), current, sads, blocks);
+}
+
+void mc_16x16_to_block(benchmark::State& state, Interpolation mode) {
+    const auto kernel = compensation_kernels(level_of(state)).luma.to_block[static_cast<int>(mode)];
+    const Picture reference = noise();
+    Block16 block;
+    for (auto _ : state) kernel(reference.luma(), pal.frame_width, unaligned, block.data());
+}
+
+// Three planes with their residuals, at the dearest kind of vector.
+void macroblock_prediction(benchmark::State& state, Direction direction) {
+    EncSettings settings;
+    settings.geometry = pal;
+    settings.simd_level = level_of(state);
+    const RingSlot source(pal);
+    ThreadContext reference(pal);
+    reference.recon_planes = noise();
+    const PictureJob job = {.source = &source, .forward = &reference, .backward = &reference, .type = PictureType::b};
+    MacroblockSamples<uint8_t> prediction;
+    MacroblockSamples<int16_t> residual;
+    for (auto _ : state)
+        predict_macroblock(settings, job, {32, 32}, {direction, {3, 7}, {-7, -3}}, prediction, residual);
+}
+
+BENCHMARK(sad_16x16)->Apply(each_level);
+BENCHMARK(sad_bidir_16x16)->Apply(each_level);
+BENCHMARK(halfpel_sad9)->Apply(each_level);
+BENCHMARK(halfpel_sad9_store)->Apply(each_level);
+BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level);
+BENCHMARK_CAPTURE(mc_16x16_to_block, hv, Interpolation::hv)->Apply(each_level);
+BENCHMARK_CAPTURE(macroblock_prediction, forward, Direction{true, false})->Apply(each_level);
+BENCHMARK_CAPTURE(macroblock_prediction, bidirectional, Direction{true, true})->Apply(each_level);
+
+}  // namespace
+}  // namespace movra

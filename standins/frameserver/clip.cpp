@@ -9,7 +9,7 @@ namespace {
 // A filter over time works on a picture and its two neighbours; with fewer kept, each step would be a jump back.
 constexpr size_t min_kept_pictures = 3;
 // Nothing steps back further.
-constexpr size_t max_kept_pictures = 16;
+constexpr size_t max_kept_pictures = 8;
 
 void pack_row(uint8_t* __restrict packed, const uint8_t* y, const uint8_t* u, const uint8_t* v, int pairs) {
     for (int x = 0; x < pairs; ++x) {

@@ -32,6 +32,11 @@ public:
 
     void rewind();
 
+    // Reads past the container. False when not all the bytes are there.
+    bool read_at(int64_t position, uint8_t* bytes, int count) {
+        return files_.read_at(position, bytes, count) == count;
+    }
+
 private:
     JoinedFiles files_;
     std::string name_;  // its extension helps to tell the container

@@ -32,17 +32,21 @@ Owned<AVIOContext> JoinedFiles::open() {
     return own(buffer ? avio_alloc_context(buffer, buffer_size, 0, this, read, nullptr, seek) : nullptr);
 }
 
-int JoinedFiles::read(void* self, uint8_t* bytes, int count) try {
-    JoinedFiles& files = *static_cast<JoinedFiles*>(self);
-    const auto part = std::ranges::upper_bound(files.parts_, files.position_, {}, &Part::end);
-    if (part == files.parts_.end()) return AVERROR_EOF;
-    part->file.pubseekpos(files.position_ - part->start);
-    const int got =
-        part->file.sgetn(reinterpret_cast<char*>(bytes), std::min<int64_t>(count, part->end - files.position_));
-    files.position_ += got;
+int JoinedFiles::read_at(int64_t position, uint8_t* bytes, int count) try {
+    const auto part = std::ranges::upper_bound(parts_, position, {}, &Part::end);
+    if (position < 0 || part == parts_.end()) return AVERROR_EOF;
+    part->file.pubseekpos(position - part->start);
+    const int got = part->file.sgetn(reinterpret_cast<char*>(bytes), std::min<int64_t>(count, part->end - position));
     return got > 0 ? got : AVERROR_EOF;
 } catch (const std::ios::failure&) {
     return AVERROR(EIO);
+}
+
+int JoinedFiles::read(void* self, uint8_t* bytes, int count) {
+    JoinedFiles& files = *static_cast<JoinedFiles*>(self);
+    const int got = files.read_at(files.position_, bytes, count);
+    files.position_ += std::max(got, 0);
+    return got;
 }
 
 int64_t JoinedFiles::seek(void* self, int64_t offset, int whence) {

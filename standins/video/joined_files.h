@@ -21,6 +21,10 @@ public:
     // A new reader that stands at the first byte. An earlier one must not be used any more.
     Owned<AVIOContext> open();
 
+    // Gives the number of bytes read, which is less than asked for at the end of a file, or FFmpeg's code for a
+    // failure.
+    int read_at(int64_t position, uint8_t* bytes, int count);
+
 private:
     struct Part {
         std::filebuf file;

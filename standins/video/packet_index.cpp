@@ -96,12 +96,15 @@ PacketIndex read_table(const Demuxer& demuxer) {
 }
 
 // A capture notes a dropped frame as an empty chunk. The picture before it stays, or the sound would run late.
+// A few empty chunks behind the first picture are no frames, but the delay of the encoders that made the file.
 void hold_over_dropped_frames(PacketIndex& index, AVRational time_base) {
+    constexpr int max_encoder_delay = 4;
     const double frames_per_tick = av_q2d(time_base) * av_q2d(index.rate);
     for (size_t i = 0; i + 1 < index.packets.size(); ++i) {
         PacketEntry& packet = index.packets[i];
         const double ticks = double(index.packets[i + 1].timestamp) - double(packet.timestamp);
-        packet.frames *= int(std::clamp(std::round(ticks * frames_per_tick), 1.0, max_frames_of_a_picture));
+        const int frames = std::clamp(std::round(ticks * frames_per_tick), 1.0, max_frames_of_a_picture);
+        if (i > 0 || frames > 1 + max_encoder_delay) packet.frames *= frames;
     }
 }
 

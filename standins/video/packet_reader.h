@@ -23,6 +23,8 @@ public:
     const AVPacket* read();
 
 private:
+    bool demux();
+    bool load_raw();
     std::optional<int> identify(const AVPacket& packet) const;
     bool land_before(int number, int distance);
 
@@ -30,6 +32,7 @@ private:
     const std::vector<PacketEntry>& index_;
     std::vector<int> by_position_;  // the packet numbers, sorted
     Owned<AVPacket> packet_ = own(av_packet_alloc());
+    Owned<AVBufferPool> raw_pool_;  // only for raw video
     int next_;
 };
 

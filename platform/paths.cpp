@@ -65,4 +65,6 @@ std::optional<fs::path> find_program(const fs::path& program) {
 
 bool is_writable_folder(const fs::path& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
 
+bool is_writable_file(const fs::path& file) { return access(file.c_str(), W_OK) == 0; }
+
 }  // namespace platform

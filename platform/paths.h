@@ -23,5 +23,6 @@ std::optional<std::filesystem::path> find_in_any_case(const std::filesystem::pat
 std::optional<std::filesystem::path> find_program(const std::filesystem::path& program);
 
 bool is_writable_folder(const std::filesystem::path& folder);
+bool is_writable_file(const std::filesystem::path& file);
 
 }  // namespace platform

@@ -1,0 +1,26 @@
+// Movra's entry: the silent run, or the dialog run.
+#include <xmmintrin.h>
+
+#include <csignal>
+
+#include "encoder/app/application.h"
+
+namespace {
+
+movra::RunControl control;  // here, for the signal handler
+
+void handle_signals() {
+    for (int request : {SIGINT, SIGTERM}) std::signal(request, [](int) { control.request_quit(); });
+
+    // Without them the write fails, and the run ends with its message and without its temporary files.
+    for (int write_error : {SIGPIPE, SIGXFSZ}) std::signal(write_error, SIG_IGN);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    handle_signals();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return movra::run_silently(movra::read_settings(arguments), control);
+}

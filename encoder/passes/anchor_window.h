@@ -17,7 +17,7 @@ struct AnchorWindow {
 
 // The byte limits for another coding of a GOP, when a window had to be shrunk; both are in coding order.
 // A picture that may stay as it is has its own size as its limit.
-std::optional<std::vector<int>> anchor_window_limits(const AnchorWindow& window, std::span<const PictureSize> gop,
+std::optional<std::vector<int>> anchor_window_limits(const AnchorWindow& before, std::span<const PictureSize> gop,
                                                      int vbv_bytes);
 
 // Moves on past an accepted GOP.

@@ -24,7 +24,9 @@ struct VbvState {
     int anchor_fields = 2;        // of the last anchor, which is shown while the next one is decoded
 };
 
-// What leaves the buffer with each picture: its bits, a margin of 144, and with the first the headers before the GOP.
+inline constexpr int picture_margin_bits = 144;
+
+// What leaves the buffer with each picture: its bits, the margin, and with the first the headers before the GOP.
 std::vector<int> gop_picture_bits(std::span<const PictureSize> gop, int header_bits);
 
 // The bits that enter after each picture. Once for every GOP, however often it is coded: it moves anchor_fields on.

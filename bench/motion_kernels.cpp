@@ -1,7 +1,6 @@
 // The hot kernels of motion estimation and prediction: the time of one call, with its data in the cache.
-#include <random>
-
 #include "bench/levels.h"
+#include "bench/pictures.h"
 #include "encoder/motion/compensation_kernels.h"
 #include "encoder/motion/halfpel_kernels.h"
 #include "encoder/motion/prediction.h"
@@ -10,16 +9,7 @@
 namespace movra {
 namespace {
 
-constexpr Geometry pal(720, 576, ChromaFormat::yuv420);
 constexpr Position unaligned = {37, 21};
-
-Picture noise() {
-    Picture picture(pal);
-    std::minstd_rand random;
-    for (int plane = 0; plane < plane_count; ++plane)
-        std::generate_n(picture[plane], pal.plane_size(plane), std::ref(random));
-    return picture;
-}
 
 Window window_in(const Picture& picture) {
     return {sample_at(picture.luma(), pal.frame_width, unaligned), pal.frame_width};

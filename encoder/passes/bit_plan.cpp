@@ -240,12 +240,21 @@ BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,
         target_bounds(allocation, [&](int64_t rate) { return rate * 1.0001f < limits.vbr_upper_limit; });
     const std::vector<int> no_ceilings(sizes.gops.size(), largest_target);
 
-    allocation.way() > 0 ? scale(allocation, 1.01f, no_ceilings) : start_scaling_down(allocation, 0.99f, floors);
+    // Three stages of ever smaller steps. Each goes one way only, and leaves what it overshoots to the next.
+    const auto stage = [&](float up, const std::vector<int>& up_to, float down) {
+        const bool upwards = allocation.way() > 0;
+        scale(allocation, upwards ? up : down, upwards ? up_to : floors);
+    };
+    if (allocation.way() > 0) {
+        scale(allocation, 1.01f, no_ceilings);
+    } else {
+        start_scaling_down(allocation, 0.99f, floors);
+    }
     progress(25);
-    allocation.way() > 0 ? scale(allocation, 1.001f, no_ceilings) : scale(allocation, 0.999f, floors);
+    stage(1.001f, no_ceilings, 0.999f);
     progress(50);
     cap_gop_bits(allocation, limits.vbr_upper_limit);
-    allocation.way() > 0 ? scale(allocation, 1.0001f, ceilings) : scale(allocation, 0.9999f, floors);
+    stage(1.0001f, ceilings, 0.9999f);
     progress(75);
 
     int passes_left = most_unit_passes;

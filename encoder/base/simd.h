@@ -45,6 +45,10 @@ struct Mmx {
     static Reg add16(Reg a, Reg b) { return _mm_add_pi16(a, b); }
     static Reg sub16(Reg a, Reg b) { return _mm_sub_pi16(a, b); }
     static Reg add32(Reg a, Reg b) { return _mm_add_pi32(a, b); }
+    static Reg sub32(Reg a, Reg b) { return _mm_sub_pi32(a, b); }
+    static Reg shift_right_signed32(Reg a, int bits) { return _mm_srai_pi32(a, bits); }
+    static Reg max_signed16(Reg a, Reg b) { return _mm_max_pi16(a, b); }
+    static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm_mulhi_pu16(a, b); }
     static Reg average8(Reg a, Reg b) { return _mm_avg_pu8(a, b); }
     static Reg sad8(Reg a, Reg b) { return _mm_sad_pu8(a, b); }
     static Reg multiply_add16(Reg a, Reg b) { return _mm_madd_pi16(a, b); }
@@ -53,6 +57,10 @@ struct Mmx {
 
     static Reg interleave_low8(Reg a, Reg b) { return _mm_unpacklo_pi8(a, b); }
     static Reg interleave_high8(Reg a, Reg b) { return _mm_unpackhi_pi8(a, b); }
+    static Reg interleave_low16(Reg a, Reg b) { return _mm_unpacklo_pi16(a, b); }
+    static Reg interleave_high16(Reg a, Reg b) { return _mm_unpackhi_pi16(a, b); }
+    static Reg pack_signed32(Reg low, Reg high) { return _mm_packs_pi32(low, high); }
+    static int zero_mask8(Reg a) { return _mm_movemask_pi8(_mm_cmpeq_pi8(a, zero())); }
     static Reg pack_unsigned16(Reg low, Reg high) { return _mm_packs_pu16(low, high); }
     static int sum32(Reg a) { return _mm_cvtsi64_si32(add32(a, _mm_unpackhi_pi32(a, a))); }
 
@@ -94,6 +102,10 @@ struct Sse2 {
     static Reg add16(Reg a, Reg b) { return _mm_add_epi16(a, b); }
     static Reg sub16(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
     static Reg add32(Reg a, Reg b) { return _mm_add_epi32(a, b); }
+    static Reg sub32(Reg a, Reg b) { return _mm_sub_epi32(a, b); }
+    static Reg shift_right_signed32(Reg a, int bits) { return _mm_srai_epi32(a, bits); }
+    static Reg max_signed16(Reg a, Reg b) { return _mm_max_epi16(a, b); }
+    static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
     static Reg average8(Reg a, Reg b) { return _mm_avg_epu8(a, b); }
     static Reg sad8(Reg a, Reg b) { return _mm_sad_epu8(a, b); }
     static Reg multiply_add16(Reg a, Reg b) { return _mm_madd_epi16(a, b); }
@@ -102,6 +114,10 @@ struct Sse2 {
 
     static Reg interleave_low8(Reg a, Reg b) { return _mm_unpacklo_epi8(a, b); }
     static Reg interleave_high8(Reg a, Reg b) { return _mm_unpackhi_epi8(a, b); }
+    static Reg interleave_low16(Reg a, Reg b) { return _mm_unpacklo_epi16(a, b); }
+    static Reg interleave_high16(Reg a, Reg b) { return _mm_unpackhi_epi16(a, b); }
+    static Reg pack_signed32(Reg low, Reg high) { return _mm_packs_epi32(low, high); }
+    static int zero_mask8(Reg a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, zero())); }
     static Reg pack_unsigned16(Reg low, Reg high) { return _mm_packus_epi16(low, high); }
     static int sum32(Reg a) {
         a = add32(a, _mm_srli_si128(a, 8));

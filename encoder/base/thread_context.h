@@ -86,10 +86,14 @@ struct ThreadContext {
 
 struct PassFlags {
     int current_pass = 1;
-    bool writing_pass_flag = false;      // the pictures go into the output stream
-    bool side_info_flag = false;         // their decisions go into the pass database
-    bool uniform_mb_quant_flag = false;  // one whole quantiser for all macroblocks
+    bool writing_pass_flag = false;       // the pictures go into the output stream
+    bool side_info_flag = false;          // their decisions go into the pass database
+    bool reconstruct_b_pictures = false;  // though nothing is predicted from them
+    bool uniform_mb_quant_flag = false;   // one whole quantiser for all macroblocks
 };
+
+// The bits of a picture's pulldown flags.
+inline constexpr int top_field_first_flag = 1, repeat_first_field_flag = 2;
 
 inline constexpr int no_size_limit = 10'000'000;
 
@@ -101,7 +105,7 @@ struct PictureJob {
     PictureType type = PictureType::none;
     int temporal_reference = 0;
     int source_frame = 0;
-    int pulldown_flags = 0;          // 1 top_field_first, 2 repeat_first_field
+    int pulldown_flags = 0;
     bool first_attempt = true;       // later codings of the picture keep its vectors
     int size_limit = no_size_limit;  // bytes
     int quantiser_x1000 = 0;         // the coder raises it when the picture is over its limit

@@ -1,0 +1,50 @@
+// From a block's coefficients to the levels that are coded, and back.
+#pragma once
+
+#include <cstdint>
+
+#include "encoder/coding/quantiser.h"
+#include "encoder/coding/scans.h"
+#include "encoder/coding/vlc_tables.h"
+
+namespace movra {
+
+// Squared error plus lambda times bits, in the squared units of the forward DCT.
+using Cost = int64_t;
+inline constexpr int cost_per_squared_sample = 1 << 2 * dct_fraction_bits;
+
+enum class LevelSearch {
+    none,     // the levels of the dead-zone quantiser
+    greedy,   // each level is lowered or dropped when that pays by itself
+    trellis,  // the cheapest of all combinations
+};
+
+struct BlockRules {
+    const TransformKernels& kernels;
+    const StepTable& steps;
+    const Scan& scan;
+    const CoefficientTable& table;
+    bool intra;  // the DC coefficient is coded apart
+    LevelSearch search;
+    int lambda;             // the cost of one bit
+    int kept_coefficients;  // the length of the scan, 0..64
+};
+
+struct CodedBlock {
+    struct Coefficient {
+        int16_t index;  // in the scan
+        int16_t level;
+    };
+
+    int dc_level;  // of an intra block
+    int count;
+    Coefficient coefficients[64];
+};
+
+// Chooses the levels. Returns what coding them costs, end of block included, less the error that they remove.
+Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block);
+
+// ISO/IEC 13818-2 clause 7.4, with saturation and mismatch control. `intra_dc` is 0 for a non-intra block.
+void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, Block<int16_t>& coefficients);
+
+}  // namespace movra

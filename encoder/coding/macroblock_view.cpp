@@ -1,0 +1,67 @@
+#include "encoder/coding/macroblock_view.h"
+
+#include "encoder/base/simd.h"
+
+// These measures only guide decisions and are exact on any processor, so one form of them serves all levels.
+namespace movra {
+namespace {
+
+using Vec = Sse2;
+
+Vec::Reg add_squares(Vec::Reg sum, Vec::Reg values) { return Vec::add32(sum, Vec::multiply_add16(values, values)); }
+
+// Of a column of eight samples.
+Vec::Reg add_column_energy(Vec::Reg sum, const int16_t* first, int stride, int rows) {
+    for (int row = 0; row < rows; ++row) sum = add_squares(sum, Vec::load_aligned(first + row * stride));
+    return sum;
+}
+
+}  // namespace
+
+void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened) {
+    const auto widen = [&](int plane, int x, int width, int rows) {
+        for (int row = 0; row < rows; ++row) {
+            const Vec::Reg bytes = _mm_loadu_si64(view.origin[plane] + row * view.stride[plane] + x);
+            Vec::store_aligned(widened.samples + widened.plane_offset[plane] + row * width + x,
+                               Vec::interleave_low8(bytes, Vec::zero()));
+        }
+    };
+    for (int x : {0, 8}) widen(0, x, 16, 16);
+    for (int plane : {1, 2}) widen(plane, 0, 8, chroma_height);
+}
+
+Energy residual_energy(const ResidualView& residual, int chroma_height) {
+    Vec::Reg luma = Vec::zero(), chroma = Vec::zero();
+    for (int x : {0, 8}) luma = add_column_energy(luma, residual.origin[0] + x, residual.stride[0], 16);
+    for (int plane : {1, 2})
+        chroma = add_column_energy(chroma, residual.origin[plane], residual.stride[plane], chroma_height);
+    return {Vec::sum32(luma), Vec::sum32(chroma)};
+}
+
+int luma_activity(const SampleView& samples) {
+    Vec::Reg sums = Vec::zero(), squares = Vec::zero();
+    for (int row = 0; row < 16; ++row) {
+        const Vec::Reg bytes = Vec::load_aligned(samples.origin[0] + row * samples.stride[0]);
+        sums = Vec::add32(sums, Vec::sad8(bytes, Vec::zero()));
+        squares = add_squares(squares, Vec::interleave_low8(bytes, Vec::zero()));
+        squares = add_squares(squares, Vec::interleave_high8(bytes, Vec::zero()));
+    }
+    const int64_t sum = Vec::sum32(sums);
+    return Vec::sum32(squares) - static_cast<int>(sum * sum / 256);
+}
+
+bool prefers_field_dct(const ResidualView& residual) {
+    Vec::Reg frame = Vec::zero(), field = Vec::zero();
+    for (int x : {0, 8}) {
+        const auto row = [&](int y) { return Vec::load_aligned(residual.origin[0] + y * residual.stride[0] + x); };
+        // Fourteen pairs of rows meet within a block, either way.
+        for (int y = 0; y < 14; ++y) {
+            const int upper = y < 7 ? y : y + 1;
+            frame = add_squares(frame, Vec::sub16(row(upper), row(upper + 1)));
+            field = add_squares(field, Vec::sub16(row(y), row(y + 2)));
+        }
+    }
+    return Vec::sum32(field) < Vec::sum32(frame);
+}
+
+}  // namespace movra

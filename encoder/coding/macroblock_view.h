@@ -1,0 +1,76 @@
+// The samples of one macroblock, wherever they lie, and what the coders' decisions measure in them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "encoder/coding/slice_writer.h"
+#include "encoder/motion/prediction.h"
+
+namespace movra {
+
+// Where a block lies within its macroblock's part of a plane: ISO/IEC 13818-2 figures 6-10 to 6-14.
+struct BlockPlace {
+    constexpr BlockPlace(int block, bool dct_type, int block_count)
+        : plane(plane_of_block(block)), field(dct_type && (plane == 0 || block_count == max_blocks)) {
+        const int lower = block / 2 % 2;
+        offset = {plane == 0 ? block % 2 * 8 : 0, field ? lower : lower * 8};
+    }
+
+    int plane;
+    bool field;  // it takes every other row
+    Position offset;
+};
+
+template <class Sample>
+struct MacroblockView {
+    // Within a picture.
+    template <class Storage>
+    MacroblockView(Storage& planes, const Geometry& geometry, Position at) {
+        const int chroma = at.y / 16 * geometry.mb_chroma_height * geometry.half_width + at.x / 2;
+        origin = {planes[0] + at.y * geometry.frame_width + at.x, planes[1] + chroma, planes[2] + chroma};
+        stride = {geometry.frame_width, geometry.half_width, geometry.half_width};
+    }
+
+    // Within a work block.
+    MacroblockView(const MacroblockSamples<std::remove_const_t<Sample>>& work) : stride{16, 8, 8} {
+        for (int plane = 0; plane < plane_count; ++plane) origin[plane] = work.samples + work.plane_offset[plane];
+    }
+
+    Sample* first_row(BlockPlace place) const {
+        return origin[place.plane] + place.offset.y * stride[place.plane] + place.offset.x;
+    }
+    int row_step(BlockPlace place) const { return stride[place.plane] << place.field; }
+
+    std::array<Sample*, plane_count> origin;
+    std::array<int, plane_count> stride;
+};
+
+using SampleView = MacroblockView<const uint8_t>;
+using ResidualView = MacroblockView<const int16_t>;
+
+inline void fetch_block(const SampleView& view, BlockPlace place, Block<uint8_t>& block) {
+    const uint8_t* const first = view.first_row(place);
+    const int step = view.row_step(place);
+    for (int row = 0; row < 8; ++row) std::memcpy(&block[8 * row], first + row * step, 8);
+}
+
+// An intra macroblock's residual is its samples.
+void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened);
+
+// Sums of squares.
+struct Energy {
+    int total() const { return luma + chroma; }
+    int luma;
+    int chroma;
+};
+
+Energy residual_energy(const ResidualView& residual, int chroma_height);
+
+// The energy of the luma about its mean: what an intra coding has to spend its bits on.
+int luma_activity(const SampleView& samples);
+
+// Whether the luma's rows resemble the next but one more than the next.
+bool prefers_field_dct(const ResidualView& residual);
+
+}  // namespace movra

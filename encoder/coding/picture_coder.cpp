@@ -1,0 +1,136 @@
+#include "encoder/coding/picture_coder.h"
+
+#include <algorithm>
+#include <new>
+
+#include "encoder/base/numbers.h"
+#include "encoder/coding/headers.h"
+#include "encoder/coding/macroblock_coder.h"
+#include "encoder/coding/mb_quant.h"
+#include "encoder/coding/side_info.h"
+#include "encoder/coding/tune.h"
+#include "encoder/motion/estimation.h"
+
+namespace movra {
+namespace {
+
+// Large enough to be worth handing to another thread, small enough to stay in its cache.
+constexpr int macroblocks_per_band = 128;
+
+// Table one has the shorter codes for the many and large levels of finely quantised blocks.
+bool prefers_intra_table_one(float quantiser) { return quantiser < TUNE(ivq, 8.f); }
+
+PictureSyntax picture_syntax(const EncSettings& settings, const PictureJob& job, float quantiser) {
+    return {.type = job.type,
+            .f_codes = job.context->f_codes,
+            .interlaced = job.context->interlaced,
+            .alternate_scan = job.context->alternate_scan,
+            .intra_vlc_format = settings.intra_vlc_format.value_or(prefers_intra_table_one(quantiser)),
+            .dc_precision = settings.dc_precision,
+            .block_count = settings.geometry.chroma_format == ChromaFormat::yuv420 ? 6 : 8,
+            .mb_width = settings.geometry.mb_width};
+}
+
+// The height of a sequence that may be interlaced counts in pairs of rows; no one sees the row that completes a pair.
+int coded_rows(const EncSettings& settings) {
+    const int rows = settings.geometry.mb_height;
+    return settings.progressive_sequence() ? rows : rows + rows % 2;
+}
+
+void code_filler_row(const PictureCoding& picture, int row) {
+    const CodedMacroblock macroblock = bare_macroblock(picture.syntax, max_quantiser_code);
+    SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, macroblock.quantiser_code);
+    for (int column = 0; column < picture.syntax.mb_width; ++column) writer.put_macroblock(macroblock);
+}
+
+void code_band(const PictureCoding& picture, RowRange rows) {
+    // Formed anew in every coding: when a GOP is coded again, its references have changed.
+    if (picture.job.type == PictureType::p) predict_p_picture(picture.settings, picture.job, rows);
+    if (picture.job.type == PictureType::b) predict_b_picture(picture.settings, picture.job, rows);
+    for (int row = rows.first; row < rows.end; ++row) code_macroblock_row(picture, row);
+}
+
+// Returns the picture's bytes.
+int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, int detail) {
+    const EncSettings& settings = setup.settings;
+    ThreadContext& context = *job.context;
+    const std::vector<uint8_t> codes = assign_mb_quant(settings, setup.pass, job, quantiser);
+    const PictureCoding picture = {
+        settings, setup.pass, setup.quantisers, job, picture_syntax(settings, job, quantiser), codes, detail};
+
+    const int rows = settings.geometry.mb_height;
+    const int band_rows = (macroblocks_per_band - 1) / settings.geometry.mb_width + 1;
+    context.slices.resize(coded_rows(settings));
+    Batch(setup.workers, job.type == PictureType::b ? Urgency::b_rows : Urgency::anchor_rows,
+          (rows - 1) / band_rows + 1,
+          [&](int band) {
+              code_band(picture, {band * band_rows, std::min((band + 1) * band_rows, rows)});
+          })
+        .wait();
+    if (coded_rows(settings) > rows) code_filler_row(picture, rows);
+
+    context.coded_picture.clear();
+    put_picture_headers(context.coded_picture, settings, job, picture.syntax);
+    for (BitWriter& slice : context.slices) {
+        slice.align_bits();
+        context.coded_picture.append(slice.bytes());
+    }
+    return context.picture_bytes();
+}
+
+// Bisects for the most detail that fits. A bare picture is the last resort, whether it fits or not.
+void shed_coefficients(const CodingSetup& setup, const PictureJob& job) {
+    int fitting = bare_detail, too_much = full_detail, coded = full_detail;
+    while (too_much - fitting > 1) {
+        coded = (fitting + too_much) / 2;
+        (code_once(setup, job, max_quantiser, coded) <= job.size_limit ? fitting : too_much) = coded;
+    }
+    if (coded != fitting) code_once(setup, job, max_quantiser, fitting);
+}
+
+void code_within_limit(const CodingSetup& setup, PictureJob& job) {
+    // Size falls a little slower than the step grows. The margin makes every further try a real step.
+    constexpr float margin = 1.04f;
+    float quantiser = job.quantiser_x1000 / 1000.0f;
+    for (int bytes; (bytes = code_once(setup, job, quantiser, full_detail)) > job.size_limit;) {
+        if (quantiser >= max_quantiser) {
+            shed_coefficients(setup, job);
+            break;
+        }
+        quantiser = scaled_quantiser(quantiser, margin * bytes / std::max(job.size_limit, 1));
+    }
+    job.quantiser_x1000 = nint(1000 * quantiser);
+}
+
+// `estimate_motion` runs on the picture's first coding only.
+void code_estimated(const CodingSetup& setup, PictureJob& job, auto estimate_motion) try {
+    ThreadContext& context = *job.context;
+    job.result = StatusCode::success;
+    context.picture_type = job.type;
+    if (setup.pass.current_pass == 1) {  // the pass database has brought these into the second
+        const PictureRecord& source = job.source->picture_record;
+        context.interlaced = source.interlaced_picture;
+        context.alternate_scan = source.alternate_scan_picture;
+        if (setup.settings.aq_flag()) classify_activity(source, context.macroblocks);
+    }
+    if (job.first_attempt) estimate_motion(setup.settings, setup.pass, job);
+    code_within_limit(setup, job);
+    if (setup.pass.side_info_flag) put_side_info_record(setup.settings, job);
+} catch (const std::bad_alloc&) {
+    job.result = StatusCode::bit_buffer_failed;
+}
+
+void no_motion(const EncSettings&, const PassFlags&, const PictureJob& job) { job.context->f_codes = {}; }
+
+}  // namespace
+
+void code_i_picture(const CodingSetup& setup, PictureJob& job) { code_estimated(setup, job, no_motion); }
+void code_p_picture(const CodingSetup& setup, PictureJob& job) { code_estimated(setup, job, estimate_p_motion); }
+void code_b_picture(const CodingSetup& setup, PictureJob& job) { code_estimated(setup, job, estimate_b_motion); }
+
+void code_picture(const CodingSetup& setup, PictureJob& job) {
+    constexpr std::array coders = {code_i_picture, code_p_picture, code_b_picture};
+    coders[static_cast<int>(job.type) - 1](setup, job);
+}
+
+}  // namespace movra

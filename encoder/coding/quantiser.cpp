@@ -1,0 +1,52 @@
+#include "encoder/coding/quantiser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "encoder/coding/tune.h"
+
+namespace movra {
+namespace {
+
+// The share of a step that is added before the division.
+struct Rounding {
+    float intra;
+    float nonintra;
+};
+
+// A plain quantiser needs a dead zone. A level search only ever lowers a level, so it starts from the higher one.
+const Rounding dead_zone = {TUNE(fri, 0.4f), TUNE(frn, 0.f)};
+const Rounding before_level_search = {0.5f, TUNE(rn, 0.15f)};
+
+StepTable step_table(const QuantMatrix& matrix, int scale, float rounding) {
+    constexpr int sixteenths_per_unit = 16 >> dct_fraction_bits;
+    StepTable table;
+    for (int i = 0; i < 64; ++i) {
+        const int matrix_recip = 65535 / matrix[i];
+        table.step[i] = matrix[i] * scale;
+        table.multipliers.multiplier[i] = (sixteenths_per_unit * matrix_recip + scale - 1) / scale;
+        table.multipliers.rounding[i] = static_cast<uint16_t>(rounding * table.step[i] / sixteenths_per_unit + 0.5f);
+    }
+    return table;
+}
+
+}  // namespace
+
+float scaled_quantiser(float quantiser, float factor) {
+    const int code = std::min(static_cast<int>(quantiser), max_quantiser_code - 1);
+    const float scale = factor * std::lerp(quantiser_scales[code], quantiser_scales[code + 1], quantiser - code);
+    if (scale <= quantiser_scales[1]) return min_quantiser;
+    if (scale >= quantiser_scales.back()) return max_quantiser;
+    const auto above = std::ranges::upper_bound(quantiser_scales, scale), below = above - 1;
+    return (below - quantiser_scales.begin()) + (scale - *below) / (*above - *below);
+}
+
+Quantisers::Quantisers(const QuantMatrices& matrices, EncoderProfile profile) {
+    const Rounding rounding = profile == EncoderProfile::fast ? dead_zone : before_level_search;
+    for (int code = 1; code <= max_quantiser_code; ++code) {
+        intra[code] = step_table(matrices.intra_matrix, quantiser_scales[code], rounding.intra);
+        nonintra[code] = step_table(matrices.nonintra_matrix, quantiser_scales[code], rounding.nonintra);
+    }
+}
+
+}  // namespace movra

@@ -1,0 +1,135 @@
+#include "encoder/coding/slice_writer.h"
+
+#include <bit>
+#include <span>
+
+namespace movra {
+namespace {
+
+constexpr uint32_t first_slice_start_code = 0x101;
+constexpr uint32_t frame_based_prediction = 2;
+
+struct BitCounter {
+    void putbits(uint32_t, int count) { bits += count; }
+    int bits = 0;
+};
+
+void put_address_increment(BitWriter& bits, int increment) {
+    constexpr int longest = std::size(macroblock_address_increments);
+    for (; increment > longest; increment -= longest) put_vlc(bits, macroblock_escape);
+    put_vlc(bits, macroblock_address_increments[increment - 1]);
+}
+
+void put_dc(auto& bits, int plane, int level, int& predictor) {
+    const int difference = level - predictor;
+    const int size = std::bit_width(static_cast<unsigned>(std::abs(difference)));
+    const Vlc vlc = (plane == 0 ? dct_dc_size_luminance : dct_dc_size_chrominance)[size];
+    bits.putbits(vlc.code << size | (difference < 0 ? difference + (1 << size) - 1 : difference), vlc.length + size);
+    predictor = level;
+}
+
+}  // namespace
+
+SliceWriter::SliceWriter(BitWriter& bits, const PictureSyntax& syntax, int row, int quantiser_code)
+    : bits_(bits), syntax_(syntax), quantiser_code_(quantiser_code) {
+    dc_predictors_.fill(syntax.grey_dc_level());
+    bits.clear();
+    bits.putbits(first_slice_start_code + row, 32);
+    bits.putbits(quantiser_code, 5);
+    bits.putbits(0, 1);  // extra_bit_slice
+}
+
+bool SliceWriter::skips(const CodedMacroblock& macroblock) const {
+    if (macroblock.intra || macroblock.pattern || column_ == 0 || column_ == syntax_.mb_width - 1) return false;
+    return syntax_.type == PictureType::p ? macroblock.motion.forward == MotionVector{}
+                                          : macroblock.motion == previous_motion_;
+}
+
+uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
+    const uint8_t quant = macroblock.quantiser_code != quantiser_code_ ? mb_quant : 0;
+    if (macroblock.intra) return mb_intra | quant;
+    const uint8_t coded = macroblock.pattern ? mb_pattern | quant : 0;
+    const bool needs_no_vector =
+        syntax_.type == PictureType::p && macroblock.motion.forward == MotionVector{} && (coded || skips(macroblock));
+    return coded | (needs_no_vector ? 0 : motion_flags(macroblock.motion.direction));
+}
+
+void SliceWriter::put_header(auto& bits, const CodedMacroblock& macroblock, uint8_t type) const {
+    put_vlc(bits, macroblock_type_codes[static_cast<int>(syntax_.type)][type]);
+    if (syntax_.interlaced && type & (mb_forward | mb_backward)) bits.putbits(frame_based_prediction, 2);
+    if (syntax_.interlaced && type & (mb_intra | mb_pattern)) bits.putbits(macroblock.dct_type, 1);
+    if (type & mb_quant) bits.putbits(macroblock.quantiser_code, 5);
+    if (type & mb_forward) {
+        put_motion_vector(bits, macroblock.motion.forward, vector_predictors_.forward, syntax_.f_codes.forward);
+    }
+    if (type & mb_backward) {
+        put_motion_vector(bits, macroblock.motion.backward, vector_predictors_.backward, syntax_.f_codes.backward);
+    }
+    if (type & mb_pattern) {
+        put_vlc(bits, coded_block_pattern_codes[macroblock.pattern >> 2]);
+        if (syntax_.block_count == max_blocks) bits.putbits(macroblock.pattern & 3, 2);
+    }
+}
+
+int SliceWriter::overhead_bits(const CodedMacroblock& macroblock) const {
+    if (skips(macroblock)) return 0;
+    // A macroblock that interrupts a run of skipped ones splits one address increment into two.
+    BitCounter counter{skipped_ > 0 ? 3 : 1};
+    put_header(counter, macroblock, macroblock_type(macroblock));
+    DcPredictors predictors = dc_predictors_;
+    for (int block = 0; macroblock.intra && block < syntax_.block_count; ++block) {
+        const int plane = plane_of_block(block);
+        put_dc(counter, plane, macroblock.blocks[block].dc_level, predictors[plane]);
+    }
+    return counter.bits;
+}
+
+void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
+    const uint8_t type = macroblock_type(macroblock);
+    if (skips(macroblock)) {
+        ++skipped_;
+    } else {
+        put_address_increment(bits_, skipped_ + 1);
+        skipped_ = 0;
+        put_header(bits_, macroblock, type);
+        for (int block = 0; block < syntax_.block_count; ++block) {
+            const int plane = plane_of_block(block);
+            if (macroblock.intra) put_dc(bits_, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
+            if (macroblock.is_coded(block)) put_coefficients(macroblock.blocks[block], macroblock.intra);
+        }
+    }
+
+    if (type & mb_quant) quantiser_code_ = macroblock.quantiser_code;
+    if (!macroblock.intra) dc_predictors_.fill(syntax_.grey_dc_level());
+    vector_predictors_.advance(syntax_.type, type, macroblock.motion.forward, macroblock.motion.backward);
+    previous_motion_ = macroblock.intra ? std::nullopt : std::optional(macroblock.motion);
+    ++column_;
+}
+
+void SliceWriter::put_coefficients(const CodedBlock& block, bool intra) {
+    const CoefficientTable& table = syntax_.coefficient_table(intra);
+    int next_index = intra ? 1 : 0;
+    for (const auto& [index, level] : std::span(block.coefficients, block.count)) {
+        const int run = index - next_index, magnitude = std::abs(level), length = table.length(run, magnitude);
+        if (index == 0 && magnitude == 1) {
+            bits_.putbits(0b10 | (level < 0), 2);  // no end of block can come first, so its code is free
+        } else if (length == table.escape_length) {
+            bits_.putbits((coefficient_escape.code << 6 | run) << 12 | (level & 0xFFF), length);
+        } else {
+            bits_.putbits(table.code(run, magnitude) << 1 | (level < 0), length);
+        }
+        next_index = index + 1;
+    }
+    put_vlc(bits_, table.end_of_block);
+}
+
+CodedMacroblock bare_macroblock(const PictureSyntax& syntax, int quantiser_code) {
+    CodedMacroblock macroblock{};
+    macroblock.intra = syntax.type == PictureType::i;
+    macroblock.motion.direction.use_forward = !macroblock.intra;
+    macroblock.quantiser_code = quantiser_code;
+    for (CodedBlock& block : macroblock.blocks) block.dc_level = syntax.grey_dc_level();
+    return macroblock;
+}
+
+}  // namespace movra

@@ -1,0 +1,171 @@
+#include "encoder/coding/transform.h"
+
+#include "encoder/base/simd.h"
+
+namespace movra {
+namespace {
+
+// cos(k pi / 16) / 2, with 15 bits below the point.
+constexpr int cosine_bits = 15;
+constexpr int c1 = 16069, c2 = 15137, c3 = 13623, c4 = 11585, c5 = 9102, c6 = 6270, c7 = 3196;
+
+// The odd half of the 8-point transform. It is symmetric, so it serves both directions.
+constexpr int odd_basis[4][4] = {{c1, c3, c5, c7}, {c3, -c7, -c1, -c5}, {c5, -c1, c7, c3}, {c7, -c5, c3, -c1}};
+
+// Between the two passes of the inverse DCT: enough for IEEE 1180, and room for every block that pictures give.
+constexpr int idct_fraction_bits = 4;
+
+// A block of 16-bit values in registers. Both transforms work down the columns, many columns at once.
+template <class Vec>
+struct BlockRegisters {
+    static constexpr int lanes = Vec::bytes / 2;
+    static constexpr int per_row = 8 / lanes;
+    static constexpr int count = 8 * per_row;
+
+    BlockRegisters(const int16_t* values, int stride) {
+        for (int i = 0; i < count; ++i)
+            regs[i] = Vec::load_aligned(values + i / per_row * stride + i % per_row * lanes);
+    }
+
+    // A perfect shuffle rotates the six bits of every value's position by one; three of them swap row and column.
+    void transpose() {
+        for (int round = 0; round < 3; ++round) {
+            const BlockRegisters before = *this;
+            for (int i = 0; i < count / 2; ++i) {
+                regs[2 * i] = Vec::interleave_low16(before.regs[i], before.regs[i + count / 2]);
+                regs[2 * i + 1] = Vec::interleave_high16(before.regs[i], before.regs[i + count / 2]);
+            }
+        }
+    }
+
+    typename Vec::Reg regs[count];
+};
+
+// One register's lanes, widened to 32 bits.
+template <class Vec>
+struct Wide {
+    Wide operator+(Wide other) const { return {Vec::add32(low, other.low), Vec::add32(high, other.high)}; }
+    Wide operator-(Wide other) const { return {Vec::sub32(low, other.low), Vec::sub32(high, other.high)}; }
+
+    static Wide half(int shift) { return {Vec::splat32(1 << (shift - 1)), Vec::splat32(1 << (shift - 1))}; }
+
+    auto narrowed(int shift) const {
+        return Vec::pack_signed32(Vec::shift_right_signed32(low, shift), Vec::shift_right_signed32(high, shift));
+    }
+
+    typename Vec::Reg low, high;
+};
+
+// a x weight_a + b x weight_b in every lane.
+template <class Vec>
+Wide<Vec> weighted(typename Vec::Reg a, int weight_a, typename Vec::Reg b, int weight_b) {
+    const auto weights = Vec::splat32(weight_b << 16 | (weight_a & 0xFFFF));
+    return {Vec::multiply_add16(Vec::interleave_low16(a, b), weights),
+            Vec::multiply_add16(Vec::interleave_high16(a, b), weights)};
+}
+
+template <class Vec>
+Wide<Vec> odd_part(const typename Vec::Reg (&in)[4], int k) {
+    const auto& basis = odd_basis[k];
+    return weighted<Vec>(in[0], basis[0], in[1], basis[1]) + weighted<Vec>(in[2], basis[2], in[3], basis[3]);
+}
+
+template <class Vec>
+void forward_columns(BlockRegisters<Vec>& block, int shift) {
+    for (int part = 0; part < block.per_row; ++part) {
+        const auto row = [&](int n) -> auto& { return block.regs[n * block.per_row + part]; };
+        const auto rounded = [&](Wide<Vec> sum) { return (sum + Wide<Vec>::half(shift)).narrowed(shift); };
+
+        typename Vec::Reg sums[4], differences[4];
+        for (int n = 0; n < 4; ++n) {
+            sums[n] = Vec::add16(row(n), row(7 - n));
+            differences[n] = Vec::sub16(row(n), row(7 - n));
+        }
+        const auto outer = Vec::add16(sums[0], sums[3]), inner = Vec::add16(sums[1], sums[2]);
+        const auto outer_slope = Vec::sub16(sums[0], sums[3]), inner_slope = Vec::sub16(sums[1], sums[2]);
+        row(0) = rounded(weighted<Vec>(outer, c4, inner, c4));
+        row(4) = rounded(weighted<Vec>(outer, c4, inner, -c4));
+        row(2) = rounded(weighted<Vec>(outer_slope, c2, inner_slope, c6));
+        row(6) = rounded(weighted<Vec>(outer_slope, c6, inner_slope, -c2));
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) row(2 * k + 1) = rounded(odd_part<Vec>(differences, k));
+    }
+}
+
+template <class Vec>
+void inverse_columns(BlockRegisters<Vec>& block, int shift) {
+    for (int part = 0; part < block.per_row; ++part) {
+        const auto row = [&](int n) -> auto& { return block.regs[n * block.per_row + part]; };
+
+        const auto outer = weighted<Vec>(row(0), c4, row(4), c4) + Wide<Vec>::half(shift);
+        const auto inner = weighted<Vec>(row(0), c4, row(4), -c4) + Wide<Vec>::half(shift);
+        const auto outer_slope = weighted<Vec>(row(2), c2, row(6), c6);
+        const auto inner_slope = weighted<Vec>(row(2), c6, row(6), -c2);
+        const Wide<Vec> even[4] = {outer + outer_slope, inner + inner_slope, inner - inner_slope, outer - outer_slope};
+        const typename Vec::Reg odd_rows[4] = {row(1), row(3), row(5), row(7)};
+#pragma GCC unroll 4
+        for (int n = 0; n < 4; ++n) {
+            const auto odd = odd_part<Vec>(odd_rows, n);
+            row(n) = (even[n] + odd).narrowed(shift);
+            row(7 - n) = (even[n] - odd).narrowed(shift);
+        }
+    }
+}
+
+template <class Vec>
+[[gnu::flatten]] void forward_dct(const int16_t* samples, int stride, Block<int16_t>& coefficients) {
+    BlockRegisters<Vec> block(samples, stride);
+    forward_columns(block, cosine_bits - dct_fraction_bits);
+    block.transpose();
+    forward_columns(block, cosine_bits);
+    block.transpose();
+    for (int i = 0; i < block.count; ++i) Vec::store_aligned(&coefficients[i * block.lanes], block.regs[i]);
+    Vec::finish();
+}
+
+template <class Vec>
+[[gnu::flatten]] void add_inverse_dct(const Block<int16_t>& coefficients, Block<uint8_t>& samples) {
+    BlockRegisters<Vec> block(coefficients.data(), 8);
+    inverse_columns(block, cosine_bits - idct_fraction_bits);
+    block.transpose();
+    inverse_columns(block, cosine_bits + idct_fraction_bits);
+    block.transpose();
+    for (int i = 0; i < block.count; i += 2) {
+        uint8_t* const at = &samples[i * block.lanes];
+        const auto prediction = Vec::load_aligned(at);
+        const auto low = Vec::add16(block.regs[i], Vec::interleave_low8(prediction, Vec::zero()));
+        const auto high = Vec::add16(block.regs[i + 1], Vec::interleave_high8(prediction, Vec::zero()));
+        Vec::store_aligned(at, Vec::pack_unsigned16(low, high));
+    }
+    Vec::finish();
+}
+
+template <class Vec>
+uint64_t quantise(const Block<int16_t>& coefficients, const QuantMultipliers& step, Block<int16_t>& magnitudes) {
+    const auto quantised = [&](int at) {
+        const auto value = Vec::load_aligned(&coefficients[at]);
+        const auto size = Vec::max_signed16(value, Vec::sub16(Vec::zero(), value));
+        const auto magnitude = Vec::multiply_high_unsigned16(Vec::add16(size, Vec::load_aligned(&step.rounding[at])),
+                                                             Vec::load_aligned(&step.multiplier[at]));
+        Vec::store_aligned(&magnitudes[at], magnitude);
+        return magnitude;
+    };
+    uint64_t zeros = 0;
+    for (int at = 0; at < 64; at += Vec::bytes) {
+        const auto bytes = Vec::pack_unsigned16(quantised(at), quantised(at + Vec::bytes / 2));
+        zeros |= static_cast<uint64_t>(Vec::zero_mask8(bytes)) << at;
+    }
+    Vec::finish();
+    return ~zeros;
+}
+
+template <class Vec>
+constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>, add_inverse_dct<Vec>};
+
+constexpr std::array levels = {members<Mmx>, members<Sse2>};
+
+}  // namespace
+
+const TransformKernels& transform_kernels(SimdLevel level) { return for_level(levels, level); }
+
+}  // namespace movra

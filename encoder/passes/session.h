@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <vector>
 
 #include "encoder/base/reporter.h"
@@ -13,6 +13,7 @@
 #include "encoder/input/frame_ring.h"
 #include "encoder/input/source.h"
 #include "encoder/passes/first_pass_sizes.h"
+#include "encoder/passes/gop.h"
 #include "platform/library.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
@@ -46,6 +47,9 @@ struct Session {
     FrameTables frame_tables;
     std::vector<ThreadContext> contexts;  // by display position in the GOP; the last one is the spare
     FirstPassSizes first_pass_sizes;
+
+    // For checking the encoder against a decoder: sees every accepted GOP with all its pictures reconstructed.
+    std::function<void(const Gop&)> gop_observer;
 };
 
 // Allocates the ring, the contexts and the tables for the final settings. Throws a Failure when memory runs out.

@@ -1,0 +1,98 @@
+#include "encoder/passes/gop_loop.h"
+
+#include <utility>
+
+#include "encoder/base/numbers.h"
+#include "encoder/coding/headers.h"
+#include "encoder/coding/stream_writer.h"
+#include "encoder/passes/frame_log.h"
+#include "encoder/passes/picture_scheduler.h"
+#include "encoder/passes/progress.h"
+
+namespace movra {
+namespace {
+
+// The leading B pictures of an open GOP are predicted from the last anchor of the GOP before. It changes places with
+// the spare context, where no picture can overwrite it, however often the new GOP is coded.
+void load_picture_from_slot(std::vector<ThreadContext>& contexts, int anchor_context) {
+    std::swap(contexts[anchor_context], contexts.back());
+}
+
+std::vector<PictureJob> picture_jobs(Session& session, const Gop& gop) {
+    std::vector<PictureJob> jobs;
+    const ThreadContext* anchor = &session.contexts.back();
+    const ThreadContext* previous_anchor = nullptr;
+    for (int i = 0; i < gop.length(); ++i) {
+        const PictureType type = gop.tables.type(i);
+        const int offset = gop.tables.display_offset(i);
+        ThreadContext* const context = &session.contexts[offset];
+        if (type != PictureType::b) previous_anchor = std::exchange(anchor, context);
+        jobs.push_back({.source = &session.frame_ring.slot_of(gop.first_picture + offset),
+                        .context = context,
+                        .forward = type == PictureType::i ? nullptr : previous_anchor,
+                        .backward = type == PictureType::b ? anchor : nullptr,
+                        .type = type,
+                        .temporal_reference = offset,
+                        .source_frame = session.settings.first_frame + gop.first_picture + offset,
+                        .pulldown_flags = gop.pulldown.picture_pulldown_flags[offset],
+                        .quantiser_x1000 = nint(1000 * gop.quants[type])});
+    }
+    return jobs;
+}
+
+void prepare_gop(Pass& pass, const GopMode& mode, Gop& gop) {
+    gop.index = pass.statistics.gop_counter;
+    gop.first_picture = pass.statistics.frames_coded;
+    mode.take_gop(gop);
+    gop.quants = mode.choose_quants(gop);
+    gop.jobs = picture_jobs(pass.session, gop);
+    const int frames_shown = pass.settings.pulldown_flag ? gop.pulldown.gop_start_field_count / 2 : gop.first_picture;
+    gop.stream_headers.clear();
+    put_stream_headers(gop.stream_headers, pass.settings, gop.matrices, {frames_shown, gop.decision.closed});
+}
+
+void write_picture_log_lines(platform::TextFile& frame_log, const Gop& gop) {
+    for (int i = 0; i < gop.length(); ++i) {
+        if (!frame_log.write_line(frame_log_line(gop.first_picture + i, gop.jobs[i]))) {
+            throw Failure{StatusCode::frame_log_write_failed};
+        }
+    }
+}
+
+}  // namespace
+
+void run_gop_loop(Pass& pass, const GopMode& mode) {
+    Session& session = pass.session;
+    const EncSettings& settings = pass.settings;
+    show_pass_start(pass, mode.label, mode.guard != nullptr);
+    Progress progress(session.control);
+    StreamWriter stream(session.files.output);
+    CodingSetup setup = {settings, pass.flags, pass.workers,
+                         Quantisers(settings.base_matrices, settings.encoder_profile)};
+
+    for (Gop gop; pass.frames_left() > 0; load_picture_from_slot(session.contexts, gop.length() - 1)) {
+        prepare_gop(pass, mode, gop);
+        time_gop_start(progress, pass, gop.length());
+        if (settings.matrices_change()) setup.quantisers = Quantisers(gop.matrices, settings.encoder_profile);
+
+        if (mode.guard) {
+            code_gop_within_limits(pass, *mode.guard, setup, gop);
+            if (settings.frame_log_flag) write_picture_log_lines(session.files.frame_log, gop);
+        } else {
+            code_pictures(setup, session.control, gop.jobs);
+        }
+
+        if (pass.flags.writing_pass_flag) stream_write_gop(stream, gop.stream_headers, gop.jobs);
+        count_gop(pass.statistics, gop, settings.frame_rate);
+        pass.statistics.stream_bits = stream.stream_bits;
+        mode.gop_accepted(gop);
+        show_progress(progress, pass, gop);
+        if (session.gop_observer) session.gop_observer(gop);
+    }
+
+    if (pass.flags.writing_pass_flag) finish_stream(stream, settings.seq_end_code_flag);
+    pass.statistics.stream_bits = stream.stream_bits;
+    show_time(pass.display, mode.time_field, progress.clock);
+}
+
+}  // namespace movra

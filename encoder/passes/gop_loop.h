@@ -1,0 +1,31 @@
+// The one GOP loop of all modes and passes. With `smp_flag` it is its own threaded twin.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "encoder/passes/rate_guard.h"
+
+namespace movra {
+
+// All that the modes differ in.
+struct GopMode {
+    std::string label;
+    Control time_field;  // shows the loop's duration at its end
+
+    // Gives the GOP its structure and sees to it that its frames are in the ring.
+    std::function<void(Gop&)> take_gop;
+
+    std::function<PictureQuants(const Gop&)> choose_quants;
+
+    // Without one, a GOP's first coding stands.
+    RateGuard* guard = nullptr;
+
+    // When the GOP has been written and counted.
+    std::function<void(const Gop&)> gop_accepted;
+};
+
+// Codes all frames of the pass and, in a writing pass, completes the stream. Throws a Failure.
+void run_gop_loop(Pass& pass, const GopMode& mode);
+
+}  // namespace movra

@@ -1,0 +1,36 @@
+#include "encoder/passes/pass.h"
+
+#include <algorithm>
+
+#include "platform/system.h"
+
+namespace movra {
+namespace {
+
+// A GOP has no work for more.
+constexpr int most_workers = 16;
+
+}  // namespace
+
+Pass::Pass(Session& running, int number)
+    : session(running),
+      settings(running.settings),
+      display(running.reporter.display),
+      flags{.current_pass = number,
+            .writing_pass_flag = number == settings.pass_count(),
+            .side_info_flag = number < settings.pass_count(),
+            .reconstruct_b_pictures = running.gop_observer != nullptr},
+      workers(settings.smp_flag ? std::min(platform::processor_count(), most_workers) : 0) {}
+
+IntakeLinks Pass::intake_links() const {
+    return {settings,
+            session.source,
+            session.frame_ring,
+            session.frame_tables,
+            session.files.lossless,
+            session.files.scd_file,
+            session.reporter,
+            session.control};
+}
+
+}  // namespace movra

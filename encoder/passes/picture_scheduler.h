@@ -1,0 +1,19 @@
+// Runs the picture coders over a GOP.
+#pragma once
+
+#include <functional>
+#include <span>
+
+#include "encoder/base/run_control.h"
+#include "encoder/coding/picture_coder.h"
+
+namespace movra {
+
+// The anchors are coded one after another on the calling thread. With `smp_flag`, a B picture starts as soon as its
+// anchors are done and runs alongside what follows; every picture writes only its own context. All have ended on
+// return. `prepare` sees each job when its references are complete. Throws a Failure when a coder fails or the run is
+// to quit.
+void code_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
+                   const std::function<void(PictureJob&, int position)>& prepare = {});
+
+}  // namespace movra

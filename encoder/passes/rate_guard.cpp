@@ -1,0 +1,125 @@
+#include "encoder/passes/rate_guard.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "encoder/base/numbers.h"
+#include "encoder/passes/max_bitrate.h"
+#include "encoder/passes/picture_scheduler.h"
+
+namespace movra {
+namespace {
+
+// The window and the VBV check together may ask for this many codings for each picture of a GOP.
+constexpr int requests_per_picture = 4;
+
+// What the checks have asked for since the GOP's first coding.
+struct Requests {
+    std::vector<float> factors;              // of the pictures' quantisers, in coding order
+    std::optional<std::vector<int>> limits;  // of their bytes, for the next coding only
+    int reencode_count = 0;                  // since the GOP last kept the maximum bitrate
+    int buffer_requests = 0;
+    bool last_coding = false;
+};
+
+int picture_size_limit(const EncSettings& settings, const RateGuard& guard, const PictureJob& job, int picture) {
+    const int vbv_bytes = level_vbv_bytes(settings.mpeg_level_code);
+    const int limit = settings.unlimited_pictures ? no_size_limit : vbv_bytes * 3 / 4;
+    if (guard.single_pass() || settings.novbv_flag) return limit;
+    if (job.type != PictureType::b) return std::min(limit, guard.picture_limit_table[picture]);
+    // What its anchors leave of the buffer, but never so little that it couldn't be coded decently.
+    return std::clamp(vbv_bytes - job.forward->picture_bytes() - job.backward->picture_bytes(), vbv_bytes / 16, limit);
+}
+
+void code_as_requested(Pass& pass, const RateGuard& guard, const CodingSetup& setup, Gop& gop,
+                       const Requests& requests) {
+    code_pictures(setup, pass.session.control, gop.jobs, [&](PictureJob& job, int position) {
+        const float quantiser = std::min(gop.quants[job.type] * requests.factors[position], max_quantiser);
+        if (guard.single_pass()) gop.quants[job.type] = quantiser;  // a raise holds for the rest of the GOP
+        job.quantiser_x1000 = nint(1000 * quantiser);
+        job.size_limit = picture_size_limit(pass.settings, guard, job, gop.first_picture + position);
+        if (requests.limits) job.size_limit = std::min(job.size_limit, (*requests.limits)[position]);
+    });
+    for (PictureJob& job : gop.jobs) job.first_attempt = false;
+}
+
+bool max_bitrate_rejects(const EncSettings& settings, const RateGuard& guard, Gop& gop, Requests& requests) {
+    const auto limiter = guard.single_pass() ? limit_max_bitrate_single_pass : limit_max_bitrate;
+    const bool rejected = limiter(gop.quants, gop.gop_bitrate(settings.frame_rate), requests.reencode_count, settings);
+    requests.reencode_count = rejected ? requests.reencode_count + 1 : 0;
+    return rejected;
+}
+
+bool has_requests_left(const Gop& gop, const Requests& requests) {
+    return requests.buffer_requests < requests_per_picture * gop.length();
+}
+
+bool window_rejects(const RateGuard& guard, const Gop& gop, Requests& requests) {
+    if (!guard.single_pass() || gop.quants.exhausted() || !has_requests_left(gop, requests)) return false;
+    requests.limits = anchor_window_limits(guard.window, gop.picture_sizes(), guard.vbv.vbv_size / 8);
+    requests.buffer_requests += requests.limits.has_value();
+    return requests.limits.has_value();
+}
+
+bool any_quantiser_can_rise(const Gop& gop, std::span<const float> before, std::span<const float> after) {
+    for (int i = 0; i < gop.length(); ++i) {
+        if (after[i] > before[i] && gop.jobs[i].quantiser_x1000 < 1000 * max_quantiser) return true;
+    }
+    return false;
+}
+
+void show_buffer_level(Display& display, const VbvState& vbv) {
+    if (display.show_buffer_flag()) display.set_bar(Control::buffer_bar, nint(100.0 * vbv.vbv_minimum / vbv.vbv_size));
+}
+
+bool vbv_rejects(Display& display, VbvState& vbv, const Gop& gop, std::span<const int> refills, Requests& requests) {
+    const int header_bits = 8 * gop.stream_headers.byte_count();
+    const std::vector<PictureSize> sizes = gop.picture_sizes();
+    const std::vector<float> factors_before = requests.factors;
+    const VbvVerdict verdict =
+        vbv_check_gop(vbv, gop_picture_bits(sizes, header_bits), refills, requests.factors, !requests.last_coding);
+    show_buffer_level(display, vbv);
+    if (verdict == VbvVerdict::accept) return false;
+
+    display.set_text(Control::status_line,
+                     verdict == VbvVerdict::critical ? "VBV at critical level" : "underflow, fixing VBV");
+    ++requests.reencode_count;
+    ++requests.buffer_requests;
+    requests.last_coding =
+        !has_requests_left(gop, requests) || !any_quantiser_can_rise(gop, factors_before, requests.factors);
+    if (requests.last_coding) requests.limits = vbv_picture_limits(vbv, sizes, header_bits, refills);
+    return true;
+}
+
+// Only when the maximum bitrate doesn't even carry pictures without any content.
+void report_underflow(Pass& pass, RateGuard& guard, const Gop& gop) {
+    if (std::exchange(guard.underflow_reported, true)) return;
+    const std::string text = "WARNING, maximum bitrate too low, VBV underflow from frame " +
+                             std::to_string(pass.settings.first_frame + gop.first_picture);
+    pass.display.set_text(Control::info_line, " " + text);
+    pass.session.reporter.log(" *** " + text);
+    pass.session.reporter.complain(text);
+}
+
+}  // namespace
+
+void code_gop_within_limits(Pass& pass, RateGuard& guard, const CodingSetup& setup, Gop& gop) {
+    const std::vector<int> refills = vbv_refills(guard.vbv, gop.tables, gop.pulldown);
+    Requests requests = {.factors = std::vector<float>(gop.length(), 1), .limits = {}};
+    const auto rejected = [&] {
+        requests.limits.reset();
+        if (!requests.last_coding && max_bitrate_rejects(pass.settings, guard, gop, requests)) return true;
+        if (pass.settings.novbv_flag) return false;
+        if (!requests.last_coding && window_rejects(guard, gop, requests)) return true;
+        return vbv_rejects(pass.display, guard.vbv, gop, refills, requests);
+    };
+    do {
+        code_as_requested(pass, guard, setup, gop, requests);
+    } while (rejected());
+
+    commit_anchor_window(guard.window, gop.picture_sizes());
+    if (guard.vbv.vbv_minimum == 0) report_underflow(pass, guard, gop);
+}
+
+}  // namespace movra

@@ -1,0 +1,130 @@
+#include "encoder/passes/second_pass.h"
+
+#include <optional>
+
+#include "encoder/base/fields.h"
+#include "encoder/base/numbers.h"
+#include "encoder/passes/average_bitrate.h"
+#include "encoder/passes/gop_loop.h"
+#include "encoder/passes/pass_database.h"
+#include "encoder/passes/pass_database_picture.h"
+#include "encoder/passes/pass_log.h"
+#include "encoder/passes/picture_limits.h"
+
+namespace movra {
+namespace {
+
+// Where the GOPs of the second pass come from: the pass database, with their frames read again.
+struct RecordedGops {
+    explicit RecordedGops(Pass& of) : pass(of), dbs(dbs_reader(of.session.files.dbs)), intake(of.intake_links()) {}
+
+    Pass& pass;
+    RecordReader dbs;
+    Pass2Intake intake;
+    std::optional<Batch> read_ahead_thread;  // last, so that it ends before what it works on
+};
+
+// The plan was made from the sizes in memory, so the database has to tell the same.
+void check_against_sizes(const Session& session, const Gop& gop) {
+    const FirstPassSizes& sizes = session.first_pass_sizes;
+    dbs_require(gop.length() == sizes.gops[gop.index].gop_frame_count);
+    for (int i = 0; i < gop.length(); ++i) {
+        dbs_require(session.contexts[gop.tables.display_offset(i)].pass1_picture_bytes ==
+                    sizes.picture_size_log[gop.first_picture + i].bytes);
+    }
+}
+
+void take_recorded_gop(RecordedGops& gops, Gop& gop) {
+    Session& session = gops.pass.session;
+    const auto read_frames = [&gops, frames_coded = gop.first_picture](int) {
+        read_ahead_pass2(gops.intake, frames_coded);
+    };
+    // The threaded ring is three GOPs long, so that it holds this one from the intake before.
+    if (session.settings.smp_flag && session.settings.read_ahead_flag && gop.index > 0) {
+        gops.read_ahead_thread.emplace(gops.pass.workers, Urgency::intake, 1, read_frames);
+    } else {
+        read_frames(0);
+    }
+    dbs_read_gop(gops.dbs, session.settings, gop, session.frame_ring, session.contexts);
+    check_against_sizes(session, gop);
+}
+
+void show_source_mismatch(Display& display, const Pass2IntakeRecord& record) {
+    if (!record.last_mismatch_signature) return;
+    const std::string text =
+        record.mismatch_percent > small_mismatch_percent
+            ? " ERROR, large source mismatch found in pass 2 starting at frame: " +
+                  integer_text(record.first_large_mismatch_frame) +
+                  ",   count: " + integer_text(record.large_mismatch_count)
+            : " WARNING, small source mismatch found in pass 2,   count: " + integer_text(record.small_mismatch_count);
+    display.set_text(Control::info_line, text + " frames");
+}
+
+void report_replan(Reporter& reporter, float percent) {
+    const std::string text = "adjusting average bitrate:  " + fixed_text(percent, 8, 2) + "  %";
+    reporter.display.set_text(Control::info_line, " " + text);
+    reporter.log(" *** INFO, " + text);
+}
+
+void report_plan(const Session& session, int average_bitrate, double seconds) {
+    const EncSettings& settings = session.settings;
+    Reporter& reporter = session.reporter;
+    const int kbps = nint(average_bitrate / 1000.0);
+    const double duration = settings.frames_to_encode() / settings.frame_rate;
+    log_value(reporter, "bitrate set to:", integer_text(kbps) + " kb/s");
+    log_value(reporter, "estimated output file length:",
+              integer_text(nint<int64_t>(average_bitrate * duration / 8192), 12) + " kB");
+    log_value(reporter, "intermediate encoding time:", fixed_text(seconds, 13, 2) + " s");
+
+    const std::string set_to = "bitrate set to  " + integer_field(kbps, 8);
+    if (average_bitrate == settings.bitrate) return reporter.display.set_text(Control::info_line, " " + set_to);
+    const std::string warning = " WARNING, " + set_to + ", different from specified bitrate" +
+                                (settings.bias > 50 ? ", maybe caused by high bias setting" : "");
+    reporter.display.set_text(Control::info_line, warning);
+    reporter.complain(warning);
+}
+
+}  // namespace
+
+SecondPassPlan intermediate_pass(const Session& session) {
+    Display& display = session.reporter.display;
+    const auto show_percent = [&](int percent) { display.set_bar(Control::progress_bar, percent); };
+    display.set_text(Control::pass_label, "intermediate");
+    display.set_text(Control::statistics_caption, " encoding statistics intermediate pass");
+    show_percent(0);
+    session.reporter.log_box("| encoding - intermediate pass |");
+
+    const double start = session.control.encode_clock();
+    SecondPassPlan plan = {plan_bits(session.settings, session.first_pass_sizes, show_percent),
+                           limit_picture_bits(session.first_pass_sizes, session.settings.mpeg_level_code)};
+    report_plan(session, plan.bits.average_bitrate, session.control.encode_clock() - start);
+    show_percent(100);
+    return plan;
+}
+
+Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
+    const EncSettings& settings = pass.settings;
+    RecordedGops gops(pass);
+    RateGuard guard(settings, std::move(plan.picture_limit_table));
+    AverageBitrateControl control;
+    const auto choose_quants = [&](const Gop& gop) {
+        const auto [base, replan_percent] =
+            adjust_average_bitrate(control, plan.bits, gop.index, pass.statistics.stream_picture_bits,
+                                   pass.frames_left(), settings.geometry.mb_count);
+        if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
+        return set_picture_quants(base, settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
+    };
+    const auto join_intake = [&](const Gop&) {
+        if (gops.read_ahead_thread) gops.read_ahead_thread->wait();
+        show_source_mismatch(pass.display, gops.intake.record);
+    };
+    run_gop_loop(pass, {.label = "pass 2",
+                        .time_field = Control::second_time,
+                        .take_gop = [&](Gop& gop) { take_recorded_gop(gops, gop); },
+                        .choose_quants = choose_quants,
+                        .guard = &guard,
+                        .gop_accepted = join_intake});
+    return gops.intake.record;
+}
+
+}  // namespace movra

@@ -15,10 +15,11 @@ inline constexpr size_t lossless_record_size = 65536;
 
 // The working storage for one plane at a time.
 struct LosslessPlanes {
-    explicit LosslessPlanes(const Geometry& geometry) : samples(geometry.luma_size), residuals(geometry.luma_size) {}
+    explicit LosslessPlanes(const Geometry& geometry)
+        : lls_sample_plane(geometry.luma_size), lls_residual_plane(geometry.luma_size) {}
 
-    std::vector<int16_t> samples;
-    std::vector<int16_t> residuals;
+    std::vector<int16_t> lls_sample_plane;
+    std::vector<int16_t> lls_residual_plane;
 };
 
 struct LosslessWriter {

@@ -1,135 +1,132 @@
 #include "encoder/input/lossless_groups.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
-// Classes alternate at random in real pictures, so both directions work without a branch: on all four values at once,
-// as the 16-bit lanes of one word, with the first value in the lowest lane.
+// Classes alternate at random in real pictures, so neither direction branches on them. Only the bits of the codes have
+// to be moved one group at a time. The arithmetic runs over a batch of groups, in 16 bits and with masks in place of
+// conditions, so that the compiler vectorises it.
 
 namespace movra {
 namespace {
 
-using Lanes = uint64_t;
+constexpr int group_size = 4;
+constexpr int batch_groups = 256;
+using Batch = std::array<uint16_t, batch_groups>;
 
-constexpr size_t group_size = 4;
+constexpr int longest_prefix = 7;
+constexpr int sign_bits = 4;
+constexpr int ternary_bits = 7;  // the first value in two bits, the other three as a number of base 3 in five
 
-constexpr Lanes lanes_of(int first, int second, int third, int fourth) {
-    const auto lane = [](int value) { return Lanes{static_cast<uint16_t>(value)}; };
-    return lane(first) | lane(second) << 16 | lane(third) << 32 | lane(fourth) << 48;
-}
-
-constexpr Lanes ones = lanes_of(1, 1, 1, 1);
-
-// For small values, whose products carry into no other lane.
-constexpr uint64_t weighted_sum(Lanes values, int first, int second, int third, int fourth) {
-    return values * lanes_of(fourth, third, second, first) >> 48;
-}
-
-// Negates the lanes in which `negative` is 1. None of them is 0.
-constexpr Lanes negated(Lanes values, Lanes negative) { return (values ^ negative * 0xFFFF) + negative; }
-
-constexpr uint64_t low_bits(int count) { return (uint64_t{1} << count) - 1; }
-
-struct GroupClass {
-    constexpr GroupClass(uint64_t prefix_code, int prefix_bits, int payload_bits, int width)
-        : length(prefix_bits + payload_bits),
-          magnitude_bits(width),
-          prefix(prefix_code << payload_bits),
-          plain_mask(width > 1 ? low_bits(payload_bits) : 0),
-          ternary_mask(width == 1 ? low_bits(payload_bits) : 0) {}
-
-    int length;
-    int magnitude_bits;
-    uint64_t prefix;        // in its place in the code
-    uint64_t plain_mask;    // the payload's bits if it is signs and magnitudes, else none
-    uint64_t ternary_mask;  // the payload's bits if it is a ternary number, else none
+struct alignas(8) GroupClass {
+    uint8_t prefix_bits = 0;  // zeros and then a one; the last class has only the zeros
+    uint8_t magnitude_bits = 0;
+    uint8_t length = 0;
+    uint8_t pair_bits = 2 * magnitude_bits;
+    uint16_t scale = 1 << magnitude_bits;  // a product with it stands for a shift, which SSE2 can't vary by lane
 };
 
-// Prefix, its bits, bits of the payload, bits of a magnitude.
-constexpr GroupClass group_classes[] = {{1, 1, 0, 0},  {1, 2, 7, 1},  {1, 3, 12, 2}, {1, 4, 16, 3},
-                                        {1, 5, 20, 4}, {1, 6, 24, 5}, {1, 7, 28, 6}, {0, 7, 36, 8}};
+constexpr GroupClass group_classes[] = {{1, 0, 1},  {2, 1, 9},  {3, 2, 15}, {4, 3, 20},
+                                        {5, 4, 25}, {6, 5, 30}, {7, 6, 35}, {7, 8, 43}};
 constexpr int last_class = std::size(group_classes) - 1;
-constexpr int longest_prefix = 7;
 
-template <class Entry, size_t size>
-constexpr std::array<Entry, size> tabulated(auto entry_of) {
-    std::array<Entry, size> table = {};
-    for (unsigned i = 0; i < size; ++i) table[i] = static_cast<Entry>(entry_of(i));
+template <size_t size>
+constexpr std::array<GroupClass, size> classes_by(auto class_of) {
+    std::array<GroupClass, size> table;
+    for (unsigned bits = 0; bits < size; ++bits) table[bits] = group_classes[class_of(bits)];
     return table;
 }
 
-// By the four magnitudes ORed together.
+// By the four magnitudes ORed together, and by the first bits of a code.
 constexpr auto class_of_magnitudes =
-    tabulated<uint8_t, 256>([](unsigned bits) { return std::min<int>(std::bit_width(bits), last_class); });
-
-// By the first bits of a code.
+    classes_by<256>([](unsigned bits) { return std::min<int>(std::bit_width(bits), last_class); });
 constexpr auto class_of_prefix =
-    tabulated<uint8_t, 1 << longest_prefix>([](unsigned bits) { return last_class - std::bit_width(bits); });
+    classes_by<1 << longest_prefix>([](unsigned bits) { return last_class - std::bit_width(bits); });
 
-constexpr auto lanes_of_signs =
-    tabulated<Lanes, 16>([](int bits) { return lanes_of(bits >> 3, bits >> 2 & 1, bits >> 1 & 1, bits & 1); });
+constexpr int16_t mask(bool condition) { return condition ? -1 : 0; }
+constexpr int16_t magnitude(int16_t value) { return std::max<int16_t>(value, -value); }
+constexpr bool in_last_class(int16_t magnitudes) { return magnitudes >= group_classes[last_class - 1].scale; }
 
-// By the ternary payload: the first value in two bits, the other three as a number of base 3 in five.
-constexpr auto ternary_digit_table = tabulated<Lanes, 128>([](int payload) {
-    const int first = payload / 32 - 1, rest = payload % 32;
-    return rest < 27 ? lanes_of(first, rest / 9 - 1, rest / 3 % 3 - 1, rest % 3 - 1) : lanes_of(first, 0, 0, 0);
-});
-
-// Four magnitudes of `width` bits side by side, the first at the top.
-constexpr uint64_t packed(Lanes magnitudes, int width) {
-    constexpr Lanes even = lanes_of(-1, 0, -1, 0);
-    const uint64_t pairs = (magnitudes & even) << width | (magnitudes >> 16 & even);
-    return (pairs & low_bits(32)) << 2 * width | pairs >> 32;
+// That of class_of_magnitudes, without a look-up.
+constexpr int16_t scale_of(int16_t magnitudes) {
+    magnitudes |= magnitudes >> 1;
+    magnitudes |= magnitudes >> 2;
+    magnitudes |= magnitudes >> 4;
+    return in_last_class(magnitudes) ? group_classes[last_class].scale : magnitudes + 1;
 }
 
-constexpr Lanes unpacked(uint64_t fields, int width) {
-    const uint64_t pairs = (fields >> 2 * width & low_bits(32)) | fields << 32;
-    const Lanes even = lanes_of(1, 0, 1, 0) * low_bits(width);
-    return (pairs >> width & even) | (pairs & even) << 16;
+void encode_batch(const int16_t* values, int groups, BitWriter& bits) {
+    // A code is a head of prefix and signs, and two pairs of magnitudes. A short one lies whole in the second pair.
+    Batch magnitudes, heads, first_pairs, second_pairs;
+    for (int i = 0; i < groups; ++i, values += group_size) {
+        const int16_t x1 = values[0], x2 = values[1], x3 = values[2], x4 = values[3];
+        const int16_t m1 = magnitude(x1), m2 = magnitude(x2), m3 = magnitude(x3), m4 = magnitude(x4);
+        const int16_t all = m1 | m2 | m3 | m4, scale = scale_of(all);
+        const int16_t signs = (x1 >> 15 & 8) | (x2 >> 15 & 4) | (x3 >> 15 & 2) | (x4 >> 15 & 1);
+        const int16_t ternary = (1 << ternary_bits) + 32 * (x1 + 1) + 9 * (x2 + 1) + 3 * (x3 + 1) + (x4 + 1);
+        const int16_t is_long = mask(all > 1), short_code = all == 0 ? 1 : ternary;
+        magnitudes[i] = all;
+        heads[i] = ((in_last_class(all) ? 0 : 1 << sign_bits) | signs) & is_long;
+        first_pairs[i] = (m1 * scale + m2) & is_long;
+        second_pairs[i] = ((m3 * scale + m4) & is_long) | (short_code & ~is_long);
+    }
+    for (int i = 0; i < groups; ++i) {
+        const GroupClass& group = class_of_magnitudes[magnitudes[i]];
+        const uint64_t front = uint64_t{heads[i]} << group.pair_bits | first_pairs[i];
+        bits.put_long_bits(front << group.pair_bits | second_pairs[i], group.length);
+    }
 }
 
-void encode_group(Lanes values, BitWriter& bits) {
-    const Lanes negative = values >> 15 & ones;
-    const Lanes magnitudes = negated(values, negative);
-    const Lanes folded = magnitudes | magnitudes >> 32;
-    const GroupClass& group = group_classes[class_of_magnitudes[(folded | folded >> 16) & 0xFF]];
-    const int width = group.magnitude_bits;
-    const uint64_t plain = weighted_sum(negative, 8, 4, 2, 1) << 4 * width | packed(magnitudes, width);
-    const uint64_t ternary = weighted_sum(ones + magnitudes - 2 * negative, 32, 9, 3, 1);
-    bits.put_long_bits(group.prefix | (plain & group.plain_mask) | (ternary & group.ternary_mask), group.length);
+// The magnitude at the top of `field`, negated when the top bit of `sign` is set.
+constexpr int16_t signed_value(uint16_t field, uint16_t scale, int16_t sign) {
+    const uint16_t value = uint32_t{field} * scale >> 16;
+    return (value ^ sign >> 15) - (sign >> 15);
 }
 
-Lanes decode_group(uint64_t code, const GroupClass& group) {
-    const uint64_t plain = code & group.plain_mask;
-    const int width = group.magnitude_bits;
-    const Lanes values = negated(unpacked(plain, width), lanes_of_signs[plain >> 4 * width]);
-    return values | (ternary_digit_table[code & group.ternary_mask] & -uint64_t{group.ternary_mask != 0});
+void decode_batch(RecordReader& bits, int groups, int16_t* values) {
+    // The 16 bits from the start of the payload on, and from that of each pair of magnitudes.
+    Batch scales, payloads, first_pairs, second_pairs;
+    size_t prefix = bits.peekbits(longest_prefix);
+    for (int i = 0; i < groups; ++i) {
+        const GroupClass& group = class_of_prefix[prefix];
+        const uint64_t word = bits.peek_word(), payload = word << group.prefix_bits;
+        scales[i] = group.scale;
+        payloads[i] = payload >> 48;
+        first_pairs[i] = payload >> (48 - sign_bits);
+        second_pairs[i] = payload << group.pair_bits >> (48 - sign_bits);
+        bits.skipbits(group.length);
+        // The next prefix is still in this word, so its look-up need not wait for the next one.
+        prefix = word << group.length >> (64 - longest_prefix);
+    }
+    for (int i = 0; i < groups; ++i, values += group_size) {
+        const uint16_t scale = scales[i], payload = payloads[i];
+        const int16_t is_long = mask(scale > 2), is_ternary = mask(scale == 2);
+        const auto value = [&](int index, uint16_t field, int16_t digit) -> int16_t {
+            return (signed_value(field, scale, payload << index) & is_long) | ((digit - 1) & is_ternary);
+        };
+        const uint16_t digits = payload >> (16 - ternary_bits) & 31, thirds = digits / 3, ninths = digits / 9;
+        values[0] = value(0, first_pairs[i], payload >> 14);
+        values[1] = value(1, first_pairs[i] * scale, ninths);
+        values[2] = value(2, second_pairs[i], thirds - 3 * ninths);
+        values[3] = value(3, second_pairs[i] * scale, digits - 3 * thirds);
+    }
 }
 
-const GroupClass& class_at_top_of(uint64_t word) {
-    return group_classes[class_of_prefix[word >> (64 - longest_prefix)]];
+template <class Value>
+void in_batches(std::span<Value> values, auto code) {
+    for (size_t at = 0; at < values.size(); at += group_size * batch_groups)
+        code(&values[at], std::min<int>(batch_groups, (values.size() - at) / group_size));
 }
 
 }  // namespace
 
 void lls_encode_groups(std::span<const int16_t> differences, BitWriter& bits) {
-    for (size_t at = 0; at < differences.size(); at += group_size) {
-        Lanes values;
-        std::memcpy(&values, &differences[at], sizeof values);
-        encode_group(values, bits);
-    }
+    in_batches(differences, [&](const int16_t* values, int groups) { encode_batch(values, groups, bits); });
 }
 
 void lls_decode_groups(RecordReader& bits, std::span<int16_t> differences) {
-    const GroupClass* group = &class_at_top_of(bits.peek_word());
-    for (size_t at = 0; at < differences.size(); at += group_size) {
-        const uint64_t word = bits.peek_word();
-        const Lanes values = decode_group(word >> (64 - group->length), *group);
-        std::memcpy(&differences[at], &values, sizeof values);
-        bits.skipbits(group->length);
-        // The next prefix is still in this word, so its look-up need not wait for the next one.
-        group = &class_at_top_of(word << group->length);
-    }
+    in_batches(differences, [&](int16_t* values, int groups) { decode_batch(bits, groups, values); });
 }
 
 }  // namespace movra

@@ -49,7 +49,7 @@ void mc_16x16_to_block(benchmark::State& state, Interpolation mode) {
     const auto kernel = compensation_kernels(level_of(state)).luma.to_block[static_cast<int>(mode)];
     const Picture reference = noise();
     Block16 block;
-    for (auto _ : state) kernel(reference.luma(), pal.frame_width, unaligned, block.data());
+    for (auto _ : state) kernel(window_in(reference).block, pal.frame_width, block.data());
 }
 
 // Three planes with their residuals, at the dearest kind of vector.

@@ -5,9 +5,10 @@
 namespace movra {
 namespace {
 
-std::optional<Position> candidate(const Geometry& geometry, Position at, MotionVector fullpel) {
+// Filled in place: copying an optional that was just built stalls the processor.
+void suggest(std::optional<Position>& candidate, const Geometry& geometry, Position at, MotionVector fullpel) {
     const Position position = displaced(at, fullpel);
-    return is_inside(geometry, position) ? std::optional(position) : std::nullopt;
+    if (is_inside(geometry, position)) candidate = position;
 }
 
 Position rounded_mean(const CandidateSet& set) {
@@ -23,15 +24,17 @@ Position rounded_mean(const CandidateSet& set) {
 
 CandidateSet from_neighbours(const Geometry& geometry, const ThreadContext& context,
                              MotionVector MacroblockRecord::*fullpel, int index, Position at) {
-    const auto from = [&](int neighbour) { return candidate(geometry, at, context.macroblocks[neighbour].*fullpel); };
+    const auto take = [&](std::optional<Position>& candidate, int neighbour) {
+        suggest(candidate, geometry, at, context.macroblocks[neighbour].*fullpel);
+    };
     CandidateSet set;
     set.zero = at;
-    if (at.x > 0) set.left = from(index - 1);
+    if (at.x > 0) take(set.left, index - 1);
     if (at.y > 0) {
         const int above = index - geometry.mb_width;
-        if (at.x > 0) set.above_left = from(above - 1);
-        set.above = from(above);
-        if (at.x < geometry.last_mb_x) set.above_right = from(above + 1);
+        if (at.x > 0) take(set.above_left, above - 1);
+        take(set.above, above);
+        if (at.x < geometry.last_mb_x) take(set.above_right, above + 1);
     }
     set.mean = rounded_mean(set);
     return set;
@@ -43,7 +46,7 @@ CandidateSet p_motion_candidates(const Geometry& geometry, const ThreadContext& 
                                  int index, Position at) {
     CandidateSet set = from_neighbours(geometry, context, &MacroblockRecord::fwd_fullpel, index, at);
     if (forward.picture_type == PictureType::p) {
-        set.co_located = candidate(geometry, at, forward.macroblocks[index].fwd_fullpel);
+        suggest(set.co_located, geometry, at, forward.macroblocks[index].fwd_fullpel);
     }
     return set;
 }

@@ -26,36 +26,31 @@ typename Vec::Reg interpolated_piece(const uint8_t* block, ptrdiff_t stride, int
     if constexpr (mode == hv) return average_of_four<Vec>(at(0, 0), at(1, 0), at(0, 1), at(1, 1));
 }
 
-// The planes don't overlap, so what is loaded and summed for one row serves the next.
+// The planes don't overlap, so what is loaded and averaged for one row can serve the next.
 template <class Vec, int width, int height, Interpolation mode>
-void mc_to_frame(const uint8_t* __restrict reference, int stride, Position from, uint8_t* __restrict plane,
-                 Position to) {
-    const uint8_t* block = sample_at(reference, stride, from);
-    uint8_t* place = sample_at(plane, stride, to);
+void mc_to_frame(const uint8_t* __restrict from, ptrdiff_t stride, uint8_t* __restrict to) {
 #pragma GCC unroll 32
     for (int i = 0; i < width * height; i += Vec::bytes) {
-        store_piece<Vec, width>(place, stride, i, interpolated_piece<Vec, width, mode>(block, stride, i));
+        store_piece<Vec, width>(to, stride, i, interpolated_piece<Vec, width, mode>(from, stride, i));
     }
     Vec::finish();
 }
 
 template <class Vec, int width, int height, Interpolation mode>
-void mc_to_block(const uint8_t* __restrict reference, int stride, Position from, uint8_t* __restrict work_block) {
-    const uint8_t* block = sample_at(reference, stride, from);
+void mc_to_block(const uint8_t* __restrict from, ptrdiff_t stride, uint8_t* __restrict to) {
 #pragma GCC unroll 32
     for (int i = 0; i < width * height; i += Vec::bytes) {
-        Vec::store_aligned(work_block + i, interpolated_piece<Vec, width, mode>(block, stride, i));
+        Vec::store_aligned(to + i, interpolated_piece<Vec, width, mode>(from, stride, i));
     }
     Vec::finish();
 }
 
 template <class Vec, int width, int height>
-void avg_to_frame(const uint8_t* block_a, const uint8_t* block_b, int stride, uint8_t* plane, Position to) {
-    uint8_t* place = sample_at(plane, stride, to);
+void avg_to_frame(const uint8_t* block_a, const uint8_t* block_b, ptrdiff_t stride, uint8_t* to) {
 #pragma GCC unroll 32
     for (int i = 0; i < width * height; i += Vec::bytes) {
         const auto average = Vec::average8(Vec::load_aligned(block_a + i), Vec::load_aligned(block_b + i));
-        store_piece<Vec, width>(place, stride, i, average);
+        store_piece<Vec, width>(to, stride, i, average);
     }
     Vec::finish();
 }
@@ -68,11 +63,10 @@ void store_difference(int16_t* to, Reg a, Reg b) {
 }
 
 template <class Vec, int width, int height>
-void residual_to_block(const uint8_t* source, int stride, Position at, const uint8_t* block, int16_t* residual) {
-    const uint8_t* place = sample_at(source, stride, at);
+void residual_to_block(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual) {
 #pragma GCC unroll 32
     for (int i = 0; i < width * height; i += Vec::bytes) {
-        store_difference<Vec>(residual + i, load_piece<Vec, width>(place, stride, i), Vec::load_aligned(block + i));
+        store_difference<Vec>(residual + i, load_piece<Vec, width>(source, stride, i), Vec::load_aligned(block + i));
     }
     Vec::finish();
 }

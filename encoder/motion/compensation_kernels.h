@@ -12,15 +12,15 @@ namespace movra {
 enum class Interpolation { copy, h, v, hv };
 inline constexpr int interpolation_count = 4;
 
-// The members for one size of block. The arrays are by Interpolation.
-struct BlockKernels {
-    using ToFrame = void (*)(const uint8_t* reference, int stride, Position from, uint8_t* plane, Position to);
-    using ToBlock = void (*)(const uint8_t* reference, int stride, Position from, uint8_t* block);
+// By Interpolation.
+using Interpolators = std::array<void (*)(const uint8_t* from, ptrdiff_t stride, uint8_t* to), interpolation_count>;
 
-    std::array<ToFrame, interpolation_count> to_frame;
-    std::array<ToBlock, interpolation_count> to_block;
-    void (*average_to_frame)(const uint8_t* block_a, const uint8_t* block_b, int stride, uint8_t* plane, Position to);
-    void (*residual_to_block)(const uint8_t* source, int stride, Position at, const uint8_t* block, int16_t* residual);
+// The members for one size of block. Pointers are to a block's first sample.
+struct BlockKernels {
+    Interpolators to_frame;  // into a plane of the same stride
+    Interpolators to_block;  // into a work block
+    void (*average_to_frame)(const uint8_t* block_a, const uint8_t* block_b, ptrdiff_t stride, uint8_t* to);
+    void (*residual_to_block)(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual);
 };
 
 struct CompensationKernels {
@@ -34,21 +34,12 @@ struct CompensationKernels {
 
 const CompensationKernels& compensation_kernels(SimdLevel level);
 
-// A half-pel vector is whole samples, rounded down, and an Interpolation.
-constexpr Position whole_part(Position at, MotionVector halfpel) {
-    return {at.x + (halfpel.x >> 1), at.y + (halfpel.y >> 1)};
-}
-constexpr int half_part(MotionVector halfpel) { return (halfpel.x & 1) + 2 * (halfpel.y & 1); }
-
-// The prediction of the block at `at`, into a work block or into the same place of another plane.
-inline void interpolate_to_block(const BlockKernels& kernels, const uint8_t* reference, int stride, Position at,
-                                 MotionVector halfpel, uint8_t* block) {
-    kernels.to_block[half_part(halfpel)](reference, stride, whole_part(at, halfpel), block);
-}
-
-inline void interpolate_to_frame(const BlockKernels& kernels, const uint8_t* reference, int stride, Position at,
-                                 MotionVector halfpel, uint8_t* plane) {
-    kernels.to_frame[half_part(halfpel)](reference, stride, whole_part(at, halfpel), plane, at);
+// The prediction of the block whose own place in the reference plane is `place`, into a plane (by to_frame) or a work
+// block (by to_block). A half-pel vector is whole samples, rounded down, and an Interpolation.
+inline void interpolate(const Interpolators& kernels, const uint8_t* place, ptrdiff_t stride, MotionVector halfpel,
+                        uint8_t* to) {
+    const uint8_t* from = sample_at(place, stride, {halfpel.x >> 1, halfpel.y >> 1});
+    kernels[(halfpel.x & 1) + 2 * (halfpel.y & 1)](from, stride, to);
 }
 
 }  // namespace movra

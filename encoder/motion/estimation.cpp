@@ -23,9 +23,10 @@ void for_each_macroblock(const Geometry& geometry, auto estimate) {
 }
 
 Block16 source_block(const EncSettings& settings, const PictureJob& job, Position at) {
+    const int stride = settings.geometry.frame_width;
     Block16 block;
-    interpolate_to_block(compensation_kernels(settings.simd_level).luma, job.source->planes.luma(),
-                         settings.geometry.frame_width, at, {}, block.data());
+    interpolate(compensation_kernels(settings.simd_level).luma.to_block,
+                sample_at(job.source->planes.luma(), stride, at), stride, {}, block.data());
     return block;
 }
 

@@ -43,7 +43,7 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
     for (int x = 0; inside && x < 16; x += Vec::bytes) {
         Reg row = row_at(x, 0);
         if (has_above) measure(above, slots[0], x, between(row_at(x, -1), row));
-#pragma GCC unroll 15
+#pragma GCC unroll 5  // any further, and the compiler spills
         for (int y = 0; y < 15; ++y) {
             const Reg next = row_at(x, y + 1), halfway = between(row, next);
             measure(level, slots[1], 16 * y + x, row);

@@ -6,71 +6,52 @@
 namespace movra {
 namespace {
 
-// A macroblock's block in the luma plane or in the two chroma planes, with the vectors that apply there.
+// A macroblock's block in one plane.
 struct Block {
     const BlockKernels& kernels;
-    int width;
+    int plane;
+    int width, height;
     int stride;
-    Position at;
-    Motion motion;
-};
+    int offset;  // of its first sample in the plane
 
-// Calls `predict(plane, block)` for Y, Cb and Cr. The chroma vectors are those of ISO/IEC 13818-2, 7.6.3.7.
-void for_each_block(const Geometry& geometry, const CompensationKernels& kernels, Position at, const Motion& motion,
-                    auto predict) {
-    predict(0, Block{kernels.luma, 16, geometry.frame_width, at, motion});
-
-    const bool half_height = geometry.chroma_format == ChromaFormat::yuv420;
-    const auto scaled = [&](MotionVector luma) {
-        return half_height ? halved(luma) : motion_vector(luma.x / 2, luma.y);
-    };
-    const Block chroma = {half_height ? kernels.chroma_420 : kernels.chroma_422,
-                          8,
-                          geometry.half_width,
-                          {at.x / 2, half_height ? at.y / 2 : at.y},
-                          {motion.direction, scaled(motion.forward), scaled(motion.backward)}};
-    predict(1, chroma);
-    predict(2, chroma);
-}
-
-// The reference and the vector of a block that is not bidirectional.
-struct Source {
-    const uint8_t* reference;
-    MotionVector vector;
-};
-
-Source single_source(const PictureJob& job, int plane, const Motion& motion) {
-    if (motion.direction.use_forward || job.type == PictureType::p)
-        return {job.forward->recon_planes[plane], motion.forward};
-    return {job.backward->recon_planes[plane], motion.backward};
-}
-
-void predict_bidirectional(const PictureJob& job, int plane, const Block& block, uint8_t* target, int target_stride,
-                           Position to) {
-    Block16 forward, backward;
-    interpolate_to_block(block.kernels, job.forward->recon_planes[plane], block.stride, block.at, block.motion.forward,
-                         forward.data());
-    interpolate_to_block(block.kernels, job.backward->recon_planes[plane], block.stride, block.at,
-                         block.motion.backward, backward.data());
-    block.kernels.average_to_frame(forward.data(), backward.data(), target_stride, target, to);
-}
-
-void predict_to_frame(const PictureJob& job, int plane, const Block& block) {
-    uint8_t* target = job.context->pred_planes[plane];
-    if (block.motion.direction.use_bidirectional()) {
-        predict_bidirectional(job, plane, block, target, block.stride, block.at);
-    } else {
-        const auto [reference, vector] = single_source(job, plane, block.motion);
-        interpolate_to_frame(block.kernels, reference, block.stride, block.at, vector, target);
+    // ISO/IEC 13818-2, 7.6.3.7.
+    MotionVector scaled(MotionVector luma) const {
+        return motion_vector(width == 8 ? luma.x / 2 : luma.x, height == 8 ? luma.y / 2 : luma.y);
     }
+};
+
+// Calls `predict(block)` for Y, Cb and Cr.
+void for_each_block(const Geometry& geometry, const CompensationKernels& kernels, Position at, auto predict) {
+    predict(Block{kernels.luma, 0, 16, 16, geometry.frame_width, at.y * geometry.frame_width + at.x});
+
+    const int height = geometry.mb_chroma_height, offset = at.y / 16 * height * geometry.half_width + at.x / 2;
+    const BlockKernels& chroma = height == 8 ? kernels.chroma_420 : kernels.chroma_422;
+    predict(Block{chroma, 1, 8, height, geometry.half_width, offset});
+    predict(Block{chroma, 2, 8, height, geometry.half_width, offset});
 }
 
-void predict_to_block(const PictureJob& job, int plane, const Block& block, uint8_t* target) {
-    if (block.motion.direction.use_bidirectional()) {
-        predict_bidirectional(job, plane, block, target, block.width, {});
+// Where a prediction goes, a plane or a work block, and the kernels that write there.
+struct Target {
+    const Interpolators& interpolators;
+    uint8_t* samples;
+    int stride;
+};
+
+void predict_from(const ThreadContext& reference, MotionVector vector, const Block& block, const Target& target) {
+    interpolate(target.interpolators, reference.recon_planes[block.plane] + block.offset, block.stride,
+                block.scaled(vector), target.samples);
+}
+
+void predict_block(const PictureJob& job, const Motion& motion, const Block& block, const Target& target) {
+    if (motion.direction.use_bidirectional()) {
+        Block16 forward, backward;
+        predict_from(*job.forward, motion.forward, block, {block.kernels.to_block, forward.data(), block.width});
+        predict_from(*job.backward, motion.backward, block, {block.kernels.to_block, backward.data(), block.width});
+        block.kernels.average_to_frame(forward.data(), backward.data(), target.stride, target.samples);
+    } else if (motion.direction.use_forward || job.type == PictureType::p) {
+        predict_from(*job.forward, motion.forward, block, target);
     } else {
-        const auto [reference, vector] = single_source(job, plane, block.motion);
-        interpolate_to_block(block.kernels, reference, block.stride, block.at, vector, target);
+        predict_from(*job.backward, motion.backward, block, target);
     }
 }
 
@@ -82,14 +63,17 @@ void residual_of_row(const Geometry& geometry, const CompensationKernels& kernel
     }
 }
 
-void predict_rows(const EncSettings& settings, const PictureJob& job, RowRange rows, auto motion_of) {
+// Flattened, like predict_macroblock, so that Block and Target never leave the registers.
+[[gnu::flatten]] void predict_rows(const EncSettings& settings, const PictureJob& job, RowRange rows, auto motion_of) {
     const Geometry& geometry = settings.geometry;
     const CompensationKernels& kernels = compensation_kernels(settings.simd_level);
     for (int row = rows.first; row < rows.end; ++row) {
         for (int column = 0; column < geometry.mb_width; ++column) {
             const Motion motion = motion_of(job.context->macroblocks[row * geometry.mb_width + column]);
-            for_each_block(geometry, kernels, {16 * column, 16 * row}, motion,
-                           [&](int plane, const Block& block) { predict_to_frame(job, plane, block); });
+            for_each_block(geometry, kernels, {16 * column, 16 * row}, [&](const Block& block) {
+                uint8_t* place = job.context->pred_planes[block.plane] + block.offset;
+                predict_block(job, motion, block, {block.kernels.to_frame, place, block.stride});
+            });
         }
         residual_of_row(geometry, kernels, job, row);
     }
@@ -97,13 +81,13 @@ void predict_rows(const EncSettings& settings, const PictureJob& job, RowRange r
 
 }  // namespace
 
-[[gnu::flatten]] void predict_p_picture(const EncSettings& settings, const PictureJob& job, RowRange rows) {
+void predict_p_picture(const EncSettings& settings, const PictureJob& job, RowRange rows) {
     predict_rows(settings, job, rows, [](const MacroblockRecord& record) {
         return Motion{{.use_forward = true}, record.fwd_halfpel, {}};
     });
 }
 
-[[gnu::flatten]] void predict_b_picture(const EncSettings& settings, const PictureJob& job, RowRange rows) {
+void predict_b_picture(const EncSettings& settings, const PictureJob& job, RowRange rows) {
     predict_rows(settings, job, rows, [](const MacroblockRecord& record) {
         return Motion{record.saved_direction, record.fwd_halfpel, record.bwd_halfpel};
     });
@@ -112,12 +96,11 @@ void predict_rows(const EncSettings& settings, const PictureJob& job, RowRange r
 [[gnu::flatten]] void predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at,
                                          const Motion& motion, MacroblockSamples<uint8_t>& prediction,
                                          MacroblockSamples<int16_t>& residual) {
-    const CompensationKernels& kernels = compensation_kernels(settings.simd_level);
-    for_each_block(settings.geometry, kernels, at, motion, [&](int plane, const Block& block) {
-        const int offset = prediction.plane_offset[plane];
-        predict_to_block(job, plane, block, prediction.samples + offset);
-        block.kernels.residual_to_block(job.source->planes[plane], block.stride, block.at, prediction.samples + offset,
-                                        residual.samples + offset);
+    for_each_block(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const Block& block) {
+        const int first = prediction.plane_offset[block.plane];
+        predict_block(job, motion, block, {block.kernels.to_block, prediction.samples + first, block.width});
+        block.kernels.residual_to_block(job.source->planes[block.plane] + block.offset, block.stride,
+                                        prediction.samples + first, residual.samples + first);
     });
 }
 

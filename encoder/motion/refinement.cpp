@@ -29,14 +29,15 @@ Window window_at(const Geometry& geometry, const ThreadContext& reference, Posit
 // No nine-position kernel fits a narrow picture. It has at most three positions, and these are measured one by one.
 PositionSads narrow_sads(const EncSettings& settings, const ThreadContext& reference, Position at,
                          const Block16& current_block) {
+    const Window window = window_at(settings.geometry, reference, at);
     PositionSads sads;
     sads.fill(excluded_sad);
     for (int slot = 0; slot < slot_count; ++slot) {
         const MotionVector offset = motion_vector(halfpel_dx[slot], halfpel_dy[slot]);
         if (!stays_inside(settings.geometry, at, offset)) continue;
         Block16 block;
-        interpolate_to_block(compensation_kernels(settings.simd_level).luma, reference.recon_planes.luma(),
-                             settings.geometry.frame_width, at, offset, block.data());
+        interpolate(compensation_kernels(settings.simd_level).luma.to_block, window.block, window.stride, offset,
+                    block.data());
         sads[slot] = sad_kernels(settings.simd_level).sad_16x16(block.data(), 16, {}, current_block);
     }
     return sads;
@@ -121,7 +122,9 @@ Direction best_direction(const Choice& choice) {
 void refine_p_halfpel(const EncSettings& settings, const PictureJob& job, Position at, const Block16& current_block,
                       MacroblockRecord& record) {
     const PositionSads sads = position_sads(settings, *job.forward, displaced(at, record.fwd_fullpel), current_block);
-    record.fwd_halfpel = refined(record.fwd_fullpel, static_cast<int>(std::ranges::min_element(sads) - sads.begin()));
+    SmallestSad winner;
+    for (int slot = 0; slot < slot_count; ++slot) winner.offer(slot, sads[slot]);
+    record.fwd_halfpel = refined(record.fwd_fullpel, winner.number());
 }
 
 void refine_b_halfpel(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, Position at,

@@ -1,6 +1,8 @@
 // The measure of a match: the sum of the absolute differences between a 16 x 16 prediction and the current macroblock.
 #pragma once
 
+#include <algorithm>
+
 #include "encoder/base/simd_level.h"
 #include "encoder/motion/blocks.h"
 
@@ -8,6 +10,18 @@ namespace movra {
 
 // Above every SAD, which is at most 255 x 256: stands for a position that was not measured.
 inline constexpr int excluded_sad = 0xffffff;
+
+// Finds the first of the smallest among up to 16 numbered SADs. Which one wins is too erratic for a branch, so the
+// number rides in the low bits of a minimum.
+class SmallestSad {
+public:
+    void offer(int number, int sad) { key_ = std::min(key_, sad << 4 | number); }
+    int number() const { return key_ & 15; }
+    int sad() const { return key_ >> 4; }
+
+private:
+    int key_ = excluded_sad << 4;
+};
 
 using SadKernel = int (*)(const uint8_t* plane, int stride, Position at, const Block16& current);
 

@@ -87,18 +87,15 @@ Start try_candidates(const SearchTarget& target, PictureType type, const Candida
 // are left to measure around it: none when it stayed.
 template <size_t size>
 unsigned step(const SearchTarget& target, const Pattern<size>& pattern, unsigned points, Match& best) {
-    const Position centre = best.at;
-    unsigned next_points = 0;
+    SmallestSad smallest;
     for (; points; points &= points - 1) {
         const int k = std::countr_zero(points);
-        const Position at = displaced(centre, pattern.points[k]);
-        if (!is_inside(target.geometry, at)) continue;
-        if (const Match match = match_at(target, at); match.sad < best.sad) {
-            best = match;
-            next_points = pattern.fresh_points[k];
-        }
+        const Position at = displaced(best.at, pattern.points[k]);
+        if (is_inside(target.geometry, at)) smallest.offer(k, match_at(target, at).sad);
     }
-    return next_points;
+    if (smallest.sad() >= best.sad) return 0;
+    best = {displaced(best.at, pattern.points[smallest.number()]), smallest.sad()};
+    return pattern.fresh_points[smallest.number()];
 }
 
 template <size_t size>
@@ -113,7 +110,7 @@ Match descend(const SearchTarget& target, const Pattern<size>& pattern, Position
 
 }  // namespace
 
-Position search_fullpel(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
+[[gnu::flatten]] Position search_fullpel(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
     auto [best, good_enough] = try_candidates(target, type, candidates);
     if (good_enough) return best.at;
     best = descend(target, search_pattern_8, candidates.zero, best);
@@ -121,7 +118,8 @@ Position search_fullpel(const SearchTarget& target, PictureType type, const Cand
     return best.at;
 }
 
-Position search_fullpel_fast(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
+[[gnu::flatten]] Position search_fullpel_fast(const SearchTarget& target, PictureType type,
+                                              const CandidateSet& candidates) {
     const auto [best, good_enough] = try_candidates(target, type, candidates);
     return good_enough ? best.at : descend(target, search_pattern_4, candidates.zero, best).at;
 }

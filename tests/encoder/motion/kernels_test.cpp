@@ -22,6 +22,7 @@ struct Samples {
     Plane canvas = Plane(side * side);  // what is written over
     Block16 current, other;
 
+    const uint8_t* place(Position at) const { return sample_at(plane.data(), side, at); }
     int at(int x, int y) const { return plane.at(y * side + x); }
 };
 
@@ -110,7 +111,7 @@ void check_halfpel(const HalfpelKernels& kernels, const Samples& s) {
             expected[slot] = block.empty() ? 16'777'215 : sad(block, s.current);
             expected_blocks.insert(expected_blocks.end(), block.begin(), block.end());
         }
-        const Window window = {sample_at(s.plane.data(), side, at), side};
+        const Window window = {s.place(at), side};
         kernels.halfpel_sad9[static_cast<int>(edge)](window, s.current, sads);
         EXPECT_EQ(sads, expected);
         if (edge != interior) continue;
@@ -132,21 +133,21 @@ void check_compensation(const BlockKernels& kernels, int width, int height, cons
             const Plane block = block_of(width, height, [&](int x, int y) {
                 return predicted_sample(s.plane.data(), side, from.x + x, from.y + y, half);
             });
-            expect_block(block, [&](uint8_t* out) { kernels.to_block[mode](s.plane.data(), side, from, out); });
+            expect_block(block, [&](uint8_t* out) { kernels.to_block[mode](s.place(from), side, out); });
             Plane canvas = s.canvas;
-            kernels.to_frame[mode](s.plane.data(), side, from, canvas.data(), to);
+            kernels.to_frame[mode](s.place(from), side, sample_at(canvas.data(), side, to));
             EXPECT_EQ(canvas, pasted(s.canvas, to, block, width)) << "mode " << mode;
         }
     }
     Plane canvas = s.canvas;
-    kernels.average_to_frame(s.current.data(), s.other.data(), side, canvas.data(), to);
+    kernels.average_to_frame(s.current.data(), s.other.data(), side, sample_at(canvas.data(), side, to));
     const Plane both = block_of(width * height, 1, [&](int i, int) { return average(s.current[i], s.other[i]); });
     EXPECT_EQ(canvas, pasted(s.canvas, to, both, width));
 
     const Position at = {side - width, side - height};
     const auto difference = [&](int x, int y) { return s.at(at.x + x, at.y + y) - s.current[y * width + x]; };
     expect_block(block_of<int16_t>(width, height, difference),
-                 [&](int16_t* out) { kernels.residual_to_block(s.plane.data(), side, at, s.current.data(), out); });
+                 [&](int16_t* out) { kernels.residual_to_block(s.place(at), side, s.current.data(), out); });
 }
 
 void check_compensation(const CompensationKernels& kernels, const Samples& s) {

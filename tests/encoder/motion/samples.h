@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <span>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "encoder/base/thread_context.h"
 
 namespace movra {
+
+inline void PrintTo(MotionVector vector, std::ostream* out) { *out << '(' << vector.x << ", " << vector.y << ')'; }
+inline void PrintTo(Position at, std::ostream* out) { *out << '(' << at.x << ", " << at.y << ')'; }
 
 inline std::vector<SimdLevel> supported_levels() {
     std::vector<SimdLevel> levels;

@@ -1,0 +1,199 @@
+#include "encoder/motion/estimation.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "encoder/motion/blocks.h"
+#include "encoder/motion/prediction.h"
+#include "encoder/motion/vectors.h"
+#include "tests/encoder/motion/scene.h"
+
+namespace movra {
+namespace {
+
+using enum EncoderProfile;
+
+constexpr Geometry three_by_three(48, 48, ChromaFormat::yuv420);
+constexpr int middle = 4;
+constexpr Direction forward_only = {true, false}, backward_only = {false, true}, both = {true, true};
+constexpr PassFlags first_pass = {.current_pass = 1}, second_pass = {.current_pass = 2, .writing_pass_flag = true};
+
+void paint(const Geometry& geometry, Picture& picture, auto luma) {
+    for (int i = 0; i < geometry.luma_size; ++i) {
+        picture.luma()[i] = static_cast<uint8_t>(luma(i % geometry.frame_width, i / geometry.frame_width));
+    }
+}
+
+// Makes the source macroblock what this motion predicts.
+void move(Scene& scene, int index, const Motion& motion) {
+    const Position at = scene.position(index);
+    MacroblockSamples<uint8_t> prediction;
+    MacroblockSamples<int16_t> residual;
+    predict_macroblock(scene.settings, scene.job, at, motion, prediction, residual);
+    for (int y = 0; y < 16; ++y) {
+        std::copy_n(prediction.samples + 16 * y, 16,
+                    sample_at(scene.source.planes.luma(), scene.geometry.frame_width, {at.x, at.y + y}));
+    }
+}
+
+void estimate(Scene& scene, const PassFlags& pass) {
+    (scene.job.type == PictureType::p ? estimate_p_motion : estimate_b_motion)(scene.settings, pass, scene.job);
+}
+
+TEST(Estimation, FCodesLeaveTwiceTheRange) {
+    const std::pair<int, int> cases[] = {{0, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}, {2048, 9}, {2049, 0}};
+    for (const auto& [largest, f_code] : cases) EXPECT_EQ(fcode_for_range(largest), f_code) << largest;
+}
+
+TEST(Estimation, FindsAPanToHalfASample) {
+    for (const EncoderProfile profile : {fast, normal, best}) {
+        Scene scene({80, 80, ChromaFormat::yuv420}, PictureType::p);
+        scene.settings.encoder_profile = profile;
+        paint(scene.geometry, scene.forward.recon_planes,
+              [](int x, int y) { return 128 + 60 * std::sin(x / 4.0) + 60 * std::sin(y / 3.0); });
+        scene.source.planes = scene.forward.recon_planes;
+        const MotionVector pan = {9, -4};
+        move(scene, 12, {forward_only, pan, {}});
+        estimate(scene, first_pass);
+
+        const MacroblockRecord& record = scene.context.macroblocks[12];
+        EXPECT_EQ(record.fwd_halfpel, pan);
+        EXPECT_EQ(record.side_fwd_halfpel, profile == best ? doubled(record.fwd_fullpel) : pan);
+        EXPECT_EQ(scene.context.f_codes.forward, (FCode{2, 1}));
+        EXPECT_EQ(scene.context.f_codes.backward, (FCode{15, 15}));
+    }
+}
+
+TEST(Estimation, StoredVectorsAreClamped) {
+    // A ramp leads the search of a white block far beyond the limits.
+    for (const bool wide : {true, false}) {
+        Scene scene({wide ? 304 : 16, wide ? 16 : 304, ChromaFormat::yuv420}, PictureType::p);
+        paint(scene.geometry, scene.forward.recon_planes, [](int x, int y) { return (x + y) * 3 / 4; });
+        paint(scene.geometry, scene.source.planes, [](int, int) { return 255; });
+        estimate(scene, first_pass);
+        EXPECT_EQ(scene.context.macroblocks[0].fwd_fullpel, wide ? motion_vector(252, 0) : motion_vector(0, 62));
+    }
+}
+
+TEST(Estimation, EveryHalfSamplePositionIsFoundAtEveryEdge) {
+    for (const auto& [width, height] : {std::pair(48, 48), {16, 48}, {48, 16}, {16, 16}}) {
+        Scene scene({width, height, ChromaFormat::yuv420}, PictureType::p);
+        scene.settings.encoder_profile = best;
+        for (int index = 0; index < scene.geometry.mb_count; ++index) {
+            for (int position = 0; position < 9; ++position) {
+                const MotionVector vector = motion_vector(position % 3 - 1, position / 3 - 1);
+                if (!stays_inside(scene.geometry, scene.position(index), vector)) continue;
+                move(scene, index, {forward_only, vector, {}});
+                estimate(scene, second_pass);
+                EXPECT_EQ(scene.context.macroblocks[index].fwd_halfpel, vector)
+                    << width << " x " << height << ", " << index;
+            }
+        }
+    }
+}
+
+TEST(Estimation, BMacroblocksTakeTheBestDirectionThatIsOpenToThem) {
+    const struct {
+        EncoderProfile profile;
+        int index;
+        Direction truth;
+        bool found;
+    } cases[] = {{normal, middle, forward_only, true},
+                 {normal, middle, backward_only, true},
+                 {normal, middle, both, true},
+                 {fast, middle, forward_only, true},
+                 {fast, middle, both, false},
+                 {normal, 3, backward_only, true},
+                 {normal, 3, both, false}};
+    for (const auto& [profile, index, truth, found] : cases) {
+        Scene scene(three_by_three, PictureType::b);
+        scene.settings.encoder_profile = profile;
+        move(scene, index, {truth, {}, {}});
+        estimate(scene, first_pass);
+        const MacroblockRecord& record = scene.context.macroblocks[index];
+        EXPECT_EQ(record.direction == truth, found);
+        EXPECT_EQ(record.saved_direction, record.direction);
+    }
+}
+
+TEST(Estimation, TiesGoToTheCentreThenToTheFirstSlotButInBPicturesToTheLast) {
+    // Between the stripes of the references lies the grey of the source: all slots but those left and right match.
+    for (const int contrast : {0, 20}) {
+        for (const PictureType type : {PictureType::p, PictureType::b}) {
+            Scene scene(three_by_three, type);
+            scene.settings.encoder_profile = best;
+            paint(scene.geometry, scene.source.planes, [](int, int) { return 100; });
+            paint(scene.geometry, scene.forward.recon_planes,
+                  [&](int, int y) { return y % 2 ? 100 + contrast : 100 - contrast; });
+            scene.backward.recon_planes = scene.forward.recon_planes;
+            estimate(scene, second_pass);
+
+            const MacroblockRecord& record = scene.context.macroblocks[middle];
+            const int step = contrast == 0 ? 0 : type == PictureType::p ? -1 : 1;
+            EXPECT_EQ(record.fwd_halfpel, motion_vector(step, step));
+            EXPECT_EQ(record.direction, type == PictureType::b ? backward_only : Direction{});
+        }
+    }
+}
+
+TEST(Estimation, ProfileBestTriesAllPairsWhenItWrites) {
+    for (const bool writing : {false, true}) {
+        Scene scene(three_by_three, PictureType::b);
+        scene.settings.encoder_profile = best;
+        const Motion truth = {both, {-1, 0}, {0, -1}};
+        move(scene, middle, truth);
+        estimate(scene, {.current_pass = 2, .writing_pass_flag = writing});
+        const MacroblockRecord& record = scene.context.macroblocks[middle];
+        EXPECT_EQ((Motion{record.direction, record.fwd_halfpel, record.bwd_halfpel} == truth), writing);
+    }
+}
+
+TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessTheProfileIsBest) {
+    for (const EncoderProfile profile : {normal, best}) {
+        Scene scene(three_by_three, PictureType::b);
+        scene.settings.encoder_profile = profile;
+        MacroblockRecord& record = scene.context.macroblocks[middle];
+        record.side_fwd_halfpel = {8, 4};
+        record.side_bwd_halfpel = {2, 20};
+        record.direction = backward_only;
+        move(scene, middle, {forward_only, {9, 5}, {}});
+        estimate(scene, second_pass);
+
+        EXPECT_EQ(record.fwd_halfpel, profile == best ? motion_vector(9, 5) : motion_vector(8, 4));
+        EXPECT_EQ(record.saved_direction, profile == best ? forward_only : backward_only);
+        EXPECT_EQ(scene.context.f_codes, (FCodes{{profile == best ? 2 : 1, 1}, {1, 3}, {1, 1}, {1, 3}}));
+    }
+}
+
+// Also on every level, and whatever the context held before.
+TEST(Estimation, NoVectorLeavesAPictureOfAnySize) {
+    for (const auto& [width, height] : {std::pair(16, 16), {16, 64}, {64, 16}, {32, 32}, {80, 64}}) {
+        for (const PassFlags& pass : {first_pass, second_pass}) {
+            std::vector<Motion> on_first_level;
+            for (const SimdLevel level : supported_levels()) {
+                Scene scene({width, height, ChromaFormat::yuv420}, PictureType::b);
+                scene.settings.encoder_profile = best;
+                scene.settings.simd_level = level;
+                for (MacroblockRecord& record : scene.context.macroblocks) {
+                    record.fwd_fullpel = record.bwd_fullpel = motion_vector(static_cast<int>(level), -1);
+                    record.side_fwd_halfpel = {-40, 40};
+                    record.side_bwd_halfpel = {40, -40};
+                }
+                estimate(scene, pass);
+
+                std::vector<Motion> motions;
+                for (int index = 0; const MacroblockRecord& record : scene.context.macroblocks) {
+                    EXPECT_TRUE(stays_inside(scene.geometry, scene.position(index), record.fwd_halfpel));
+                    EXPECT_TRUE(stays_inside(scene.geometry, scene.position(index++), record.bwd_halfpel));
+                    motions.push_back({record.direction, record.fwd_halfpel, record.bwd_halfpel});
+                }
+                if (level == SimdLevel::mmx) on_first_level = motions;
+                EXPECT_EQ(motions, on_first_level);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace movra

@@ -1,0 +1,32 @@
+// A source picture, two references of noise, and the job to predict the one from the others.
+#pragma once
+
+#include "encoder/base/settings.h"
+#include "tests/encoder/motion/samples.h"
+
+namespace movra {
+
+struct Scene {
+    Scene(const Geometry& size, PictureType type) : geometry(size) {
+        settings.geometry = geometry;
+        settings.simd_level = detect_simd_level();
+        job.type = type;
+        for (Picture* picture : {&source.planes, &forward.recon_planes, &backward.recon_planes}) {
+            for (int plane = 0; plane < plane_count; ++plane) {
+                fill_randomly(std::span((*picture)[plane], geometry.plane_size(plane)), random);
+            }
+        }
+    }
+    Scene(const Scene&) = delete;
+
+    Position position(int index) const { return {index % geometry.mb_width * 16, index / geometry.mb_width * 16}; }
+
+    const Geometry geometry;
+    std::mt19937 random{1};
+    EncSettings settings;
+    RingSlot source{geometry};
+    ThreadContext context{geometry}, forward{geometry}, backward{geometry};
+    PictureJob job = {.source = &source, .context = &context, .forward = &forward, .backward = &backward};
+};
+
+}  // namespace movra

@@ -1,0 +1,124 @@
+#include "encoder/motion/search.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "tests/encoder/motion/samples.h"
+
+namespace movra {
+namespace {
+
+constexpr Geometry pal(720, 576, ChromaFormat::yuv420);
+constexpr std::nullopt_t none = std::nullopt;
+
+TEST(Candidates, ComeFromTheNeighboursThatExistAndFit) {
+    constexpr Geometry size(48, 48, ChromaFormat::yuv420);
+    ThreadContext context(size), forward(size);
+    const MotionVector vectors[] = {{9, 0}, {-3, 4}, {-20, 1}, {2, -16}, {1, 17}, {5, 5}};
+    for (int i = 0; i < 6; ++i) context.macroblocks[i].fwd_fullpel = vectors[i];
+    const std::pair<int, CandidateSet> cases[] = {
+        {0, {{0, 0}, none, none, none, none, none, {0, 0}}},
+        {1, {{16, 0}, {{25, 0}}, none, none, none, none, {21, 0}}},  // 20.5 rounds up
+        {3, {{0, 16}, none, none, {{9, 16}}, none, none, {5, 16}}},
+        {4, {{16, 16}, {{18, 0}}, {{25, 16}}, {{13, 20}}, none, none, {16, 12}}},
+        {5, {{32, 16}, none, {{29, 20}}, {{12, 17}}, none, none, {22, 17}}},
+        {6, {{0, 32}, none, none, {{2, 16}}, none, none, {1, 24}}},
+    };
+    for (const auto& [index, expected] : cases) {
+        EXPECT_EQ(p_motion_candidates(size, context, forward, index, expected.zero), expected) << index;
+        EXPECT_EQ(b_motion_candidates(size, context, index, expected.zero).forward, expected) << index;
+    }
+
+    context.macroblocks[2].bwd_fullpel = {-2, 10};
+    const Position at = {16, 16};
+    const CandidateSet backward = {at, at, at, at, {{14, 26}}, none, {16, 19}};
+    EXPECT_EQ(b_motion_candidates(size, context, 4, at).backward, backward);
+}
+
+TEST(Candidates, OnlyAPReferenceGivesACoLocatedOne) {
+    ThreadContext context(pal), forward(pal);
+    forward.macroblocks[0].fwd_fullpel = {6, 8};
+    forward.picture_type = PictureType::i;
+    EXPECT_EQ(p_motion_candidates(pal, context, forward, 0, {}), CandidateSet{});
+    forward.picture_type = PictureType::p;
+    EXPECT_EQ(p_motion_candidates(pal, context, forward, 0, {}),
+              (CandidateSet{{}, none, none, none, none, {{6, 8}}, {}}));
+}
+
+// Stands in for the reference picture: the SAD at each position.
+using Landscape = std::function<int(Position)>;
+
+Position search_in(const Landscape& landscape, decltype(search_fullpel) search, PictureType type,
+                   const CandidateSet& candidates) {
+    const SadKernel look_up = [](const uint8_t* plane, int, Position at, const Block16&) {
+        EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x <= pal.last_mb_x && at.y <= pal.last_mb_y);
+        return (*reinterpret_cast<const Landscape*>(plane))(at);
+    };
+    return search({pal, look_up, reinterpret_cast<const uint8_t*>(&landscape), Block16{}}, type, candidates);
+}
+
+using Dips = std::vector<std::pair<Position, int>>;
+
+Landscape plateau_with(const Dips& dips) {
+    return [dips](Position at) {
+        const auto dip = std::ranges::find(dips, at, &Dips::value_type::first);
+        return dip == dips.end() ? 1000 : dip->second;
+    };
+}
+
+TEST(Search, TakesCandidatesByThresholdThenByOrder) {
+    constexpr PictureType p = PictureType::p, b = PictureType::b;
+    constexpr Position zero = {100, 100}, left = {110, 100}, above = {120, 100}, co_located = {130, 100},
+                       mean = {140, 100}, beside_above = {121, 100};
+    const CandidateSet candidates = {zero, left, none, above, none, co_located, mean};
+    const std::tuple<PictureType, Dips, Position> cases[] = {
+        {p, {{zero, 327}, {left, 0}}, zero},
+        {p, {{zero, 328}, {left, 271}, {mean, 0}}, left},
+        {p, {{left, 272}, {mean, 255}, {above, 0}}, mean},
+        {b, {{left, 327}, {zero, 0}}, left},
+        {b, {{left, 328}, {zero, 271}, {mean, 0}}, zero},
+        {b, {{zero, 272}, {mean, 256}, {co_located, 255}}, co_located},
+        {b, {{zero, 400}, {left, 400}}, zero},
+        {p, {{above, 256}, {co_located, 256}, {mean, 256}, {beside_above, 0}}, above},
+        {p, {{above, 257}, {beside_above, 0}}, beside_above},
+    };
+    for (const auto& [type, dips, expected] : cases) {
+        for (const auto search : {search_fullpel, search_fullpel_fast}) {
+            EXPECT_EQ(search_in(plateau_with(dips), search, type, candidates), expected)
+                << testing::PrintToString(dips);
+        }
+    }
+}
+
+TEST(Search, WalksItsPatternDownhill) {
+    const auto cone = [](Position tip) -> Landscape {
+        return [tip](Position at) { return 400 + 10 * std::abs(at.x - tip.x) + 11 * std::abs(at.y - tip.y); };
+    };
+    const struct {
+        const char* what;
+        Landscape landscape;
+        Position start, normal, fast;
+    } cases[] = {
+        {"to the bottom", cone({93, 120}), {100, 100}, {93, 120}, {93, 120}},
+        {"to a corner", cone({-9, -9}), {16, 16}, {0, 0}, {0, 0}},
+        {"to the far corner", cone({999, 999}), {688, 544}, {704, 560}, {704, 560}},
+        {"just past the horizontal limit", cone({700, 96}), {96, 96}, {96 + 255, 96}, {96 + 253, 96}},
+        {"just past the vertical limit", cone({96, 0}), {96, 96}, {96, 96 - 65}, {96, 96 - 63}},
+        {"to the first of equals",
+         plateau_with({{{7, 9}, 500}, {{11, 9}, 500}, {{9, 8}, 600}, {{9, 10}, 600}}),
+         {9, 9},
+         {7, 9},
+         {9, 8}},
+        {"on at 256, not below", plateau_with({{{11, 9}, 256}, {{13, 9}, 255}, {{15, 9}, 0}}), {9, 9}, {13, 9}, {9, 9}},
+    };
+    for (const auto& [what, landscape, start, normal, fast] : cases) {
+        const CandidateSet candidates = {start, none, none, none, none, none, start};
+        EXPECT_EQ(search_in(landscape, search_fullpel, PictureType::p, candidates), normal) << what;
+        EXPECT_EQ(search_in(landscape, search_fullpel_fast, PictureType::p, candidates), fast) << what;
+    }
+}
+
+}  // namespace
+}  // namespace movra

@@ -16,8 +16,8 @@ constexpr int slot_at(int dx, int dy) {
     return slot;
 }
 
-// The three positions dx half samples beside the centre, in one sweep down the window. Each row of it is loaded once,
-// and the average of two rows serves the position above and the one below. Three sums at a time stay in registers.
+// The three positions dx half samples beside the centre, in one sweep down the window: three sums, unlike nine, stay in
+// registers. The average of two rows serves both the position above and the one below.
 template <class Vec, Edge edge, int dx, bool store>
 void sweep(Window window, const Block16& current, PositionSads& sads, PositionBlocks* blocks) {
     using Reg = typename Vec::Reg;

@@ -18,8 +18,8 @@ Edge halfpel_edge_code(const Geometry& geometry, Position at) {
     using enum Edge;
     static constexpr Edge edges[3][3] = {
         {top_left, top, top_right}, {left, interior, right}, {bottom_left, bottom, bottom_right}};
-    return edges[(at.y > 0) + (at.y > 0 && at.y == geometry.last_mb_y)]
-                [(at.x > 0) + (at.x > 0 && at.x == geometry.last_mb_x)];
+    const auto part = [](int position, int last) { return position == 0 ? 0 : position < last ? 1 : 2; };
+    return edges[part(at.y, geometry.last_mb_y)][part(at.x, geometry.last_mb_x)];
 }
 
 Window window_at(const Geometry& geometry, const ThreadContext& reference, Position at) {
@@ -47,9 +47,9 @@ PositionSads position_sads(const EncSettings& settings, const ThreadContext& ref
                            const Block16& current_block) {
     if (is_narrow(settings.geometry)) return narrow_sads(settings, reference, at, current_block);
     const int edge = static_cast<int>(halfpel_edge_code(settings.geometry, at));
+    const auto halfpel_sad9 = halfpel_kernels(settings.simd_level).halfpel_sad9[edge];
     PositionSads sads;
-    halfpel_kernels(settings.simd_level)
-        .halfpel_sad9[edge](window_at(settings.geometry, reference, at), current_block, sads);
+    halfpel_sad9(window_at(settings.geometry, reference, at), current_block, sads);
     return sads;
 }
 

@@ -1,7 +1,6 @@
 #include "standins/frameserver/functions.h"
 
 #include <climits>
-#include <cmath>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -11,6 +10,7 @@
 #include "standins/frameserver/sharpen.h"
 #include "standins/frameserver/source.h"
 #include "standins/frameserver/timing.h"
+#include "standins/video/rates.h"
 
 namespace frameserver {
 namespace {
@@ -54,12 +54,9 @@ AVRational take_rate(Arguments& arguments) {
     constexpr double ntsc_tolerance = 0.001;
     const double numerator = arguments.number("fps");
     const int denominator = arguments.integer("denominator", 1, INT_MAX, 1);
-    for (AVRational ntsc : {AVRational{24000, 1001}, AVRational{30000, 1001}, AVRational{60000, 1001}}) {
-        if (denominator == 1 && std::abs(numerator - av_q2d(ntsc)) < ntsc_tolerance) return ntsc;
-    }
     const AVRational rate = av_div_q(av_d2q(numerator, INT_MAX), {denominator, 1});
     require(rate.num > 0 && rate.den > 0, "the frame rate is out of range");
-    return rate;
+    return denominator == 1 ? video::snapped_to_ntsc(rate, ntsc_tolerance) : rate;
 }
 
 template <ClipRef filter(const ClipRef&, AVRational)>

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "standins/video/rates.h"
+
 namespace video {
 namespace {
 
@@ -48,6 +50,12 @@ void Demuxer::rewind() {
     io_ = std::move(io);
     stream_number_ = number;
     has_packet_table_ = number < std::ssize(listed) && listed[number];
+}
+
+AVRational Demuxer::nominal_rate() const {
+    // Matroska keeps whole nanoseconds, which turns 60000/1001 into 19001/317. A stated 2997/125 is further off.
+    constexpr double rounding = 1e-5;
+    return snapped_to_ntsc(av_guess_frame_rate(format_.get(), &stream(), nullptr), rounding);
 }
 
 Owned<AVCodecContext> Demuxer::codec_context() const {

@@ -19,7 +19,7 @@ public:
     bool has_packet_table() const { return has_packet_table_; }
 
     // What the headers and the first timestamps say.
-    AVRational nominal_rate() const { return av_guess_frame_rate(format_.get(), &stream(), nullptr); }
+    AVRational nominal_rate() const;
 
     // A context for the stream's decoder or parser, not yet opened.
     Owned<AVCodecContext> codec_context() const;

@@ -45,14 +45,18 @@ private:
         const AVPictureStructure structure = parser_->picture_structure;
         const bool is_field =
             structure == AV_PICTURE_STRUCTURE_TOP_FIELD || structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD;
-        const bool is_second = is_field && first_field_ && first_field_ != structure && parser_->key_frame != 1;
+        // A video may be cut between two fields; the next key picture puts the pairs right.
+        const bool is_key = parser_->key_frame == 1, starts_anew = is_key && !was_key_;
+        const bool is_second = is_field && first_field_ && first_field_ != structure && !starts_anew;
         first_field_ = is_field && !is_second ? std::optional(structure) : std::nullopt;
+        was_key_ = is_key;
         return is_second;
     }
 
     Owned<AVCodecContext> codec_;
     Owned<AVCodecParserContext> parser_;
     std::optional<AVPictureStructure> first_field_;
+    bool was_key_ = false;
 };
 
 // Headers may give the rate of the fields, or the rate that film has after 3:2 pulldown, for that of the frames.

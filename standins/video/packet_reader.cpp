@@ -63,10 +63,11 @@ bool PacketReader::load_raw() {
 }
 
 std::optional<int> PacketReader::identify(const AVPacket& packet) const {
-    const auto found =
-        std::ranges::equal_range(by_position_, packet.pos, {}, [&](int n) { return index_[n].position; });
-    if (packet.pos < 0 || found.size() != 1 || index_[found.front()].size != packet.size) return std::nullopt;
-    return found.front();
+    const auto position = [&](int number) { return index_[number].position; };
+    const auto found = std::ranges::lower_bound(by_position_, packet.pos, {}, position);
+    const bool is_unique = std::ranges::upper_bound(by_position_, packet.pos, {}, position) - found == 1;
+    if (packet.pos < 0 || !is_unique || index_[*found].size != packet.size) return std::nullopt;
+    return *found;
 }
 
 bool PacketReader::land_before(int number, int distance) {

@@ -109,11 +109,17 @@ Frame Reader::decode() {
     return nullptr;
 }
 
+// Decoding has to have settled before the wanted GOP. With gradual refresh, or after damage, that takes a longer
+// run-up.
 void Reader::jump(int from_gop, int to_gop) {
-    first_sound_frame_ = properties_.frame_count;  // should the restart fail
-    restart(gops_[from_gop].first_packet);
-    gop_ = from_gop;
-    gap_ = current_ = {nullptr, gops_[gop_].first_frame, gops_[gop_].first_frame};
+    first_sound_frame_ = properties_.frame_count;  // should it fail
+    for (;; from_gop = std::max(2 * from_gop - to_gop, 0)) {
+        restart(gops_[from_gop].first_packet);
+        gop_ = from_gop;
+        current_ = {nullptr, gops_[gop_].first_frame, gops_[gop_].first_frame};
+        advance();
+        if (from_gop == 0 || from_gop == to_gop || (current_.picture && gop_ < to_gop)) break;
+    }
     first_sound_frame_ = gops_[to_gop].first_frame;
 }
 

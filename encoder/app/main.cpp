@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "encoder/app/application.h"
+#include "encoder/app/dialog/dialog_run.h"
 
 namespace {
 
@@ -22,5 +23,10 @@ int main(int argc, char** argv) {
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     handle_signals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return movra::run_silently(movra::read_settings(arguments), control);
+    movra::GivenSettings given = movra::read_settings(arguments);
+    if (!given.silent_flag) {
+        if (const auto exit_code = movra::run_in_dialog(given, control)) return *exit_code;
+        given.warnings.push_back("no display, running silently");
+    }
+    return movra::run_silently(given, control);
 }

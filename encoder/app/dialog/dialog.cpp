@@ -1,0 +1,197 @@
+#include "encoder/app/dialog/dialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "encoder/app/dialog/labels.h"
+#include "encoder/app/dialog/preview.h"
+#include "encoder/app/dialog/statistics.h"
+#include "encoder/passes/settings_log.h"
+
+namespace movra {
+namespace {
+
+constexpr const char* title = "Movra - MPEG2 encoder";
+constexpr const char* about_text =
+    "rel. 0.24.0.0 beta\n\nTurns frame-server scripts and decoder projects into MPEG-2 video streams for DVD.";
+
+QString qt_text(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+QFormLayout* table_in(QWidget* parent) {
+    auto* table = new QFormLayout(parent);
+    table->setVerticalSpacing(row_spacing);
+    table->setHorizontalSpacing(parent->fontMetrics().height());
+    return table;
+}
+
+// A name of any length can be scrolled and copied, and never widens the window.
+QGroupBox* files_group(const EncSettings& settings) {
+    auto* group = new QGroupBox("files");
+    QFormLayout* table = table_in(group);
+    for (const auto& [label, value] : file_rows(settings)) {
+        auto* name = new QLineEdit(qt_text(value));
+        name->setReadOnly(true);
+        name->setStyleSheet("background: transparent; border: none");
+        name->setFocusPolicy(Qt::ClickFocus);
+        table->addRow(caption_label(qt_text(label)), name);
+    }
+    return group;
+}
+
+// A run with many options has more rows than there is room for.
+QGroupBox* settings_group(QWidget* rows) {
+    auto* area = new QScrollArea;
+    area->setWidget(rows);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setMinimumWidth(19 * area->fontMetrics().height());
+    area->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    rows->layout()->setContentsMargins({});
+
+    auto* group = new QGroupBox("settings");
+    (new QVBoxLayout(group))->addWidget(area);
+    return group;
+}
+
+// It doesn't hold up the window's own thread, and goes with the window.
+QMessageBox* open_message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                          QMessageBox::StandardButtons buttons) {
+    auto* box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
+}
+
+}  // namespace
+
+Dialog::Dialog(GivenSettings given, RunControl& control, Surroundings surroundings)
+    : control_(control),
+      shutdown_flag_(given.shutdown_flag),
+      settings_(table_in(new QWidget)),
+      preview_(new Preview),
+      statistics_(new Statistics),
+      suspend_(new QPushButton("suspend")) {
+    setWindowTitle(title);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(settings_group(settings_->parentWidget()));
+    middle->addWidget(preview_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(files_group(given.settings));
+    layout->addLayout(middle, 1);
+    layout->addWidget(statistics_);
+    layout->addLayout(button_row());
+    connect(statistics_->show_buffer(), &QCheckBox::toggled, this, [this](bool on) { show_buffer_flag_ = on; });
+
+    worker_ = std::thread([this, given = std::move(given), surroundings = std::move(surroundings)] {
+        post([this, code = run_displayed(given, control_, *this, surroundings)] {
+            exit_code_ = code;
+            close();
+        });
+    });
+}
+
+Dialog::~Dialog() {
+    control_.request_quit();
+    worker_.join();
+}
+
+QLayout* Dialog::button_row() {
+    auto* about = new QPushButton("about  QV");
+    auto* shutdown = new QCheckBox("shutdown");
+    auto* exit = new QPushButton("exit");
+    shutdown->setChecked(shutdown_flag_);
+    connect(about, &QPushButton::clicked, this, [this] {
+        open_message(this, QMessageBox::Information, title, QMessageBox::Ok)->setInformativeText(about_text);
+    });
+    connect(shutdown, &QCheckBox::toggled, this, [this](bool on) { shutdown_flag_ = on; });
+    connect(suspend_, &QPushButton::clicked, this, &Dialog::toggle_suspension);
+    connect(exit, &QPushButton::clicked, this, &Dialog::close);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(about);
+    row->addStretch();
+    for (QWidget* widget : QWidgetList{shutdown, suspend_, exit}) row->addWidget(widget);
+    return row;
+}
+
+void Dialog::toggle_suspension() {
+    control_.set_suspended(!control_.suspended());
+    suspend_->setText(control_.suspended() ? "resume" : "suspend");
+}
+
+void Dialog::closeEvent(QCloseEvent* event) {
+    event->setAccepted(exit_code_.has_value());
+    if (exit_code_) {
+        for (QMessageBox* box : findChildren<QMessageBox*>()) box->hide();
+    } else if (encoding_) {
+        ask_to_quit();
+    } else {
+        control_.request_quit();
+    }
+}
+
+void Dialog::ask_to_quit() {
+    QMessageBox* question = open_message(this, QMessageBox::Question, "encoding in progress, quit anyway ?",
+                                         QMessageBox::Yes | QMessageBox::No);
+    question->setDefaultButton(QMessageBox::No);
+    connect(question->button(QMessageBox::Yes), &QPushButton::clicked, this, [this] { control_.request_quit(); });
+}
+
+void Dialog::post(std::function<void()> action) {
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
+void Dialog::set_text(Control control, const std::string& text) {
+    post([this, control, text] { statistics_->set_text(control, qt_text(text)); });
+}
+
+void Dialog::set_bar(Control control, int percent) {
+    post([this, control, percent] { statistics_->set_bar(control, percent); });
+}
+
+void Dialog::set_title_prefix(const std::string& prefix) {
+    post([this, prefix] { setWindowTitle(qt_text(prefix) + title); });
+}
+
+void Dialog::enable_show_buffer(bool enabled) {
+    post([this, enabled] {
+        statistics_->show_buffer()->setEnabled(enabled);
+        if (!enabled) statistics_->show_buffer()->setChecked(false);
+    });
+}
+
+void Dialog::preview(const Picture& picture, const Geometry& geometry) {
+    if (!preview_->preview_on()) return;
+    post([this, image = picture_to_bmp(picture, geometry)] { preview_->preview_draw(image); });
+}
+
+void Dialog::show_settings(const EncSettings& settings) {
+    const Geometry& geometry = settings.geometry;
+    const QString source = QString("%1x%2, %3 fps")
+                               .arg(geometry.frame_width)
+                               .arg(geometry.source_height)
+                               .arg(settings.frame_rate, 0, 'g', 5);
+    post([this, source, rows = setting_rows(settings), aspect_ratio = settings.aspect_ratio] {
+        settings_->addRow(caption_label("source"), plain_label(source));
+        for (const auto& [label, value] : rows) {
+            settings_->addRow(caption_label(qt_text(label)), plain_label(qt_text(value)));
+        }
+        preview_->set_aspect_ratio(aspect_ratio);
+    });
+}
+
+void Dialog::encode_ended() {
+    post([this] {
+        encoding_ = false;
+        suspend_->setEnabled(false);
+    });
+}
+
+}  // namespace movra

@@ -1,0 +1,96 @@
+// What a batch sees of a run that goes wrong: one line, exit code 1, and no harm done.
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+#include "tests/support/clips.h"
+#include "tests/support/process.h"
+#include "tests/support/stream_pipe.h"
+
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+class Movra : public testing::Test {
+protected:
+    Movra() {
+        test::make_clip(folder / "clip.avi", {.width = 176, .height = 144, .frames = 100});
+        folder.write("clip.avs", source);
+        folder.write("clip.ini", "*DBPATH .\n*PRIORITY normal");
+    }
+
+    test::Process start(const std::string& switches, const std::string& shell_before = "") const {
+        return {shell_before + "exec Movra_024 -i clip.avs -o clip.m2v -b 1000 -ini clip.ini " + switches,
+                folder.path()};
+    }
+
+    const std::string source = "AviSource(\"clip.avi\")";
+    test::TempFolder folder;
+};
+
+TEST_F(Movra, ASetUpErrorGivesItsMessageAndKeepsTheEarlierOutput) {
+    folder.write("damaged.avi", test::read_file(folder / "clip.avi").substr(0, 100));
+    const struct {
+        std::string switches, file, content, message;
+    } cases[] = {
+        {"-i a.avs", "a.avs", source + "\nNonesuch()", "Nonesuch"},
+        {"-i a.avs", "a.avs", "AviSource(\"missing.avi\")", "missing.avi"},
+        {"-i a.avs", "a.avs", "AviSource(\"damaged.avi\")", "damaged.avi"},
+        {"-i a.avs", "a.avs", "a = 1", "can't load movie"},
+        {"-i a.d2v", "a.d2v", "nonsense", "can't open d2v file"},
+        {"-i a.mpg", "a.mpg", "", "no avs or d2v input"},
+        {"-i a.avs", "a.avs", source + ".LanczosResize(100, 96)", "width must be a multiple of 16"},
+        {"-i a.avs", "a.avs", source + ".AssumeFPS(15)", "invalid MPEG2 framerate"},
+        {"-ini a.ini", "a.ini", "*CHROMAFORMAT 422\n*DBPATH .", "4:2:2 chroma needs YUY2"},
+        {"-ini a.ini", "a.ini", "*BIAS high", "can't process ini file: *BIAS"},
+        {"-gop twelve 2", "a.ini", "", "can't process command line: -gop"},
+        {"-chapter a.txt", "a.txt", "first", "can't process chapter file"},
+        {"-chapter missing.txt", "a.txt", "", "can't open chapter file"},
+    };
+    folder.write("clip.m2v", "earlier");
+    for (const auto& [switches, file, content, message] : cases) {
+        SCOPED_TRACE(switches + " " + content);
+        folder.write(file, content);
+        const auto [exit_code, errors] = start("-silent " + switches).wait();
+        EXPECT_EQ(exit_code, 1);
+        EXPECT_THAT(errors, AllOf(StartsWith("Movra: ERROR, "), HasSubstr(message), Contains('\n').Times(1)));
+        EXPECT_EQ(test::read_file(folder / "clip.m2v"), "earlier");
+        EXPECT_THAT(folder.names(), Not(Contains("QV01.dbs")));
+    }
+}
+
+TEST_F(Movra, ASignalStopsEitherRunAndRemovesItsTemporaryFiles) {
+    for (const auto& [signal, switches] : {std::pair(SIGTERM, "-silent"), {SIGINT, "-silent"}, {SIGTERM, ""}}) {
+        const test::StreamPipe pipe(folder / "clip.m2v");
+        test::Process movra = start(switches, "export QT_QPA_PLATFORM=offscreen; ");
+        ASSERT_TRUE(pipe.wait_for_data());
+        EXPECT_THAT(folder.names(), Contains("QV01.dbs"));
+        movra.send(signal);
+        pipe.drain();
+        EXPECT_THAT(movra.wait(), testing::FieldsAre(1, HasSubstr("Movra: encoding aborted\n")));
+        EXPECT_THAT(folder.names(), Not(Contains("QV01.dbs")));
+    }
+}
+
+TEST_F(Movra, AFileSizeLimitAndAClosedPipeAreWriteErrors) {
+    const auto write_error = testing::FieldsAre(1, HasSubstr("can't write to output file"));
+    EXPECT_THAT(start("-silent -cq 2", "ulimit -f 16; ").wait(), write_error);
+
+    std::optional<test::StreamPipe> pipe(folder / "pipe");
+    test::Process movra = start("-silent -o pipe");
+    ASSERT_TRUE(pipe->wait_for_data());
+    pipe.reset();
+    EXPECT_THAT(movra.wait(), write_error);
+}
+
+TEST_F(Movra, RunsSilentlyWithoutADisplay) {
+    for (const std::string display : {"", "export DISPLAY=:31999; "}) {
+        EXPECT_THAT(start("-cq 4", "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; " + display).wait(),
+                    testing::FieldsAre(0, "Movra: WARNING, no display, running silently\n"));
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "encoder/app/chapter_file.h"
 #include "encoder/app/run_files.h"
 #include "encoder/app/settings_rules.h"
+#include "encoder/passes/pass_log.h"
 
 namespace movra {
 namespace {
@@ -29,7 +30,7 @@ void warn(Reporter& reporter, const Warnings& warnings) {
     for (const std::string& warning : warnings) {
         const std::string line = " WARNING, " + warning;
         reporter.display.set_text(Control::info_line, line);
-        reporter.log(line);
+        reporter.log(" ***" + line);
         reporter.complain(line);
     }
 }
@@ -62,7 +63,7 @@ void init_session(Session& session, const GivenSettings& given) {
         set_up(session, given, warnings);
     } catch (const Failure& failure) {
         warn(session.reporter, warnings);  // they may be the reason
-        if (failure.code != StatusCode::aborted) session.reporter.log(" " + failure.message());
+        log_failure(session.reporter, failure);
         throw;
     }
     warn(session.reporter, warnings);

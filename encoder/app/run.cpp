@@ -2,13 +2,14 @@
 
 #include "encoder/app/init_session.h"
 #include "encoder/passes/drivers.h"
+#include "encoder/passes/pass_log.h"
 
 namespace movra {
 namespace {
 
 // For a failure that no pass driver has logged.
 [[noreturn]] void fail(Session& session, const Failure& failure) {
-    session.reporter.log(" " + failure.message());
+    log_failure(session.reporter, failure);
     throw failure;
 }
 

@@ -27,7 +27,7 @@ StatusCode status_of(Reporter& reporter, auto run_pass) {
     } catch (const std::bad_alloc&) {
         code = StatusCode::out_of_memory;
     }
-    log_failure(reporter, code);
+    log_failure(reporter, {code});
     return code;
 }
 

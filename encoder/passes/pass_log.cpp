@@ -98,10 +98,11 @@ void log_encoding_statistics(const Pass& pass, const Pass2IntakeRecord& mismatch
     line("total elapsed time:", time_text(total_seconds));
 }
 
-void log_failure(Reporter& reporter, StatusCode code) {
+void log_failure(Reporter& reporter, const Failure& failure) {
+    const StatusCode code = failure.code;
     if (code == StatusCode::aborted) return;
     if (code == StatusCode::output_write_failed || code == StatusCode::dbs_read_failed) reporter.log();
-    reporter.log(" *** ERROR, " + std::string(status_message(code)));
+    reporter.log(" *** ERROR, " + failure.message());
 }
 
 }  // namespace movra

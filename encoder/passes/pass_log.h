@@ -18,6 +18,6 @@ void log_pass_time(const Pass& pass, double seconds);
 // After the writing pass. The mismatches also go to standard error.
 void log_encoding_statistics(const Pass& pass, const Pass2IntakeRecord& mismatches, double total_seconds);
 
-void log_failure(Reporter& reporter, StatusCode code);
+void log_failure(Reporter& reporter, const Failure& failure);
 
 }  // namespace movra

@@ -11,16 +11,16 @@
 #include "encoder/app/dialog/labels.h"
 #include "encoder/app/dialog/preview.h"
 #include "encoder/app/dialog/statistics.h"
+#include "encoder/base/version.h"
 #include "encoder/passes/settings_log.h"
 
 namespace movra {
 namespace {
 
 constexpr const char* title = "Movra - MPEG2 encoder";
-constexpr const char* about_text =
-    "rel. 0.24.0.0 beta\n\nTurns frame-server scripts and decoder projects into MPEG-2 video streams for DVD.";
+constexpr const char* about_text = "Turns frame-server scripts and decoder projects into MPEG-2 video streams for DVD.";
 
-QString qt_text(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+QString qt_text(std::string_view text) { return QString::fromUtf8(text); }
 
 QFormLayout* table_in(QWidget* parent) {
     auto* table = new QFormLayout(parent);
@@ -108,7 +108,7 @@ QLayout* Dialog::button_row() {
     auto* exit = new QPushButton("exit");
     shutdown->setChecked(shutdown_flag_);
     connect(about, &QPushButton::clicked, this, [this] {
-        open_message(this, QMessageBox::Information, title, QMessageBox::Ok)->setInformativeText(about_text);
+        open_message(this, QMessageBox::Information, qt_text(banner), QMessageBox::Ok)->setInformativeText(about_text);
     });
     connect(shutdown, &QCheckBox::toggled, this, [this](bool on) { shutdown_flag_ = on; });
     connect(suspend_, &QPushButton::clicked, this, &Dialog::toggle_suspension);

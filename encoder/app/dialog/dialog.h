@@ -19,6 +19,7 @@ class Statistics;
 class Dialog : public QWidget, private RunDisplay {
 public:
     // Starts the run. The window closes itself when all is over.
+    // Throws std::system_error when there is no thread for it.
     Dialog(GivenSettings given, RunControl& control, Surroundings surroundings = {});
 
     // Quits a run that is still going, and waits for it.

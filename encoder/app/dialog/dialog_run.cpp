@@ -45,10 +45,16 @@ std::unique_ptr<QApplication> connect_to_display() {
 std::optional<int> run_in_dialog(const GivenSettings& given, RunControl& control) {
     const auto application = connect_to_display();
     if (!application) return std::nullopt;
-    Dialog dialog(given, control);
-    dialog.show();
-    QApplication::exec();
-    return dialog.exit_code().value_or(1);
+    try {
+        Dialog dialog(given, control);
+        dialog.show();
+        QApplication::exec();
+        return dialog.exit_code().value_or(1);
+    } catch (const std::system_error&) {
+        Display nothing;
+        Reporter(nothing).complain("ERROR, " + Failure{StatusCode::thread_start_failed}.message());
+        return 1;
+    }
 }
 
 }  // namespace movra

@@ -109,8 +109,7 @@ Frame Reader::decode() {
     return nullptr;
 }
 
-// Decoding has to have settled before the wanted GOP. With gradual refresh, or after damage, that takes a longer
-// run-up.
+// Decoding must settle before the wanted GOP. With gradual refresh, or after damage, that takes a longer run-up.
 void Reader::jump(int from_gop, int to_gop) {
     first_sound_frame_ = properties_.frame_count;  // should it fail
     for (;; from_gop = std::max(2 * from_gop - to_gop, 0)) {

@@ -46,6 +46,8 @@ private:
     void open_decoder();
     void inspect_opening(int first_key);
     void list_gops(int first_key);
+
+    // The GOP that holds a packet or a frame, as `first` chooses.
     int gop_with(int Gop::*first, int number) const;
 
     void restart(int packet);

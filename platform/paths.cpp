@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -66,5 +67,15 @@ std::optional<fs::path> find_program(const fs::path& program) {
 bool is_writable_folder(const fs::path& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
 
 bool is_writable_file(const fs::path& file) { return access(file.c_str(), W_OK) == 0; }
+
+bool is_being_read(const fs::path& file) {
+    if (!is_file(file)) return false;
+    std::error_code error;
+    for (const fs::path& link : fs::directory_iterator("/proc/self/fd", error)) {
+        const int flags = fcntl(std::stoi(link.filename()), F_GETFL);
+        if ((flags & O_ACCMODE) == O_RDONLY && fs::equivalent(link, file, error)) return true;
+    }
+    return false;
+}
 
 }  // namespace platform

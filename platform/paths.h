@@ -25,4 +25,7 @@ std::optional<std::filesystem::path> find_program(const std::filesystem::path& p
 bool is_writable_folder(const std::filesystem::path& folder);
 bool is_writable_file(const std::filesystem::path& file);
 
+// Whether this process, or a library in it, holds the regular file open for reading only.
+bool is_being_read(const std::filesystem::path& file);
+
 }  // namespace platform

@@ -11,8 +11,6 @@
 namespace movra {
 namespace {
 
-constexpr int any_count = std::numeric_limits<int>::max();
-
 // Cuts off the text up to the mark, which must be there, and returns it.
 std::string_view take_until(std::string_view& text, char mark) {
     const size_t end = text.find(mark);

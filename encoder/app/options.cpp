@@ -6,7 +6,6 @@ namespace {
 using G = GivenSettings;
 using S = EncSettings;
 
-constexpr int any_count = std::numeric_limits<int>::max();
 constexpr int highest_kbit = level_limits(MpegLevel::high).bitrate / 1000;
 constexpr int most_lines = level_limits(MpegLevel::high).height;
 constexpr int longest_wait = 99;

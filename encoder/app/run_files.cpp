@@ -34,6 +34,14 @@ fs::path scd_file_name(const EncSettings& settings) {
 
 fs::path framelog_name(const EncSettings& settings) { return output_folder(settings) / "framelog.txt"; }
 
+std::vector<fs::path> written_files(const EncSettings& settings) {
+    std::vector<fs::path> written = {native_path(settings.output_name)};
+    if (!settings.log_name.empty()) written.push_back(native_path(settings.log_name));
+    if (settings.scd_file_flag) written.push_back(scd_file_name(settings));
+    if (settings.frame_log_flag) written.push_back(framelog_name(settings));
+    return written;
+}
+
 // Also through links, and before either exists. A device may well serve twice.
 bool same_file(const fs::path& a, const fs::path& b) {
     std::error_code error;
@@ -73,11 +81,7 @@ void check_file_names(const EncSettings& settings, const GivenSettings& given) {
         throw Failure{StatusCode::input_missing, settings.input_name};
     }
 
-    std::vector<fs::path> written = {native_path(settings.output_name)};
-    if (!settings.log_name.empty()) written.push_back(native_path(settings.log_name));
-    if (settings.scd_file_flag) written.push_back(scd_file_name(settings));
-    if (settings.frame_log_flag) written.push_back(framelog_name(settings));
-
+    const std::vector<fs::path> written = written_files(settings);
     for (auto file = written.begin(); file != written.end(); ++file) {
         const auto is_this_file = [&](const fs::path& other) { return same_file(*file, other); };
         if (std::ranges::any_of(std::array{settings.input_name, given.ini_name, given.chapter_name}, is_this_file,
@@ -101,6 +105,9 @@ void open_pass_database(Session& session) {
 
 void open_side_files(Session& session) {
     const EncSettings& settings = session.settings;
+    for (const fs::path& file : written_files(settings)) {
+        if (platform::is_being_read(file)) throw Failure{StatusCode::input_as_output, file.string()};
+    }
     if (!can_create_output(settings)) throw Failure{StatusCode::output_open_failed, settings.output_name};
     open_pass_database(session);
     if (settings.lossless_flag) open_lossless_file(session);

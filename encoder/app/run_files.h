@@ -13,6 +13,7 @@ void check_file_names(const EncSettings& settings, const GivenSettings& given);
 void open_pass_database(Session& session);
 
 // Sees that the output can be made, leaving an earlier one as it is, and opens all the other files.
+// None may be a video that the open source reads.
 void open_side_files(Session& session);
 
 // Deletes an earlier output.

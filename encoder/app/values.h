@@ -1,6 +1,7 @@
 // Reads the values behind a switch or an ini key. A number outside its range is clamped.
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace movra {
 
 // Thrown for a value that is missing, or not of the kind asked for.
 struct Unreadable {};
+
+// The upper bound of a number that has none of its own.
+inline constexpr int any_count = std::numeric_limits<int>::max();
 
 // The whole word as a number. Both throw Unreadable.
 int integer_of(std::string_view word, int low, int high);

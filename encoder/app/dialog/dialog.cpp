@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 
 #include "encoder/app/dialog/labels.h"
@@ -19,6 +20,10 @@ namespace {
 
 constexpr const char* title = "Movra - MPEG2 encoder";
 constexpr const char* about_text = "Turns frame-server scripts and decoder projects into MPEG-2 video streams for DVD.";
+
+// In heights of a line of text, so that they follow the font.
+constexpr QSize window_size(66, 56);
+constexpr int settings_width = 19;
 
 QString qt_text(std::string_view text) { return QString::fromUtf8(text); }
 
@@ -50,7 +55,7 @@ QGroupBox* settings_group(QWidget* rows) {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);
-    area->setMinimumWidth(19 * area->fontMetrics().height());
+    area->setMinimumWidth(settings_width * area->fontMetrics().height());
     area->viewport()->setAutoFillBackground(false);
     rows->setAutoFillBackground(false);
     rows->layout()->setContentsMargins({});
@@ -79,6 +84,8 @@ Dialog::Dialog(GivenSettings given, RunControl& control, Surroundings surroundin
       statistics_(new Statistics),
       suspend_(new QPushButton("suspend")) {
     setWindowTitle(title);
+    setStyleSheet("QGroupBox { font-weight: bold }");
+    resize((window_size * fontMetrics().height()).boundedTo(screen()->availableSize()));
     auto* middle = new QHBoxLayout;
     middle->addWidget(settings_group(settings_->parentWidget()));
     middle->addWidget(preview_, 1);

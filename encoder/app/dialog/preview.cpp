@@ -64,8 +64,6 @@ Preview::Preview()
       zoom_out_(new QPushButton("zoom out")),
       zoom_in_(new QPushButton("zoom in")),
       zoom_label_(new QLabel) {
-    const int line = fontMetrics().height();
-    view_->setMinimumSize(32 * line, 18 * line);
     view_->setFrameShape(QFrame::NoFrame);
     view_->setBackgroundBrush(QColor(24, 24, 24));
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

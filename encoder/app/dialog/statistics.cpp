@@ -94,6 +94,7 @@ QLayout* progress_row() {
     row->addWidget(bar(progress_bar), 1, 0, 1, 3);
     row->addWidget(figure_label(percentage, 5), 1, 3);
     row->setColumnStretch(2, 1);
+    row->setHorizontalSpacing(pass->fontMetrics().height());
     return row;
 }
 
@@ -122,7 +123,7 @@ Statistics::Statistics() : show_buffer_(new QCheckBox("show buffer")), group_(ne
 }
 
 void Statistics::set_text(Control control, const QString& text) {
-    if (control == statistics_caption) return group_->setTitle(text);
+    if (control == statistics_caption) return group_->setTitle(text.trimmed());
     auto* label = findChild<QLabel*>(control_name(control));
     label->setText(text);
     if (control == info_line) label->setStyleSheet(text.contains("ERROR") ? "color: #d32f2f; font-weight: bold" : "");

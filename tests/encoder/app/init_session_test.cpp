@@ -69,6 +69,7 @@ TEST_F(InitSession, HarmsNoFileWhenItFails) {
         const char *switches, *ini_lines, *message;
     } cases[] = {
         {"-o .\\clip.avs", "", "can't overwrite an input file"},
+        {"-o clip.avi", "", "can't overwrite an input file"},
         {"-o link", "", "can't overwrite an input file"},
         {"-o clip.ini", "", "can't overwrite an input file"},
         {"-log clip.avs", "", "can't overwrite an input file"},

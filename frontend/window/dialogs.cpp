@@ -1,0 +1,55 @@
+#include "frontend/window/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "platform/paths.h"
+
+namespace zorbel {
+namespace {
+
+void show_box(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text) {
+    QMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace
+
+void show_message(QWidget* owner, const std::string& text, const QString& title) {
+    show_box(owner, QMessageBox::NoIcon, title, text);
+}
+
+void showing_errors(QWidget* owner, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        show_box(owner, QMessageBox::Critical, application_title, error.what());
+    } catch (...) {
+        show_box(owner, QMessageBox::Critical, application_title, "");
+    }
+}
+
+std::optional<std::string> ChooseDirectory(QWidget* owner, const QString& title) {
+    const QString folder = QFileDialog::getExistingDirectory(owner, title, QDir::homePath());
+    if (folder.isEmpty()) return std::nullopt;
+    return folder.toStdString();
+}
+
+std::optional<std::string> FileDialog::Execute(QWidget* owner) {
+    QFileDialog dialog(owner, {}, QString::fromStdString(platform::native_path(initial_folder)), filter);
+    dialog.setAcceptMode(kind == Kind::open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(default_extension);
+    if (!file_name.isEmpty()) dialog.selectFile(file_name);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    file_name = dialog.selectedFiles().value(0);
+    return file_name.toStdString();
+}
+
+FileDialog template_dialog(FileDialog::Kind kind) {
+    return {kind, kind == FileDialog::Kind::open ? "ini (*.ini)" : "INI (*.ini)", "ini", R"(c:\program files\zorbel)"};
+}
+
+}  // namespace zorbel

@@ -1,0 +1,1 @@
+@"C:\program files\zorbel\pskill.exe"

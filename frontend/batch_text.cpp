@@ -15,8 +15,6 @@ void refuse_if_holds(std::string_view text, std::string_view characters, const s
     }
 }
 
-void refuse_quotes(std::string_view text) { refuse_if_holds(text, "\"", "A name with a double quote"); }
-
 // The text leaves the line as quoted or unquoted as it found it.
 std::string escaped(std::string_view text, bool quoted) {
     refuse_if_holds(text, "\r\n", "A text with a line break");
@@ -54,6 +52,8 @@ std::string fill_line(std::string_view pattern, const Texts& texts) {
     }
     return line;
 }
+
+void refuse_quotes(std::string_view name) { refuse_if_holds(name, "\"", "A name with a double quote"); }
 
 std::string quoted_path(std::string_view path) {
     refuse_quotes(path);

@@ -15,7 +15,10 @@ using Texts = std::map<std::string_view, std::string_view>;
 // It throws for what can't be escaped: a line break, or a double quote where the pattern has opened quotes.
 std::string fill_line(std::string_view pattern, const Texts& texts);
 
-// A path in double quotes, for a command line that no interpreter reads. It throws if the path holds one itself.
+// Throws if the name holds a double quote.
+void refuse_quotes(std::string_view name);
+
+// A path in double quotes, for a command line that no interpreter reads.
 std::string quoted_path(std::string_view path);
 
 }  // namespace zorbel

@@ -18,7 +18,7 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& file) {
+std::optional<std::string> read_text(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     std::string text;
     for (std::array<char, 4096> chunk; stream;) {
@@ -26,7 +26,13 @@ std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& 
         text.append(chunk.data(), stream.gcount());
     }
     if (!stream.eof()) return std::nullopt;
-    return split_lines(text);
+    return text;
+}
+
+std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& file) {
+    const auto text = read_text(file);
+    if (!text) return std::nullopt;
+    return split_lines(*text);
 }
 
 bool TextFile::open(const std::filesystem::path& file, Mode mode) {

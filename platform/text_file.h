@@ -13,7 +13,8 @@ namespace platform {
 // The lines without their endings and without a byte-order mark.
 std::vector<std::string> split_lines(std::string_view text);
 
-// The lines of a file, or nothing when it can't be read.
+// The bytes or the lines of a file; nothing when it can't be read.
+std::optional<std::string> read_text(const std::filesystem::path& file);
 std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& file);
 
 // A file written line by line. Each line reaches the system at once, so that a log can be followed.

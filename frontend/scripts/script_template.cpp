@@ -11,10 +11,14 @@ bool is_one_of(const ResizeTarget& target, std::initializer_list<int> buttons) {
     return target && std::ranges::count(buttons, target->button) > 0;
 }
 
+ScriptTemplate denoiser_rows(FilterMode mode) {
+    if (mode == FilterMode::None) return {};
+    return {{R"(LoadPlugin("{tools}\Convolution3DYV12.dll"))", A}};
+}
+
 ScriptTemplate opening_rows(FilterMode mode, const ResizeTarget& target) {
-    const bool denoised = mode != FilterMode::None;
-    ScriptTemplate rows = {
-        {R"({load_sharpen}("{tools}\MSharpen.dll"))", denoised ? B : A},
+    return {
+        {R"({load_sharpen}("{tools}\MSharpen.dll"))", mode == FilterMode::None ? A : B},
         {R"({load_reinterpolate}("{tools}\ReInterpolate411.dll"))",
          mode == FilterMode::Progressive && is_one_of(target, {12}) ? C : B},
         {"{plugin1}", C},
@@ -23,8 +27,6 @@ ScriptTemplate opening_rows(FilterMode mode, const ResizeTarget& target) {
         {R"({source_filter}("{source}\%%x"))", B},
         {"{reinterpolate}", D},
     };
-    if (denoised) rows.insert(rows.begin(), {R"(LoadPlugin("{tools}\Convolution3DYV12.dll"))", A});
-    return rows;
 }
 
 ScriptTemplate progressive_rows(const ResizeTarget& target) {
@@ -72,8 +74,9 @@ ScriptTemplate closing_rows() {
 }  // namespace
 
 ScriptTemplate script_template(FilterMode mode, const ResizeTarget& target) {
-    ScriptTemplate rows = opening_rows(mode, target);
-    for (const ScriptTemplate& more : {filter_rows(mode, target), resize_rows(target), closing_rows()}) {
+    ScriptTemplate rows = denoiser_rows(mode);
+    for (const ScriptTemplate& more :
+         {opening_rows(mode, target), filter_rows(mode, target), resize_rows(target), closing_rows()}) {
         rows.insert(rows.end(), more.begin(), more.end());
     }
     return rows;

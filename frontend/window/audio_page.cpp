@@ -20,11 +20,12 @@ QLayout* TForm1::audio_page() {
           {CheckBox20, &TForm1::CheckBox20Click},
           {CheckBox21, &TForm1::CheckBox21Click}});
     QGroupBox* ac3 = group("AC3", grid({{grow(ComboBox3), grow(Button25)}, {Button21, Button26}}));
-    QGroupBox* wav = group("Export wav to use in External Audio Program",
-                           grid({{grow(CheckBox20)}, {CheckBox21, Button38}}));
+    QGroupBox* wav =
+        group("Export wav to use in External Audio Program", grid({{grow(CheckBox20)}, {CheckBox21, Button38}}));
     return column({
         heading("This Page is Optional"),
-        note(R"(When you are done here, go to the page "Process Log, Start Batch" and click "Start Your Batch Process".)"),
+        note(
+            R"(When you are done here, go to the page "Process Log, Start Batch" and click "Start Your Batch Process".)"),
         group("Output", row({Button23, grow(Edit15), label("SSRC Dithers"), ComboBox4})),
         row({grow(ac3), grow(wav)}),
         grow(group("Your Batch File Continued", column({ListBox5}))),

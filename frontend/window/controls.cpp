@@ -118,13 +118,15 @@ void set_visible(std::initializer_list<QWidget*> controls, bool visible) {
     for (QWidget* control : controls) control->setVisible(visible);
 }
 
+void set_checked(QAbstractButton* control, bool checked) {
+    const bool exclusive = control->autoExclusive();
+    control->setAutoExclusive(exclusive && checked);  // or Qt would keep one button of the group checked
+    control->setChecked(checked);
+    control->setAutoExclusive(exclusive);
+}
+
 void uncheck(std::initializer_list<QAbstractButton*> controls) {
-    for (QAbstractButton* control : controls) {
-        const bool exclusive = control->autoExclusive();
-        control->setAutoExclusive(false);
-        control->setChecked(false);
-        control->setAutoExclusive(exclusive);
-    }
+    for (QAbstractButton* control : controls) set_checked(control, false);
 }
 
 std::string text(const QLineEdit* box) { return box->text().toStdString(); }

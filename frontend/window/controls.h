@@ -69,6 +69,7 @@ void set_enabled(std::initializer_list<QWidget*> controls, bool enabled);
 void set_visible(std::initializer_list<QWidget*> controls, bool visible);
 
 // A check box runs its handler if this changes it. A radio button may be the last checked one of its group.
+void set_checked(QAbstractButton* control, bool checked);
 void uncheck(std::initializer_list<QAbstractButton*> controls);
 
 std::string text(const QLineEdit* box);

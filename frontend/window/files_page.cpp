@@ -18,23 +18,22 @@ QLayout* TForm1::files_page() {
         group("Template Selection", column({CheckBox33, CheckBox34, Button3, Button11,
                                             note("You can process audio only by omitting the template. "), space()}));
     QGroupBox* batch = group("Your Batch File", column({ListBox2}));
-    QGroupBox* reset = group(
-        "Reset Application",
-        column({note("Empties the template, script, pulldown and batch lists and clears the template's options."),
-                space(), Button14}));
+    QGroupBox* reset =
+        group("Reset Application",
+              column({note("Empties the template, script, pulldown and batch lists and clears the template's options."),
+                      space(), Button14}));
     QGridLayout* upper = grid({{grow(files, 4), grow(bitrate_group(), 3)}, {script_panel(), filter_panel()}});
-    upper->setSpacing(upper->horizontalSpacing());
     upper->setRowStretch(1, 1);
-    return column({grow(upper, 3), grow(row({selection, grow(batch), reset}))});
+    return column({grow(upper), row({selection, grow(batch), reset})});
 }
 
-// The fields of the two modes share their places.
+// Only the fields of one mode are shown at a time.
 QGroupBox* TForm1::bitrate_group() {
     bind({{CheckBox43, &TForm1::CheckBox43Click}, {CheckBox44, &TForm1::CheckBox44Click}});
-    const Cells fields = {column({Label2, Edit2, Label36, Edit34}), column({Label3, Edit3, Label39, Edit35}),
-                          column({Label37, ComboBox18}), column({Label38, ComboBox19}), space()};
-    for (int i = 0; i < 4; ++i) fields[i].layout->setSpacing(2);
-    return group("Bitrate", grid({{row({CheckBox43, CheckBox44, CheckBox45, space()})}, {row(fields)}}));
+    QLayout* fields =
+        row({stack({Label2, Edit2}), stack({Label3, Edit3}), stack({Label36, Edit34}), stack({Label37, ComboBox18}),
+             stack({Label38, ComboBox19}), stack({Label39, Edit35}), space()});
+    return group("Bitrate", column({row({CheckBox43, CheckBox44, CheckBox45, space()}), fields}));
 }
 
 void TForm1::Button1Click() { choose_directory_into(Edit1); }

@@ -25,9 +25,9 @@ QGroupBox* TForm1::filter_panel() {
         {"deNoise", column({ComboBox2, CheckBox22, CheckBox23, CheckBox24, space(), Button7})},
         {"Sharpen", column({ComboBox6, ComboBox7, parameters, note("Choose both LoadPlugin and Msharpen to sharpen."),
                             space(), Button27})},
-        {"ReInterpolate", column({ComboBox11, ComboBox10,
-                                  note("Restores the chroma of NTSC DV. Load the plugin and activate the filter."),
-                                  space()})},
+        {"ReInterpolate",
+         column({ComboBox11, ComboBox10,
+                 note("Restores the chroma of NTSC DV. Load the plugin and activate the filter."), space()})},
         {"Custom", column({custom, space()})},
     });
     return group("Advanced Avisynth Filters", column({PageControl2}));

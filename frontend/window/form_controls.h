@@ -71,9 +71,9 @@ struct FilterControls {
     static constexpr char plugin_hint[] =
         "Enter your additional avisynth plugin here or press the button to the left to locate and select the plugin.";
 
-    QComboBox* ComboBox2 = combo_box({R"((preset="movieHQ"))", R"((preset="movieLQ"))", R"((preset="animeHQ"))",
-                                      R"((preset="animeLQ"))", R"((preset="animeBQ"))", R"((preset="vhsBQ"))",
-                                      R"((preset="GoodDV"))", R"((preset="NoisyDV"))"});
+    QComboBox* ComboBox2 =
+        combo_box({R"((preset="movieHQ"))", R"((preset="movieLQ"))", R"((preset="animeHQ"))", R"((preset="animeLQ"))",
+                   R"((preset="animeBQ"))", R"((preset="vhsBQ"))", R"((preset="GoodDV"))", R"((preset="NoisyDV"))"});
     QCheckBox* CheckBox22 = check_box("Convolution3D Progressive", "For progressive video.");
     QCheckBox* CheckBox23 = check_box("Convolution3D Interlaced TFF", "For most captures.");
     QCheckBox* CheckBox24 = check_box("Convolution3D Interlaced BFF", "For DV");
@@ -215,9 +215,9 @@ struct AudioControls {
     QComboBox* ComboBox4 = combo_box({"0", "1", "2", "3"},
                                      "type 0 : no dither -- type 1 : no noise shaping -- type 2 : triangular dither "
                                      "-- type 3 : ATH based noise shaping ");
-    QComboBox* ComboBox3 =
-        showing("AC3 BITRATE", combo_box({"128", "160", "192", "224", "256", "320", "384", "448", "512"},
-                                         "Select your ac3 bitrate here."));
+    QComboBox* ComboBox3 = showing(
+        "AC3 BITRATE",
+        combo_box({"128", "160", "192", "224", "256", "320", "384", "448", "512"}, "Select your ac3 bitrate here."));
     QPushButton* Button21 = button("2 Channel AC3 Encoding", "Create 2 channel AC3 files.");
     QPushButton* Button25 = button("Upmix 2 Channel to 5.1 AC3", "Upmix your Avi's 2 channel audio to 5.1 AC3");
     QPushButton* Button26 = button("5.1 source to 5.1 AC3", "If your Avi has 5.1 MP3 or 5.1 Wav audio then use this.");

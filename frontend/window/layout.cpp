@@ -7,7 +7,7 @@ namespace zorbel {
 namespace {
 
 constexpr int gap = 8;
-constexpr int line_gap = 5;
+constexpr int group_margin = 12;
 
 constexpr char style_sheet[] = R"(
     QWidget { font-size: 12px; }
@@ -15,14 +15,14 @@ constexpr char style_sheet[] = R"(
                                   background: #fbfcfd; border: 1px solid #ccd3dc; border-radius: 3px; }
 
     QTabWidget::pane { border: none; border-top: 1px solid #ccd3dc; }
-    QTabBar::tab { padding: 8px 9px 6px; color: #4b5868; border-bottom: 2px solid transparent; }
+    QTabBar::tab { padding: 8px 10px 6px; color: #4b5868; border-bottom: 2px solid transparent; }
     QTabBar::tab:hover { border-bottom-color: #aab6c5; }
     QTabBar::tab:selected { color: #1d5fae; border-bottom-color: #1d5fae; }
     QGroupBox QTabBar::tab { padding: 3px 12px 4px; }
 
     QGroupBox { background: white; border: 1px solid #d8dee6; border-radius: 6px; padding-top: 22px;
                 font-weight: bold; }
-    QGroupBox::title { subcontrol-origin: padding; left: 9px; top: 7px; color: #26384f; }
+    QGroupBox::title { subcontrol-origin: padding; left: 10px; top: 8px; color: #26384f; }
 
     QPushButton { background: #f6f8fa; border: 1px solid #bcc5d0; border-radius: 4px; padding: 5px 12px; }
     QPushButton:hover, QPushButton:focus { border-color: #1d5fae; }
@@ -37,9 +37,9 @@ constexpr char style_sheet[] = R"(
     QLabel[kind="heading"] { color: #26384f; font-size: 17px; font-weight: bold; }
 )";
 
-QLayout* box(QBoxLayout::Direction direction, const Cells& cells, int spacing) {
+QLayout* box(QBoxLayout::Direction direction, const Cells& cells) {
     auto* layout = new QBoxLayout(direction);
-    layout->setSpacing(spacing);
+    layout->setSpacing(gap);
     for (const Cell& cell : cells) {
         if (cell.widget) {
             layout->addWidget(cell.widget, cell.share);
@@ -59,14 +59,19 @@ Cell grow(Cell cell, int share) {
     return cell;
 }
 
-QLayout* row(const Cells& cells) { return box(QBoxLayout::LeftToRight, cells, gap); }
+QLayout* row(const Cells& cells) { return box(QBoxLayout::LeftToRight, cells); }
 
-QLayout* column(const Cells& cells) { return box(QBoxLayout::TopToBottom, cells, gap); }
+QLayout* column(const Cells& cells) { return box(QBoxLayout::TopToBottom, cells); }
+
+QLayout* stack(const Cells& cells) {
+    QLayout* layout = column(cells);
+    layout->setSpacing(gap / 4);
+    return layout;
+}
 
 QGridLayout* grid(const std::vector<Cells>& rows) {
     auto* layout = new QGridLayout;
-    layout->setHorizontalSpacing(gap);
-    layout->setVerticalSpacing(line_gap);
+    layout->setSpacing(gap);
     for (int y = 0; y < std::ssize(rows); ++y) {
         for (int x = 0; x < std::ssize(rows[y]); ++x) {
             const Cell& cell = rows[y][x];
@@ -80,7 +85,7 @@ QGridLayout* grid(const std::vector<Cells>& rows) {
 
 QGroupBox* group(const QString& caption, QLayout* content) {
     auto* box = new QGroupBox(caption);
-    content->setContentsMargins(gap, line_gap, gap, gap);
+    content->setContentsMargins(group_margin, gap, group_margin, group_margin);
     box->setLayout(content);
     return box;
 }

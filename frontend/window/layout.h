@@ -26,6 +26,7 @@ inline Cell space() { return grow({}); }
 
 QLayout* row(const Cells& cells);
 QLayout* column(const Cells& cells);
+QLayout* stack(const Cells& cells);  // a tight column, as of a field below its label
 QGridLayout* grid(const std::vector<Cells>& rows);
 
 QGroupBox* group(const QString& caption, QLayout* content);

@@ -21,25 +21,26 @@ QLayout* TForm1::template_page() {
     QGroupBox* precision = group("DC Prec", column({RadioButton4, RadioButton5, RadioButton6, RadioButton7, space()}));
     QGroupBox* interlacing =
         group("Interlacing Options",
-              grid({{CheckBox7, CheckBox10, RadioButton10}, {CheckBox9, CheckBox11, RadioButton11}}));
-    QGroupBox* aspect = group("Aspect Ratio", grid({{RadioButton8}, {RadioButton9}}));
+              grid({{CheckBox7}, {CheckBox9}, {CheckBox10, RadioButton10}, {CheckBox11, RadioButton11}}));
+    QGroupBox* aspect = group("Aspect Ratio", column({RadioButton8, RadioButton9, space()}));
     QGroupBox* matrix = group("Matrix", column({ComboBox1, space()}));
-    QGroupBox* actions = group("Template", grid({{Button35},
-                                                 {row({grow(Edit7), Button9})},
-                                                 {row({Button40, Button8})},
-                                                 {row({Button15, Button6})}}));
-    for (QGroupBox* narrow : {profile, precision, aspect}) narrow->setMinimumWidth(106);
+    QGroupBox* actions = group(
+        "Template",
+        grid({{Button35}, {row({grow(Edit7), Button9})}, {row({Button40, Button8})}, {row({Button15, Button6})}}));
 
-    QLayout* options = column({row({grow(bitrates), profile, precision}), grow(miscellaneous_group()),
-                               row({grow(interlacing), aspect, matrix})});
+    QLayout* options = column({row({grow(bitrates, 3), grow(profile), grow(precision)}), grow(miscellaneous_group()),
+                               row({grow(interlacing, 4), grow(aspect, 2), grow(matrix, 3)})});
     return row({grow(options, 3), grow(column({grow(group("QV ini Template", column({ListBox1}))), actions}), 2)});
 }
 
 QGroupBox* TForm1::miscellaneous_group() {
-    QLayout* switches = grid({{CheckBox14, CheckBox13, {}, space()},
-                              {CheckBox3, CheckBox2, CheckBox36},
-                              {CheckBox37, ComboBox14},
-                              {CheckBox38, ComboBox15}});
+    QLayout* switches = grid({{CheckBox14, CheckBox13},
+                              {CheckBox15, grow(row({Button33, Edit17}))},
+                              {CheckBox3},
+                              {CheckBox2},
+                              {CheckBox36},
+                              {CheckBox37, row({ComboBox14, space()})},
+                              {CheckBox38, row({ComboBox15, space()})}});
     QLayout* gop = grid({{CheckBox4, Edit6, {}, {}, space()},
                          {CheckBox6, Edit5, label("B frames"), Edit4},
                          {CheckBox12, Edit16},
@@ -55,7 +56,7 @@ QGroupBox* TForm1::miscellaneous_group() {
                                 {CheckBox42},
                                 {label("Max Bitrate"), Edit33}});
     QTabWidget* pages = page_control({
-        {"1", column({switches, row({CheckBox15, Button33, grow(Edit17)}), space()})},
+        {"1", column({switches, space()})},
         {"2", column({gop,
                       note("If auto gop is turned off then you can select a fixed GOP length and # of B frames. "
                            "Use at most 15 for PAL, 18 for NTSC, and 14 or less for 23.976 frames per second."),

@@ -24,7 +24,8 @@ constexpr int64_t mpeg_rates[] = {ntsc(24), whole(24), whole(25), ntsc(30), whol
 int64_t parse_rate(std::string_view text) {
     double rate = 0;
     const auto [end, error] = std::from_chars(text.begin(), text.end(), rate);
-    if (end != text.end() || !(rate >= 10 && rate <= 100)) throw Failure('"' + std::string(text) + "\" is no frame rate");
+    if (end != text.end() || !(rate >= 10 && rate <= 100))
+        throw Failure('"' + std::string(text) + "\" is no frame rate");
     const int nominal = std::lround(rate);
     if (std::abs(rate - nominal / 1.001) < 0.005) return ntsc(nominal);
     return std::llround(rate * whole(1));

@@ -39,7 +39,7 @@ std::string encode_ac3(const std::string& channel_mode, const std::string& prefi
 Lines on_resampled_tracks(const Lines& steps) {
     Lines patterns = {each_script("QVaudio_%%a.wav"), resample("48k_%%a"), "del QVaudio_*"};
     patterns.insert(patterns.end(), steps.begin(), steps.end());
-    patterns.push_back("del 48k_QVaudio_*.wav");
+    patterns.emplace_back("del 48k_QVaudio_*.wav");
     return patterns;
 }
 
@@ -104,10 +104,9 @@ Lines audio_lines(const Directories& directories, const AudioOptions& options, A
 Lines encode_batch_closing() { return {"@echo If you applied it DGpulldown will now start.", "Exit"}; }
 
 Lines pulldown_batch_closing(const Directories& directories, bool shut_down) {
-    Lines lines = {fill(R"(del "{target}\pulldownbatch.bat")", directories), "Exit"};
-    if (shut_down) {
-        lines.insert(lines.begin(), fill(R"(start /min "ShutDown"/d"{tools}" "{tools}\shutdown.bat")", directories));
-    }
+    Lines lines;
+    if (shut_down) lines.push_back(fill(R"(start /min "ShutDown"/d"{tools}" "{tools}\shutdown.bat")", directories));
+    lines.insert(lines.end(), {fill(R"(del "{target}\pulldownbatch.bat")", directories), "Exit"});
     return lines;
 }
 

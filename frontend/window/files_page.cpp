@@ -24,7 +24,7 @@ QLayout* TForm1::files_page() {
                       space(), Button14}));
     QGridLayout* upper = grid({{grow(files, 4), grow(bitrate_group(), 3)}, {script_panel(), filter_panel()}});
     upper->setRowStretch(1, 1);
-    return column({grow(upper), row({selection, grow(batch), reset})});
+    return column({grow(upper), row({grow(selection, 4), grow(batch, 5), grow(reset, 3)})});
 }
 
 // Only the fields of one mode are shown at a time.

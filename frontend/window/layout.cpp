@@ -10,12 +10,12 @@ constexpr int gap = 8;
 constexpr int group_margin = 12;
 
 constexpr char style_sheet[] = R"(
-    QWidget { font-size: 12px; }
+    QWidget { font-family: "DejaVu Sans"; font-size: 12px; }
     QListWidget, QPlainTextEdit { font-family: "DejaVu Sans Mono", monospace; font-size: 11px;
                                   background: #fbfcfd; border: 1px solid #ccd3dc; border-radius: 3px; }
 
     QTabWidget::pane { border: none; border-top: 1px solid #ccd3dc; }
-    QTabBar::tab { padding: 8px 10px 6px; color: #4b5868; border-bottom: 2px solid transparent; }
+    QTabBar::tab { padding: 8px 9px 6px; color: #4b5868; border-bottom: 2px solid transparent; }
     QTabBar::tab:hover { border-bottom-color: #aab6c5; }
     QTabBar::tab:selected { color: #1d5fae; border-bottom-color: #1d5fae; }
     QGroupBox QTabBar::tab { padding: 3px 12px 4px; }

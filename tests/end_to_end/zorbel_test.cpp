@@ -20,8 +20,12 @@ protected:
     }
 
     void add_video(const std::string& name, const std::vector<int>& tones = {left, right}) {
-        test::ClipRecipe recipe{.width = 320, .height = 240, .rate = "24000/1001", .frames = frames};
-        recipe.options += test::with_tones(tones);
+        test::ClipRecipe recipe{.source = test::source_with_tones(tones),
+                                .width = 320,
+                                .height = 240,
+                                .rate = "24000/1001",
+                                .frames = frames};
+        recipe.options += " -c:a pcm_s16le";
         test::make_clip(videos / name, recipe);
     }
 

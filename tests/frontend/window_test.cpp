@@ -73,6 +73,7 @@ TEST_F(Window, SettingsComeBackAndForeignKeysStay) {
     EXPECT_EQ(form->pos(), QPoint(-3000, 85));
 
     form->resize(1000, 700);
+    form->move(20, 30);
     form->Edit1->setText(R"(D:\a; b)");
     choose(form->Button2, "/");
     click(form->Button2);  // cancelled
@@ -81,7 +82,7 @@ TEST_F(Window, SettingsComeBackAndForeignKeysStay) {
     EXPECT_EQ(test::read_file(config / "Zorbel.ini"),
               text_of({"[text]", "own=1", R"(Source=D:\a; b)", R"(Path=C:\program files\zorbel\)", "Target=/",
                        "Average_Bitrate=", "Max_Bitrate=", "Pulldown=", "Audio=/", "Max Bitrate For CQ=", "",
-                       "[Positions]", "FormTop=85", "FormLeft=-3000", "[Size]", "FormHeight=700", "FormWidth=1000"}));
+                       "[Positions]", "FormTop=30", "FormLeft=20", "[Size]", "FormHeight=700", "FormWidth=1000"}));
     EXPECT_EQ(form->size(), QSize(1000, 700));
     EXPECT_EQ(text(form->Edit33), "");
 

@@ -10,15 +10,15 @@
 
 namespace test {
 
-std::string with_tones(const std::vector<int>& frequencies) {
+std::string source_with_tones(const std::vector<int>& frequencies) {
     std::string tones;
     for (int frequency : frequencies) tones += "sin(2*PI*" + std::to_string(frequency) + "*t)/4|";
     tones.pop_back();
-    return " -filter_complex 'aevalsrc=" + tones + ":s=44100:d=0.5' -c:a pcm_s16le";
+    return "aevalsrc=" + tones + ":s=44100:d=0.5[out1];testsrc2=d=0.5";
 }
 
 std::filesystem::path make_wav(const std::filesystem::path& file, const std::vector<int>& frequencies) {
-    return make_clip(file, {.options = with_tones(frequencies)});
+    return make_clip(file, {.source = source_with_tones(frequencies)});
 }
 
 double Sound::amplitude(int channel, int frequency) const {

@@ -7,8 +7,8 @@
 
 namespace test {
 
-// Options of a ClipRecipe that add such a sound: a quarter of full scale, at 44,100 Hz.
-std::string with_tones(const std::vector<int>& frequencies);
+// The source of a ClipRecipe for half a second of picture with such a sound: a quarter of full scale, at 44,100 Hz.
+std::string source_with_tones(const std::vector<int>& frequencies);
 
 std::filesystem::path make_wav(const std::filesystem::path& file, const std::vector<int>& frequencies);
 

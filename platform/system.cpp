@@ -1,12 +1,12 @@
 #include "platform/system.h"
 
 #include <sched.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <ctime>
+#include <system_error>
+
+#include "platform/process.h"
 
 namespace platform {
 
@@ -23,12 +23,11 @@ int processor_count() {
 double process_cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 bool shut_down_system() {
-    char program[] = "systemctl", verb[] = "poweroff";
-    char* const arguments[] = {program, verb, nullptr};
-    pid_t child;
-    int status;
-    return posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) == 0 &&
-           waitpid(child, &status, 0) == child && status == 0;
+    try {
+        return run_process({"systemctl", {"poweroff"}}) == 0;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 }  // namespace platform

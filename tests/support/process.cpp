@@ -9,11 +9,21 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/process.h"
+
 namespace test {
 
 std::vector<std::string> words_of(const std::string& line) {
     std::istringstream stream(line);
     return {std::istream_iterator<std::string>(stream), {}};
+}
+
+Outcome run_program(const std::filesystem::path& program, std::vector<std::string> arguments,
+                    const std::filesystem::path& directory) {
+    const TempFolder folder;
+    arguments.insert(arguments.begin(), {"-c", R"("$@" >"$0" 2>&1)", folder / "output", program});
+    const int exit_code = platform::run_process({"sh", arguments, directory});
+    return {exit_code, read_file(folder / "output")};
 }
 
 Process::Process(const std::string& command, const std::filesystem::path& folder) {

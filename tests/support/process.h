@@ -11,6 +11,15 @@ namespace test {
 // The words of a line, split at blanks.
 std::vector<std::string> words_of(const std::string& line);
 
+struct Outcome {
+    int exit_code;
+    std::string output;  // standard output and standard error
+};
+
+// Runs a program to its end with these very arguments.
+Outcome run_program(const std::filesystem::path& program, std::vector<std::string> arguments,
+                    const std::filesystem::path& directory);
+
 class Process {
 public:
     struct Result {

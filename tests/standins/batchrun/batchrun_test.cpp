@@ -2,7 +2,7 @@
 
 #include "standins/batchrun/masks.h"
 #include "standins/batchrun/parser.h"
-#include "tests/support/programs.h"
+#include "tests/support/process.h"
 
 namespace batchrun {
 namespace {

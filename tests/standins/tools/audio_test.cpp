@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/support/clips.h"
-#include "tests/support/programs.h"
+#include "tests/support/process.h"
 #include "tests/support/sound.h"
 
 namespace {

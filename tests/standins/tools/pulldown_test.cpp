@@ -2,7 +2,7 @@
 
 #include "platform/text_file.h"
 #include "tests/support/clips.h"
-#include "tests/support/programs.h"
+#include "tests/support/process.h"
 
 namespace {
 

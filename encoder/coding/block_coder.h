@@ -41,7 +41,8 @@ struct CodedBlock {
     Coefficient coefficients[64];
 };
 
-// Chooses the levels. Returns what coding them costs, end of block included, less the error that they remove.
+// Chooses the levels. Returns what coding them costs, end of block included, less the error that they remove:
+// a block without levels never comes out below 0.
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block);
 
 // ISO/IEC 13818-2 clause 7.4, with saturation and mismatch control. `intra_dc` is 0 for a non-intra block.

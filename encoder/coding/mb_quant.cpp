@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "encoder/base/numbers.h"
-#include "encoder/coding/quantiser.h"
+#include "encoder/base/quantiser_scale.h"
 
 namespace movra {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "encoder/base/numbers.h"
 #include "encoder/coding/headers.h"
+#include "encoder/coding/intra_vlc_choice.h"
 #include "encoder/coding/macroblock_coder.h"
 #include "encoder/coding/mb_quant.h"
 #include "encoder/coding/side_info.h"
-#include "encoder/coding/tune.h"
 #include "encoder/motion/estimation.h"
 
 namespace movra {
@@ -17,18 +17,21 @@ namespace {
 // Large enough to be worth handing to another thread, small enough to stay in its cache.
 constexpr int macroblocks_per_band = 128;
 
-// Table one has the shorter codes for the many and large levels of finely quantised blocks.
-bool prefers_intra_table_one(float quantiser) { return quantiser < TUNE(ivq, 8.f); }
-
-PictureSyntax picture_syntax(const EncSettings& settings, const PictureJob& job, float quantiser) {
-    return {.type = job.type,
-            .f_codes = job.context->f_codes,
-            .interlaced = job.context->interlaced,
-            .alternate_scan = job.context->alternate_scan,
-            .intra_vlc_format = settings.intra_vlc_format.value_or(prefers_intra_table_one(quantiser)),
-            .dc_precision = settings.dc_precision,
-            .block_count = settings.geometry.chroma_format == ChromaFormat::yuv420 ? 6 : 8,
-            .mb_width = settings.geometry.mb_width};
+PictureSyntax picture_syntax(const CodingSetup& setup, const PictureJob& job, float quantiser) {
+    const EncSettings& settings = setup.settings;
+    PictureSyntax syntax = {.type = job.type,
+                            .f_codes = job.context->f_codes,
+                            .interlaced = job.context->interlaced,
+                            .alternate_scan = job.context->alternate_scan,
+                            .intra_vlc_format = settings.intra_vlc_format.value_or(false),
+                            .dc_precision = settings.dc_precision,
+                            .block_count = block_count(settings.geometry),
+                            .mb_width = settings.geometry.mb_width};
+    if (!settings.intra_vlc_format) {
+        syntax.intra_vlc_format = prefers_intra_table_one(settings, job.source->planes,
+                                                          setup.quantisers.intra[nint(quantiser)], syntax.scan());
+    }
+    return syntax;
 }
 
 // The height of a sequence that may be interlaced counts in pairs of rows; no one sees the row that completes a pair.
@@ -55,8 +58,8 @@ int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, 
     const EncSettings& settings = setup.settings;
     ThreadContext& context = *job.context;
     const std::vector<uint8_t> codes = assign_mb_quant(settings, setup.pass, job, quantiser);
-    const PictureCoding picture = {
-        settings, setup.pass, setup.quantisers, job, picture_syntax(settings, job, quantiser), codes, detail};
+    const PictureCoding picture = {settings, setup.pass, setup.quantisers, job, picture_syntax(setup, job, quantiser),
+                                   codes,    detail};
 
     const int rows = settings.geometry.mb_height;
     const int band_rows = (macroblocks_per_band - 1) / settings.geometry.mb_width + 1;

@@ -1,10 +1,5 @@
 #include "encoder/coding/quantiser.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "encoder/coding/tune.h"
-
 namespace movra {
 namespace {
 
@@ -15,8 +10,8 @@ struct Rounding {
 };
 
 // A plain quantiser needs a dead zone. A level search only ever lowers a level, so it starts from the higher one.
-const Rounding dead_zone = {TUNE(fri, 0.4f), TUNE(frn, 0.f)};
-const Rounding before_level_search = {0.5f, TUNE(rn, 0.15f)};
+constexpr Rounding dead_zone = {0.4f, 0};
+constexpr Rounding before_level_search = {0.5f, 0.2f};
 
 StepTable step_table(const QuantMatrix& matrix, int scale, float rounding) {
     constexpr int sixteenths_per_unit = 16 >> dct_fraction_bits;
@@ -31,15 +26,6 @@ StepTable step_table(const QuantMatrix& matrix, int scale, float rounding) {
 }
 
 }  // namespace
-
-float scaled_quantiser(float quantiser, float factor) {
-    const int code = std::min(static_cast<int>(quantiser), max_quantiser_code - 1);
-    const float scale = factor * std::lerp(quantiser_scales[code], quantiser_scales[code + 1], quantiser - code);
-    if (scale <= quantiser_scales[1]) return min_quantiser;
-    if (scale >= quantiser_scales.back()) return max_quantiser;
-    const auto above = std::ranges::upper_bound(quantiser_scales, scale), below = above - 1;
-    return (below - quantiser_scales.begin()) + (scale - *below) / (*above - *below);
-}
 
 Quantisers::Quantisers(const QuantMatrices& matrices, EncoderProfile profile) {
     const Rounding rounding = profile == EncoderProfile::fast ? dead_zone : before_level_search;

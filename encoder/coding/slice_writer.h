@@ -13,6 +13,8 @@ namespace movra {
 inline constexpr int luma_blocks = 4;
 inline constexpr int max_blocks = 8;
 
+constexpr int block_count(const Geometry& geometry) { return luma_blocks + geometry.mb_chroma_height / 4; }
+
 // Luma first, then Cb and Cr in turn.
 constexpr int plane_of_block(int block) { return block < luma_blocks ? 0 : 1 + block % 2; }
 

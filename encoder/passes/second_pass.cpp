@@ -6,6 +6,7 @@
 #include "encoder/base/numbers.h"
 #include "encoder/passes/average_bitrate.h"
 #include "encoder/passes/gop_loop.h"
+#include "encoder/passes/model_error.h"
 #include "encoder/passes/pass_database.h"
 #include "encoder/passes/pass_database_picture.h"
 #include "encoder/passes/pass_log.h"
@@ -66,6 +67,30 @@ void report_replan(Reporter& reporter, float percent) {
     reporter.log(" *** INFO, " + text);
 }
 
+struct Steering {
+    BitPlan plan;
+    AverageBitrateControl drift = {};
+    ModelError model_error = {};
+};
+
+PictureQuants steered_quants(const Pass& pass, Steering& steering, const Gop& gop) {
+    float& planned = steering.plan.gop_planned_quant[gop.index];
+    planned = corrected_quantiser(steering.model_error, planned);
+    const auto [base, replan_percent] =
+        adjust_average_bitrate(steering.drift, steering.plan, gop.index, pass.statistics.stream_picture_bits,
+                               pass.frames_left(), pass.settings.geometry.mb_count);
+    if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
+    return set_picture_quants(base, pass.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
+}
+
+void learn_from_gop(const FirstPassSizes& sizes, Steering& steering, const Gop& gop) {
+    const float bits = gop.picture_bits();
+    const float average_bits = static_cast<float>(steering.plan.planned_bits_total) / sizes.gops.size();
+    const float pass1_bits = sizes.gops[gop.index].gop_pass1_bits;
+    measure_model_error(steering.model_error, gop.quants.q_i, bits / pass1_bits,
+                        std::max(bits, pass1_bits) / average_bits);
+}
+
 void report_plan(const Session& session, int average_bitrate, double seconds) {
     const EncSettings& settings = session.settings;
     Reporter& reporter = session.reporter;
@@ -103,27 +128,20 @@ SecondPassPlan intermediate_pass(const Session& session) {
 }
 
 Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
-    const EncSettings& settings = pass.settings;
     RecordedGops gops(pass);
-    RateGuard guard(settings, std::move(plan.picture_limit_table));
-    AverageBitrateControl control;
-    const auto choose_quants = [&](const Gop& gop) {
-        const auto [base, replan_percent] =
-            adjust_average_bitrate(control, plan.bits, gop.index, pass.statistics.stream_picture_bits,
-                                   pass.frames_left(), settings.geometry.mb_count);
-        if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
-        return set_picture_quants(base, settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
-    };
-    const auto join_intake = [&](const Gop&) {
+    RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
+    Steering steering = {std::move(plan.bits)};
+    const auto gop_accepted = [&](const Gop& gop) {
+        learn_from_gop(pass.session.first_pass_sizes, steering, gop);
         if (gops.read_ahead_thread) gops.read_ahead_thread->wait();
         show_source_mismatch(pass.display, gops.intake.record);
     };
     run_gop_loop(pass, {.label = "pass 2",
                         .time_field = Control::second_time,
                         .take_gop = [&](Gop& gop) { take_recorded_gop(gops, gop); },
-                        .choose_quants = choose_quants,
+                        .choose_quants = [&](const Gop& gop) { return steered_quants(pass, steering, gop); },
                         .guard = &guard,
-                        .gop_accepted = join_intake});
+                        .gop_accepted = gop_accepted});
     return gops.intake.record;
 }
 

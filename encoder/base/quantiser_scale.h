@@ -1,0 +1,34 @@
+// The non-linear quantiser scale. A quantiser with a fraction lies between two of its codes.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "encoder/base/mpeg2.h"
+
+namespace movra {
+
+inline constexpr int max_quantiser_code = 31;
+
+// By quantiser_scale_code: ISO/IEC 13818-2 table 7-6, q_scale_type 1.
+inline constexpr std::array<int, max_quantiser_code + 1> quantiser_scales = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 12, 14, 16, 18, 20,  22,
+    24, 28, 32, 36, 40, 44, 48, 52, 56, 64, 72, 80, 88, 96, 104, 112};
+
+// Of a quantiser within 1.0..31.0.
+inline float quantiser_scale(float quantiser) {
+    const int code = std::min(static_cast<int>(quantiser), max_quantiser_code - 1);
+    return std::lerp(quantiser_scales[code], quantiser_scales[code + 1], quantiser - code);
+}
+
+// The quantiser, within 1.0..31.0, whose steps are `factor` times as wide.
+inline float scaled_quantiser(float quantiser, float factor) {
+    const float scale = factor * quantiser_scale(quantiser);
+    if (scale <= quantiser_scales[1]) return min_quantiser;
+    if (scale >= quantiser_scales.back()) return max_quantiser;
+    const auto above = std::ranges::upper_bound(quantiser_scales, scale), below = above - 1;
+    return (below - quantiser_scales.begin()) + (scale - *below) / (*above - *below);
+}
+
+}  // namespace movra

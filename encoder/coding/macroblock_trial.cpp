@@ -1,0 +1,160 @@
+#include "encoder/coding/macroblock_trial.h"
+
+#include "encoder/motion/block_8x8.h"
+
+namespace movra {
+namespace {
+
+// What a bit is worth in squared error, as a share of the squared quantiser step; by picture type. An error in an
+// anchor is inherited by all that is predicted from it, so its bits come cheaper.
+constexpr float lambda_weights[] = {0, 0.12f, 0.2f, 0.26f};
+
+// Rounding a reconstructed block to whole samples adds a squared error of a twelfth to each.
+constexpr Cost rounding_error = 64 * cost_per_squared_sample / 12;
+
+// A block whose absolute differences add up to fewer steps than this hardly ever has a coefficient worth coding.
+constexpr int negligible_steps = 12;
+
+// By EncoderProfile.
+constexpr LevelSearch level_searches[] = {
+    {}, LevelSearch::none, LevelSearch::greedy, LevelSearch::greedy, LevelSearch::trellis};
+
+BlockRules block_rules(const Site& site, bool intra) {
+    const PictureCoding& picture = site.picture;
+    return {.kernels = transform_kernels(picture.settings.simd_level),
+            .steps = (intra ? picture.quantisers.intra : picture.quantisers.nonintra)[site.quantiser_code],
+            .scan = picture.syntax.scan(),
+            .table = picture.syntax.coefficient_table(intra),
+            .intra = intra,
+            .search = level_searches[static_cast<int>(site.profile())],
+            .lambda = site.lambda,
+            .kept_coefficients = picture.detail};
+}
+
+bool chosen_dct_type(const Site& site, bool intra, const ResidualView& residual) {
+    if (!site.picture.syntax.interlaced) return false;
+    if (site.second_pass()) return site.record.dct_type;
+    // The analysis has judged the source's fields; what a prediction leaves of them is only known here.
+    const bool field_mb = site.picture.job.source->picture_record.macroblocks[site.index].field_mb;
+    return (intra && field_mb) || prefers_field_dct(residual);
+}
+
+// Without any block yet.
+void describe(const Site& site, bool intra, const Motion& motion, bool dct_type, CodedMacroblock& coded) {
+    coded.intra = intra;
+    coded.motion = motion;
+    coded.pattern = 0;
+    coded.quantiser_code = site.quantiser_code;
+    coded.dct_type = dct_type;
+}
+
+Cost overhead_cost(const Site& site, const CodedMacroblock& coded) {
+    return Cost{site.lambda} * site.writer.overhead_bits(coded);
+}
+
+// The bits of a DC coefficient below those that the precision keeps.
+int dc_shift(const Site& site) { return 11 - site.picture.syntax.dc_precision; }
+
+int sad_to_source(const Site& site, BlockPlace place, const Block<uint8_t>& block) {
+    const uint8_t* const plane = site.source.origin[place.plane];
+    const int stride = site.source.stride[place.plane];
+    return place.field ? sad_8x8_field(plane, stride, place.offset, block.data())
+                       : sad_8x8_frame(plane, stride, place.offset, block.data());
+}
+
+}  // namespace
+
+Site::Site(const PictureCoding& of, const SliceWriter& written_by, int row, int column)
+    : picture(of),
+      writer(written_by),
+      index(row * geometry().mb_width + column),
+      at{16 * column, 16 * row},
+      record(picture.job.context->macroblocks[index]),
+      source(picture.job.source->planes, geometry(), at),
+      quantiser_code(picture.quantiser_codes[index]),
+      step(picture.quantisers.nonintra[quantiser_code].step[0]),
+      lambda(lambda_weights[static_cast<int>(picture.job.type)] * step * step * cost_per_squared_sample / (16 * 16)) {}
+
+void try_intra(const Site& site, Trial& trial) {
+    MacroblockSamples<int16_t> widened;
+    widen_macroblock(site.source, site.geometry().mb_chroma_height, widened);
+    const ResidualView samples(widened);
+    describe(site, true, {}, chosen_dct_type(site, true, samples), trial.coded);
+    const BlockRules rules = block_rules(site, true);
+
+    Cost cost = Cost{residual_energy(samples, site.geometry().mb_chroma_height).total()} * cost_per_squared_sample;
+    for (int block = 0; block < site.picture.syntax.block_count; ++block) {
+        const BlockPlace place(block, trial.coded.dct_type, site.picture.syntax.block_count);
+        Block<int16_t> coefficients;
+        rules.kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients);
+        CodedBlock& coded = trial.coded.blocks[block];
+        const int dc = coefficients[0], shift = dc_shift(site) + dct_fraction_bits;
+        coded.dc_level = (dc + (1 << (shift - 1))) >> shift;
+        cost += choose_levels(rules, coefficients, coded) - dc * dc + rounding_error;
+        trial.samples[block].fill(0);
+    }
+    trial.cost = cost + overhead_cost(site, trial.coded);
+}
+
+void try_inter(const Site& site, const Prediction& prediction, Trial& trial) {
+    CodedMacroblock& coded = trial.coded;
+    describe(site, false, prediction.motion, chosen_dct_type(site, false, prediction.residual), coded);
+    const BlockRules rules = block_rules(site, false);
+    Cost cost = overhead_cost(site, coded);
+
+    Cost blocks_cost = 0;
+    for (int block = 0; block < site.picture.syntax.block_count; ++block) {
+        const BlockPlace place(block, coded.dct_type, site.picture.syntax.block_count);
+        fetch_block(prediction.samples, place, trial.samples[block]);
+        if (16 * sad_to_source(site, place, trial.samples[block]) < negligible_steps * site.step) continue;
+        Block<int16_t> coefficients;
+        rules.kernels.forward_dct(prediction.residual.first_row(place), prediction.residual.row_step(place),
+                                  coefficients);
+        const Cost block_cost = choose_levels(rules, coefficients, coded.blocks[block]) + rounding_error;
+        // Each further block lengthens the pattern's code by about a bit.
+        if (block_cost + site.lambda >= 0) continue;
+        coded.pattern |= CodedMacroblock::pattern_bit(block);
+        blocks_cost += block_cost;
+    }
+    if (coded.pattern) {
+        const Cost with_blocks = blocks_cost + overhead_cost(site, coded);
+        if (with_blocks >= cost) coded.pattern = 0;
+        cost = std::min(cost, with_blocks);
+    }
+    trial.cost = Cost{prediction.energy.total()} * cost_per_squared_sample + cost;
+}
+
+void try_bare(const Site& site, Trial& trial) {
+    trial.coded = bare_macroblock(site.picture.syntax, site.quantiser_code);
+    trial.samples = {};
+    if (trial.coded.intra) return;
+    const SampleView reference(site.picture.job.forward->recon_planes, site.geometry(), site.at);
+    for (int block = 0; block < site.picture.syntax.block_count; ++block) {
+        fetch_block(reference, {block, false, site.picture.syntax.block_count}, trial.samples[block]);
+    }
+}
+
+Cost motion_cost(const Site& site, const Motion& motion) {
+    CodedMacroblock coded;
+    describe(site, false, motion, false, coded);
+    return overhead_cost(site, coded);
+}
+
+void reconstruct(const Site& site, Trial& trial) {
+    const CodedMacroblock& coded = trial.coded;
+    const BlockRules rules = block_rules(site, coded.intra);
+    const MacroblockView<uint8_t> picture(site.picture.job.context->recon_planes, site.geometry(), site.at);
+    for (int block = 0; block < site.picture.syntax.block_count; ++block) {
+        if (coded.is_coded(block)) {
+            Block<int16_t> coefficients;
+            const int intra_dc = coded.intra ? coded.blocks[block].dc_level << dc_shift(site) : 0;
+            dequantise(rules, coded.blocks[block], intra_dc, coefficients);
+            rules.kernels.add_inverse_dct(coefficients, trial.samples[block]);
+        }
+        const BlockPlace place(block, coded.dct_type, site.picture.syntax.block_count);
+        const auto put = place.field ? put_8x8_field : put_8x8_frame;
+        put(picture.origin[place.plane], picture.stride[place.plane], place.offset, trial.samples[block].data());
+    }
+}
+
+}  // namespace movra

@@ -1,0 +1,53 @@
+// Codes one macroblock in one given way, without writing it, and tells what that would cost.
+#pragma once
+
+#include "encoder/coding/macroblock_coder.h"
+#include "encoder/coding/macroblock_view.h"
+
+namespace movra {
+
+// One macroblock of a picture that is being coded.
+struct Site {
+    Site(const PictureCoding& of, const SliceWriter& written_by, int row, int column);
+
+    const Geometry& geometry() const { return picture.settings.geometry; }
+    EncoderProfile profile() const { return picture.settings.encoder_profile; }
+    bool second_pass() const { return picture.pass.current_pass == 2; }
+
+    const PictureCoding& picture;
+    const SliceWriter& writer;  // standing before this macroblock
+    int index;
+    Position at;
+    MacroblockRecord& record;
+    SampleView source;
+    int quantiser_code;
+    int step;    // of a non-intra DC coefficient, in sixteenths
+    int lambda;  // the cost of one bit
+};
+
+struct Prediction {
+    Motion motion;
+    SampleView samples;
+    ResidualView residual;
+    Energy energy;
+};
+
+struct Trial {
+    CodedMacroblock coded;
+    std::array<Block<uint8_t>, max_blocks> samples;  // the prediction, until `reconstruct` adds to it
+    Cost cost;
+};
+
+void try_intra(const Site& site, Trial& trial);
+void try_inter(const Site& site, const Prediction& prediction, Trial& trial);
+
+// For a picture that has bits for nothing else. Its cost is not counted.
+void try_bare(const Site& site, Trial& trial);
+
+// What the bits of the motion alone would cost.
+Cost motion_cost(const Site& site, const Motion& motion);
+
+// Puts what a decoder will make of the trial into the context's recon_planes.
+void reconstruct(const Site& site, Trial& trial);
+
+}  // namespace movra

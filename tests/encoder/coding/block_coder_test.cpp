@@ -1,0 +1,69 @@
+#include "encoder/coding/block_coder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace movra {
+namespace {
+
+// Counted from the levels, with none of the block coder's arithmetic.
+Cost true_cost(const BlockRules& rules, const Block<int16_t>& coefficients, const CodedBlock& block) {
+    Cost cost = rules.lambda * rules.table.end_of_block.length;
+    int next_index = rules.intra;
+    for (const auto& [index, level] : std::span(block.coefficients, block.count)) {
+        const int position = rules.scan.position_of[index], sign = level < 0 ? -1 : 1;
+        const int original = coefficients[position];
+        const int error = original - 8 * ((2 * level + (rules.intra ? 0 : sign)) * rules.steps.step[position] / 32);
+        const int bits = index == 0 && level == sign ? 2 : rules.table.length(index - next_index, sign * level);
+        cost += rules.lambda * bits + error * error - original * original;
+        next_index = index + 1;
+    }
+    return cost;
+}
+
+// Every level as it is, one less, or dropped.
+Cost cheapest_variant(const BlockRules& rules, const Block<int16_t>& coefficients, const CodedBlock& plain,
+                      CodedBlock chosen, int next) {
+    if (next == plain.count) return true_cost(rules, coefficients, chosen);
+    Cost cheapest = cheapest_variant(rules, coefficients, plain, chosen, next + 1);
+    const auto [index, level] = plain.coefficients[next];
+    ++chosen.count;
+    for (int variant : {+level, level < 0 ? level + 1 : level - 1}) {
+        chosen.coefficients[chosen.count - 1] = {index, static_cast<int16_t>(variant)};
+        if (variant != 0) cheapest = std::min(cheapest, cheapest_variant(rules, coefficients, plain, chosen, next + 1));
+    }
+    return cheapest;
+}
+
+TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
+    const Quantisers quantisers({}, EncoderProfile::best);
+    std::mt19937 random;
+    std::array<Cost, 3> totals{};
+    for (int round = 0; round < 400; ++round) {
+        const bool intra = round % 2;
+        BlockRules rules = {transform_kernels(SimdLevel::sse2),
+                            (intra ? quantisers.intra : quantisers.nonintra)[8],
+                            zigzag_scan,
+                            coefficient_table_zero,
+                            intra,
+                            LevelSearch::none,
+                            900,
+                            64};
+        Block<int16_t> coefficients{};
+        for (int i = 0; i < 6; ++i) coefficients[zigzag_scan.position_of[random() % 40]] = random() % 500 - 250;
+
+        std::array<CodedBlock, 3> blocks{};
+        std::array<Cost, 3> costs;
+        for (int search = 0; search < 3; ++search) {
+            rules.search = static_cast<LevelSearch>(search);
+            totals[search] += costs[search] = choose_levels(rules, coefficients, blocks[search]);
+            ASSERT_EQ(costs[search], true_cost(rules, coefficients, blocks[search]));
+        }
+        ASSERT_EQ(costs[2], cheapest_variant(rules, coefficients, blocks[0], {}, 0));
+    }
+    EXPECT_LT(totals[1], totals[0]);
+}
+
+}  // namespace
+}  // namespace movra

@@ -1,0 +1,89 @@
+#include "encoder/coding/picture_coder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "encoder/coding/mb_quant.h"
+
+namespace movra {
+namespace {
+
+// An I and a P picture of noise.
+class PictureCoder : public testing::Test {
+protected:
+    PictureCoder() {
+        std::minstd_rand random;
+        for (RingSlot& source : sources) {
+            for (int plane = 0; plane < plane_count; ++plane)
+                std::generate_n(source.planes[plane], settings.geometry.plane_size(plane), std::ref(random));
+        }
+    }
+
+    PictureJob code(PictureType type, float quantiser, int size_limit = no_size_limit) {
+        const int index = type == PictureType::p;
+        PictureJob job = {.source = &sources[index],
+                          .context = &contexts[index],
+                          .forward = &contexts[0],
+                          .type = type,
+                          .size_limit = size_limit,
+                          .quantiser_x1000 = static_cast<int>(1000 * quantiser)};
+        code_picture({settings, {}, workers, Quantisers({}, settings.encoder_profile)}, job);
+        return job;
+    }
+
+    static EncSettings tall_pictures() {
+        EncSettings settings;
+        settings.geometry = {64, 128, ChromaFormat::yuv420};
+        return settings;
+    }
+
+    EncSettings settings = tall_pictures();
+    Workers workers{0};
+    std::vector<RingSlot> sources{2, RingSlot(settings.geometry)};
+    std::vector<ThreadContext> contexts{2, ThreadContext(settings.geometry)};
+};
+
+TEST_F(PictureCoder, SizeFallsWithEveryFractionOfTheQuantiser) {
+    int previous = no_size_limit;
+    for (float quantiser = min_quantiser; quantiser <= max_quantiser; quantiser += 0.25f) {
+        const int bytes = code(PictureType::i, quantiser).context->picture_bytes();
+        ASSERT_LT(bytes, previous) << quantiser;
+        previous = bytes;
+    }
+}
+
+TEST_F(PictureCoder, APictureOverItsLimitGetsCoarserAndThenShedsCoefficients) {
+    for (PictureType type : {PictureType::i, PictureType::p}) {
+        const int coarsest = code(type, max_quantiser).context->picture_bytes();
+        for (int limit : {3 * coarsest, coarsest * 3 / 4, 200}) {
+            const PictureJob job = code(type, 2, limit);
+            EXPECT_LE(job.context->picture_bytes(), limit);
+            EXPECT_GT(job.context->picture_bytes(), limit / 3);
+            EXPECT_GT(job.quantiser_x1000, 2000);
+            EXPECT_EQ(job.quantiser_x1000 == 31'000, limit < coarsest);
+        }
+        EXPECT_EQ(code(type, 2, 0).result, StatusCode::success);
+        code(PictureType::i, 2);
+    }
+}
+
+TEST_F(PictureCoder, BusyRowsAndMacroblocksBearTheCoarserCodes) {
+    PictureRecord& record = sources[0].picture_record;
+    const PictureJob job = {.source = &sources[0], .context = &contexts[0]};
+    record.row_activity = {1, 9, 1, 1, 8, 1, 1, 1};
+    std::vector<uint8_t> codes = assign_mb_quant(settings, {}, job, 6.25f);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(codes[i], i / 4 == 1 || i / 4 == 4 ? 7 : 6);
+    EXPECT_EQ(assign_mb_quant(settings, {.uniform_mb_quant_flag = true}, job, 6.5f), std::vector<uint8_t>(32, 7));
+
+    for (MbAnalysisEntry& macroblock : record.macroblocks) macroblock.mb_activity = 256 * 100;
+    record.macroblocks[0].mb_activity = 0;
+    record.macroblocks[1].mb_activity = 256 * 5000;
+    classify_activity(record, contexts[0].macroblocks);
+    settings.aq_strength = 4;
+    codes = assign_mb_quant(settings, {}, job, 8);
+    EXPECT_EQ(std::vector(codes.begin(), codes.begin() + 3), (std::vector<uint8_t>{4, 11, 8}));
+}
+
+}  // namespace
+}  // namespace movra

@@ -1,0 +1,196 @@
+// Made-up pictures that go through every code of the tables, decoded by libavcodec.
+#include "encoder/coding/slice_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "encoder/coding/headers.h"
+#include "encoder/coding/macroblock_view.h"
+#include "tests/support/mpeg2_decoder.h"
+
+namespace movra {
+namespace {
+
+struct Variant {
+    ChromaFormat chroma_format;
+    int dc_precision;
+    bool intra_vlc_format;
+    bool interlaced;
+    int f_code;
+};
+
+// Hands out the macroblocks' contents, and notes which codes they have needed.
+struct Inventor {
+    // One coefficient, which is large enough for a wrong level to show in the samples.
+    void invent_block(CodedBlock& block, bool intra, int quantiser_code) {
+        RunLevelCode pair = {pick(63), 1 + pick(300), {}};
+        if (quantiser_code > 1) {
+            const size_t row = next_row[intra]++ % std::size(dct_coefficients);
+            pair = dct_coefficients[row];
+            used.insert({intra ? "intra coefficient" : "coefficient", row});
+        }
+        block.dc_level = pick(4) ? syntax.grey_dc_level() + pick(2 << pick(syntax.dc_precision - 1)) - 1
+                                 : pick(2) * (2 * syntax.grey_dc_level() - 1);
+        block.count = 1;
+        block.coefficients[0] = {static_cast<int16_t>(pair.run + intra),
+                                 static_cast<int16_t>(pick(2) ? pair.level : -pair.level)};
+    }
+
+    MotionVector invent_vector(Position at) {
+        const int range = 16 << syntax.f_codes.forward.horizontal;
+        const auto component = [&] { return static_cast<int16_t>(pick(range) - range / 2); };
+        const MotionVector vector = {component(), component()};
+        return pick(8) && stays_inside(geometry, at, vector) ? vector : MotionVector{};
+    }
+
+    CodedMacroblock invent(const SliceWriter& writer, Position at) {
+        CodedMacroblock macroblock = bare_macroblock(syntax, std::array{1, 12, 12, 13}[pick(4)]);
+        // Row n has a run of n skipped macroblocks behind its first.
+        if (syntax.type != PictureType::i && at.x <= at.y) return macroblock;
+
+        macroblock.intra = syntax.type == PictureType::i || pick(8) == 0;
+        macroblock.dct_type = syntax.interlaced && pick(2);
+        const int directions = macroblock.intra ? 0 : syntax.type == PictureType::p ? 1 : 1 + pick(3);
+        macroblock.motion = {{(directions & 1) != 0, (directions & 2) != 0},
+                             directions & 1 ? invent_vector(at) : MotionVector{},
+                             directions & 2 ? invent_vector(at) : MotionVector{}};
+        if (!macroblock.intra && pick(4))
+            macroblock.pattern = (next_pattern++ % 64) << 2 | (syntax.block_count == 8 ? pick(4) : 0);
+        for (int block = 0; block < syntax.block_count; ++block) {
+            if (macroblock.is_coded(block))
+                invent_block(macroblock.blocks[block], macroblock.intra, macroblock.quantiser_code);
+        }
+        used.insert({"pattern", macroblock.pattern >> 2});
+        if (!writer.skips(macroblock))
+            used.insert({"type", static_cast<int>(syntax.type) << 8 | writer.macroblock_type(macroblock)});
+        return macroblock;
+    }
+
+    int pick(int count) { return random() % count; }
+
+    Geometry geometry;
+    PictureSyntax syntax = {};
+    std::mt19937 random = std::mt19937();
+    size_t next_row[2] = {};
+    int next_pattern = 0;
+    std::set<std::pair<std::string, int>> used = {};
+};
+
+struct MadeUpPicture {
+    PictureJob job;
+    PictureSyntax syntax;
+    std::vector<CodedMacroblock> macroblocks;
+};
+
+void write_picture(BitWriter& stream, const EncSettings& settings, Inventor& inventor, MadeUpPicture& picture) {
+    inventor.syntax = picture.syntax;
+    put_picture_headers(stream, settings, picture.job, picture.syntax);
+    for (int row = 0; row < settings.geometry.mb_height; ++row) {
+        BitWriter slice;
+        SliceWriter writer(slice, picture.syntax, row, 12);
+        for (int column = 0; column < settings.geometry.mb_width; ++column) {
+            writer.put_macroblock(picture.macroblocks.emplace_back(inventor.invent(writer, {16 * column, 16 * row})));
+        }
+        slice.align_bits();
+        stream.append(slice.bytes());
+    }
+}
+
+void load(Picture& planes, const test::DecodedPicture& decoded) {
+    for (int plane = 0; plane < plane_count; ++plane) std::ranges::copy(decoded.planes[plane], planes[plane]);
+}
+
+void expect_as_decoded(const EncSettings& settings, const MadeUpPicture& picture, const Picture& decoded) {
+    const Quantisers quantisers(settings.base_matrices, EncoderProfile::normal);
+    const TransformKernels& kernels = transform_kernels(settings.simd_level);
+    for (int i = 0; i < settings.geometry.mb_count; ++i) {
+        const CodedMacroblock& macroblock = picture.macroblocks[i];
+        const Position at = {i % settings.geometry.mb_width * 16, i / settings.geometry.mb_width * 16};
+        MacroblockSamples<uint8_t> prediction{};
+        MacroblockSamples<int16_t> residual;
+        if (!macroblock.intra) predict_macroblock(settings, picture.job, at, macroblock.motion, prediction, residual);
+        const BlockRules rules = {
+            kernels,
+            (macroblock.intra ? quantisers.intra : quantisers.nonintra)[macroblock.quantiser_code],
+            picture.syntax.scan(),
+            coefficient_table_zero,
+            macroblock.intra,
+            LevelSearch::none,
+            0,
+            64};
+        for (int block = 0; block < picture.syntax.block_count; ++block) {
+            const BlockPlace place(block, macroblock.dct_type, picture.syntax.block_count);
+            Block<uint8_t> expected, actual;
+            fetch_block(prediction, place, expected);
+            fetch_block({decoded, settings.geometry, at}, place, actual);
+            if (macroblock.is_coded(block)) {
+                Block<int16_t> coefficients;
+                const CodedBlock& coded = macroblock.blocks[block];
+                dequantise(rules, coded, macroblock.intra ? coded.dc_level << (11 - settings.dc_precision) : 0,
+                           coefficients);
+                kernels.add_inverse_dct(coefficients, expected);
+            }
+            ASSERT_LE(test::largest_difference(actual, expected.data()), macroblock.is_coded(block))
+                << "macroblock " << i << ", block " << block;
+        }
+    }
+}
+
+TEST(SliceWriter, EveryCodeMeansToADecoderWhatItMeansToUs) {
+    const Variant variants[] = {{ChromaFormat::yuv420, 8, false, false, 1},
+                                {ChromaFormat::yuv420, 10, true, true, 4},
+                                {ChromaFormat::yuv422, 11, true, true, 2}};
+    for (const Variant& variant : variants) {
+        EncSettings settings;
+        settings.geometry = {720, 576, variant.chroma_format};
+        settings.dc_precision = variant.dc_precision;
+        settings.base_matrices.intra_matrix = default_nonintra_matrix;
+        settings.base_matrices.nonintra_matrix[1] = 20;
+        const RingSlot source(settings.geometry);
+        std::vector<ThreadContext> anchors(2, ThreadContext(settings.geometry));
+
+        Inventor inventor = {settings.geometry};
+        BitWriter stream;
+        put_stream_headers(stream, settings, clamped(settings.base_matrices), {0, true});
+        std::vector<MadeUpPicture> pictures;
+        for (const auto& [type, shown] : {std::pair{PictureType::i, 0}, {PictureType::p, 2}, {PictureType::b, 1}}) {
+            const FCode f_code = {variant.f_code, variant.f_code};
+            pictures.push_back({{.source = &source,
+                                 .forward = &anchors[0],
+                                 .backward = &anchors[1],
+                                 .type = type,
+                                 .temporal_reference = shown},
+                                {type,
+                                 {f_code, f_code, {}, {}},
+                                 variant.interlaced,
+                                 variant.interlaced,
+                                 variant.intra_vlc_format,
+                                 variant.dc_precision,
+                                 block_count(settings.geometry),
+                                 settings.geometry.mb_width},
+                                {}});
+            write_picture(stream, settings, inventor, pictures.back());
+        }
+        EXPECT_EQ(inventor.used.size(), 2 * std::size(dct_coefficients) + std::size(coded_block_patterns) +
+                                            std::size(i_macroblock_types) + std::size(p_macroblock_types) +
+                                            std::size(b_macroblock_types));
+
+        const auto decoded =
+            test::decode_mpeg2({reinterpret_cast<const char*>(stream.bytes().data()), stream.byte_count()});
+        ASSERT_EQ(decoded.pictures.size(), 3);
+        load(anchors[0].recon_planes, decoded.pictures[0]);
+        load(anchors[1].recon_planes, decoded.pictures[2]);
+        for (const MadeUpPicture& picture : pictures) {
+            SCOPED_TRACE(testing::Message()
+                         << "DC precision " << variant.dc_precision << ", picture " << picture.job.temporal_reference);
+            Picture planes(settings.geometry);
+            load(planes, decoded.pictures[picture.job.temporal_reference]);
+            expect_as_decoded(settings, picture, planes);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace movra

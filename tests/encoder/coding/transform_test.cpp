@@ -1,0 +1,123 @@
+#include "encoder/coding/transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <random>
+
+#include "encoder/coding/quantiser.h"
+
+namespace movra {
+namespace {
+
+constexpr SimdLevel levels[] = {SimdLevel::mmx, SimdLevel::sse2, SimdLevel::sse3, SimdLevel::ssse3};
+
+using Exact = std::array<double, 64>;
+
+// By frequency and position.
+const Exact basis = [] {
+    Exact table;
+    for (int i = 0; i < 64; ++i)
+        table[i] = std::cos((2 * (i % 8) + 1) * (i / 8) * std::numbers::pi / 16) / (i < 8 ? std::sqrt(8) : 2);
+    return table;
+}();
+
+Exact exact_transform(const Block<int16_t>& block, bool inverse) {
+    Exact values;
+    std::ranges::copy(block, values.begin());
+    for (int pass = 0; pass < 2; ++pass) {
+        Exact transposed{};
+        for (int i = 0; i < 64; ++i) {
+            for (int k = 0; k < 8; ++k)
+                transposed[i] += values[i % 8 * 8 + k] * basis[inverse ? k * 8 + i / 8 : i / 8 * 8 + k];
+        }
+        values = transposed;
+    }
+    return values;
+}
+
+Block<int16_t> random_block(std::mt19937& random, int lowest, int highest) {
+    Block<int16_t> block;
+    for (int16_t& value : block) value = std::uniform_int_distribution(lowest, highest)(random);
+    return block;
+}
+
+// The full swing with the signs of one basis function, which gives the largest coefficient there is.
+Block<int16_t> extreme_block(int frequency, int swing) {
+    Block<int16_t> block;
+    for (int i = 0; i < 64; ++i)
+        block[i] = basis[frequency / 8 * 8 + i / 8] * basis[frequency % 8 * 8 + i % 8] > 0 ? swing : -swing;
+    return block;
+}
+
+// Within -255..255: the result over a black and over a white prediction.
+Block<int16_t> inverse_dct(SimdLevel level, const Block<int16_t>& coefficients) {
+    Block<uint8_t> over_black{}, over_white;
+    over_white.fill(255);
+    transform_kernels(level).add_inverse_dct(coefficients, over_black);
+    transform_kernels(level).add_inverse_dct(coefficients, over_white);
+    Block<int16_t> samples;
+    for (int i = 0; i < 64; ++i) samples[i] = over_black[i] + over_white[i] - 255;
+    return samples;
+}
+
+TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
+    std::mt19937 random;
+    const Quantisers quantisers({}, EncoderProfile::normal);
+    for (int round = 0; round < 600; ++round) {
+        const Block<int16_t> samples =
+            round < 128 ? extreme_block(round / 2, round % 2 ? 255 : -255) : random_block(random, -255, 255);
+        const Block<int16_t> wild = random_block(random, -2048, 2047);
+        const Exact exact = exact_transform(samples, false);
+        const QuantMultipliers& step = quantisers.intra[1 + round % max_quantiser_code].multipliers;
+        Block<int16_t> first;
+        transform_kernels(levels[0]).forward_dct(samples.data(), 8, first);
+        for (int i = 0; i < 64; ++i) ASSERT_NEAR(first[i] / 8.0, exact[i], 0.35) << round;
+
+        for (SimdLevel level : levels) {
+            Block<int16_t> coefficients, magnitudes;
+            transform_kernels(level).forward_dct(samples.data(), 8, coefficients);
+            ASSERT_EQ(coefficients, first);
+            const uint64_t standing = transform_kernels(level).quantise(coefficients, step, magnitudes);
+            for (int i = 0; i < 64; ++i) {
+                const int magnitude = (std::abs(coefficients[i]) + step.rounding[i]) * step.multiplier[i] >> 16;
+                ASSERT_EQ(magnitudes[i], magnitude);
+                ASSERT_EQ(standing >> i & 1, magnitude != 0);
+            }
+            ASSERT_EQ(inverse_dct(level, wild), inverse_dct(levels[0], wild));
+        }
+    }
+}
+
+TEST(TransformKernels, TheInverseMeetsIeee1180) {
+    constexpr int blocks = 10'000;
+    for (const auto& [lowest, highest] : {std::pair{-256, 255}, {-255, 256}, {-5, 5}, {-300, 300}}) {
+        std::mt19937 random;
+        Exact error_sums{}, squared_sums{};
+        for (int round = 0; round < blocks; ++round) {
+            Block<int16_t> coefficients;
+            std::ranges::transform(exact_transform(random_block(random, lowest, highest), false), coefficients.begin(),
+                                   [](double value) { return std::clamp(std::lround(value), -2048l, 2047l); });
+            const Exact exact = exact_transform(coefficients, true);
+            const Block<int16_t> samples = inverse_dct(SimdLevel::sse2, coefficients);
+            for (int i = 0; i < 64; ++i) {
+                const int error = samples[i] - std::clamp(std::lround(exact[i]), -255l, 255l);
+                if (std::abs(error) > 1) FAIL() << "peak error " << error;
+                error_sums[i] += error;
+                squared_sums[i] += error * error;
+            }
+        }
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_LE(std::abs(error_sums[i]) / blocks, 0.015);
+            EXPECT_LE(squared_sums[i] / blocks, 0.06);
+        }
+        EXPECT_LE(std::abs(std::reduce(error_sums.begin(), error_sums.end())) / (64 * blocks), 0.0015);
+        EXPECT_LE(std::reduce(squared_sums.begin(), squared_sums.end()) / (64 * blocks), 0.02);
+    }
+    EXPECT_EQ(inverse_dct(SimdLevel::sse2, {}), Block<int16_t>{});
+}
+
+}  // namespace
+}  // namespace movra

@@ -1,0 +1,99 @@
+// The rate control of the four modes, seen from outside.
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+#include "tests/encoder/passes/encode.h"
+
+namespace movra {
+namespace {
+
+using test::SyntheticClip;
+
+void expect_gops_within(const Encode& encode, int kbit) {
+    for (const AcceptedGop& gop : encode.gops)
+        EXPECT_LE(gop.gop_bitrate, 1000 * kbit) << "GOP at " << gop.first_picture;
+}
+
+TEST(Modes, VbrReachesItsAverageWithinTheMaximum) {
+    const SyntheticClip clip = {.width = 64, .height = 32, .frames = 1000, .noise = 20, .cuts = {200, 460, 700}};
+    for (const auto& [mode, tolerance] : {std::pair{"", 0.03}, {"*1PASS", 0.08}, {"*1PASS\n*GOP 1 0\n*NOSMP", 0.2}}) {
+        SCOPED_TRACE(mode);
+        Encode encode(clip, std::string("*PROFILE fast\n*PROGRESSIVE\n*BITRATE 130\n*MAXBITRATE 200\n") + mode);
+        ASSERT_EQ(encode.run(), StatusCode::success);
+        EXPECT_NEAR(encode.kbit_per_second(), 130, 130 * tolerance);
+        expect_gops_within(encode, 200);
+        expect_decodes_as_reconstructed(encode);
+    }
+}
+
+TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
+    const SyntheticClip clip = {.frames = 70, .noise = 40, .cuts = {20, 26}};
+    for (const char* mode : {"*CQ_MAXBITRATE 1", "*CQ_MAXBITRATE 1\n*NOSMP\n*NOVBV\n*PROFILE best", "*BITRATE 150"}) {
+        SCOPED_TRACE(mode);
+        Encode encode(clip, std::string("*MAXBITRATE 150\n") + mode);
+        ASSERT_EQ(encode.run(), StatusCode::success);
+        expect_gops_within(encode, 150);
+        EXPECT_GT(encode.kbit_per_second(), 110);
+        expect_decodes_as_reconstructed(encode);
+    }
+}
+
+TEST(Modes, NoiseBeyondTheCoarsestQuantiserDoesNotEmptyTheBuffer) {
+    const SyntheticClip clip = {.width = 352, .height = 240, .frames = 40, .rate_numerator = 24, .noise = 255};
+    for (const char* mode : {"*CQ_MAXBITRATE 25\n*PULLDOWN", "*BITRATE 400"}) {
+        SCOPED_TRACE(mode);
+        Encode encode(clip, std::string("*PROFILE fast\n*GOP 6 2\n*MAXBITRATE 400\n") + mode);
+        ASSERT_EQ(encode.run(), StatusCode::success);
+        EXPECT_THAT(encode.display.texts[Control::status_line], testing::Contains("VBV at critical level"));
+        const double lowest = test::lowest_vbv_fullness(expect_decodes_as_reconstructed(encode));
+        EXPECT_GE(lowest, 0);
+        EXPECT_LT(lowest, 600'000);
+    }
+}
+
+TEST(Modes, TheWindowShrinksNeighboursThatOverfillTheBufferTogether) {
+    Encode encode({.width = 352, .height = 288, .frames = 3, .noise = 255},
+                  "*PROFILE fast\n*GOP 3 1\n*CQ_MAXBITRATE 6\n*MAXBITRATE 15000");
+    encode.session.settings.frame_rate = 1;  // so that the maximum bitrate is no limit
+    ASSERT_EQ(encode.run(), StatusCode::success);
+    const test::DecodedStream decoded = expect_decodes_as_reconstructed(encode);
+    const int bytes = decoded.coded[0].bytes + decoded.coded[1].bytes + decoded.coded[2].bytes;
+    EXPECT_LE(bytes, decoded.vbv_bits / 8 + 100);
+    EXPECT_GT(bytes, decoded.vbv_bits / 8 * 0.8);
+}
+
+TEST(Modes, ARateThatCannotBeKeptEndsWithAWarning) {
+    Encode encode({.width = 352, .height = 288, .frames = 200},
+                  "*PROFILE fast\n*GOP 1 0\n*CQ_MAXBITRATE 31\n*MAXBITRATE 1");
+    ASSERT_EQ(encode.run(), StatusCode::success);
+    EXPECT_THAT(encode.errors.str(), testing::HasSubstr("VBV underflow"));
+}
+
+TEST(Modes, AZoneGetsItsShareOfTheBits) {
+    Encode encode({.frames = 300, .noise = 30}, "*PROFILE fast\n*BITRATE 200\n*ZONE 1\n150 299 1.5");
+    ASSERT_EQ(encode.run(), StatusCode::success);
+    double rates[2] = {};
+    for (const AcceptedGop& gop : encode.gops) rates[gop.first_picture >= 150] += gop.gop_bitrate * gop.decision.length;
+    EXPECT_NEAR(rates[1] / rates[0], 1.5, 0.25);
+}
+
+TEST(Modes, ChangedMatricesReachTheSecondPassAndTheDecoder) {
+    const SyntheticClip clip = {.frames = 30, .noise = 20};
+    Encode adaptive(clip, "*BITRATE 200\n*ADAPTIVEMATRIX\n*GOP 15 2");
+    ASSERT_EQ(adaptive.run(), StatusCode::success);
+    expect_decodes_as_reconstructed(adaptive);
+    const std::vector<uint8_t> luma = clip.plane(20, 0);
+    const AcceptedGop& gop = adaptive.gops.back();
+    EXPECT_THAT(std::span(gop.matrices.intra_matrix).first(4), testing::ElementsAre(8, 8, 255, 22));
+    EXPECT_NEAR(gop.matrices.nonintra_matrix[1], std::accumulate(luma.begin(), luma.end(), 0) / luma.size(), 1);
+    EXPECT_EQ(gop.matrices.nonintra_matrix[2], 16 + gop.decision.gop_ratio_index);
+
+    Encode dark(clip, "*BITRATE 50\n*LUMGAIN 4\n*MASK 44 0");
+    ASSERT_EQ(dark.run(), StatusCode::success);
+    expect_decodes_as_reconstructed(dark);
+    EXPECT_EQ(dark.gops.back().matrices.nonintra_matrix[5], 8);
+}
+
+}  // namespace
+}  // namespace movra

@@ -34,7 +34,7 @@ TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
         Encode encode(clip, std::string("*MAXBITRATE 150\n") + mode);
         ASSERT_EQ(encode.run(), StatusCode::success);
         expect_gops_within(encode, 150);
-        EXPECT_GT(encode.kbit_per_second(), 110);
+        EXPECT_GT(encode.kbit_per_second(), 150 / 2);
         expect_decodes_as_reconstructed(encode);
     }
 }

@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core                # the two windows
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev   # the frame server and the decoder
     ffmpeg sox mediainfo                                          # behind the audio and information tools
+    xdg-utils                                                     # opens the pages that Zorbel links to
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -33,6 +33,8 @@ constexpr char style_sheet[] = R"(
     QPushButton[kind="main"]:pressed { background: #174c8c; }
     QPushButton[kind="browse"] { padding: 3px 0; }
 
+    QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
+
     QLabel[kind="note"] { color: #66727f; font-size: 11px; }
     QLabel[kind="heading"] { color: #26384f; font-size: 17px; font-weight: bold; }
 )";

@@ -27,7 +27,10 @@ void aften(const Arguments& arguments) {
         throw Failure("choose an AC-3 bitrate such as 192 or 448: INPUT -acmod MODE -readtoeof 1 -b BITRATE OUTPUT");
     }
     const auto input = input_path(values->at(0));
-    run_ffmpeg({"-f", "wav", "-ignore_length", outgrows_header(input) ? "1" : "0"}, input,
+    Arguments reading = {"-f", "wav"};
+    // If it could seek, ffmpeg would search the samples behind the header's length for tags.
+    if (outgrows_header(input)) append(reading, {"-ignore_length", "1", "-seekable", "0"});
+    run_ffmpeg(reading, input,
                {"-ac", std::to_string(output_channels(values->at(1), input)), "-b:a", values->at(2) + "k", "-f", "ac3"},
                output_path(values->at(3)));
 }

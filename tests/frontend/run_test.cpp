@@ -16,7 +16,10 @@ protected:
 };
 
 TEST_F(Running, CapturesBothStreamsToTheirEndInChunks) {
-    RunCapturedBatch(R"(sh -c "pwd >&2; printf %020000d 0; sleep 5 &")", source.path(), form->Memo3);
+    int group = 0;
+    RunCapturedBatch(R"(sh -c "pwd >&2; printf %020000d 0; sleep 600 &")", source.path(), form->Memo3,
+                     [&](int id) { group = id; });
+    EXPECT_TRUE(platform::end_process_group(group)) << "it waited for what the program left behind";
     const std::string output = text(form->Memo3);
     EXPECT_THAT(output, StartsWith(source.path().string() + "\r\n"));
     EXPECT_THAT(output.substr(source.path().string().size()), Contains('0').Times(20000));

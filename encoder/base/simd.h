@@ -48,6 +48,7 @@ struct Mmx {
     static Reg sub32(Reg a, Reg b) { return _mm_sub_pi32(a, b); }
     static Reg shift_right_signed32(Reg a, int bits) { return _mm_srai_pi32(a, bits); }
     static Reg max_signed16(Reg a, Reg b) { return _mm_max_pi16(a, b); }
+    static Reg greater_signed16(Reg a, Reg b) { return _mm_cmpgt_pi16(a, b); }
     static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm_mulhi_pu16(a, b); }
     static Reg average8(Reg a, Reg b) { return _mm_avg_pu8(a, b); }
     static Reg sad8(Reg a, Reg b) { return _mm_sad_pu8(a, b); }
@@ -60,7 +61,7 @@ struct Mmx {
     static Reg interleave_low16(Reg a, Reg b) { return _mm_unpacklo_pi16(a, b); }
     static Reg interleave_high16(Reg a, Reg b) { return _mm_unpackhi_pi16(a, b); }
     static Reg pack_signed32(Reg low, Reg high) { return _mm_packs_pi32(low, high); }
-    static int zero_mask8(Reg a) { return _mm_movemask_pi8(_mm_cmpeq_pi8(a, zero())); }
+    static int sign_mask16(Reg low, Reg high) { return _mm_movemask_pi8(_mm_packs_pi16(low, high)); }
     static Reg pack_unsigned16(Reg low, Reg high) { return _mm_packs_pu16(low, high); }
     static int sum32(Reg a) { return _mm_cvtsi64_si32(add32(a, _mm_unpackhi_pi32(a, a))); }
 
@@ -105,6 +106,7 @@ struct Sse2 {
     static Reg sub32(Reg a, Reg b) { return _mm_sub_epi32(a, b); }
     static Reg shift_right_signed32(Reg a, int bits) { return _mm_srai_epi32(a, bits); }
     static Reg max_signed16(Reg a, Reg b) { return _mm_max_epi16(a, b); }
+    static Reg greater_signed16(Reg a, Reg b) { return _mm_cmpgt_epi16(a, b); }
     static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
     static Reg average8(Reg a, Reg b) { return _mm_avg_epu8(a, b); }
     static Reg sad8(Reg a, Reg b) { return _mm_sad_epu8(a, b); }
@@ -117,7 +119,7 @@ struct Sse2 {
     static Reg interleave_low16(Reg a, Reg b) { return _mm_unpacklo_epi16(a, b); }
     static Reg interleave_high16(Reg a, Reg b) { return _mm_unpackhi_epi16(a, b); }
     static Reg pack_signed32(Reg low, Reg high) { return _mm_packs_epi32(low, high); }
-    static int zero_mask8(Reg a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, zero())); }
+    static int sign_mask16(Reg low, Reg high) { return _mm_movemask_epi8(_mm_packs_epi16(low, high)); }
     static Reg pack_unsigned16(Reg low, Reg high) { return _mm_packus_epi16(low, high); }
     static int sum32(Reg a) {
         a = add32(a, _mm_srli_si128(a, 8));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "encoder/coding/quantiser.h"
 #include "encoder/coding/scans.h"
@@ -12,12 +13,6 @@ namespace movra {
 // Squared error plus lambda times bits, in the squared units of the forward DCT.
 using Cost = int64_t;
 inline constexpr int cost_per_squared_sample = 1 << 2 * dct_fraction_bits;
-
-enum class LevelSearch {
-    none,     // the levels of the dead-zone quantiser
-    greedy,   // each level is lowered or dropped when that pays by itself
-    trellis,  // the cheapest of all combinations
-};
 
 struct BlockRules {
     const TransformKernels& kernels;
@@ -36,9 +31,11 @@ struct CodedBlock {
         int16_t level;
     };
 
-    int dc_level;  // of an intra block
-    int count;
-    Coefficient coefficients[64];
+    std::span<const Coefficient> coefficients() const { return std::span(storage).subspan(first); }
+
+    int dc_level;    // of an intra block
+    int first = 64;  // the searches fill the storage from its end
+    Coefficient storage[64];
 };
 
 // Chooses the levels. Returns what coding them costs, end of block included, less the error that they remove:

@@ -15,10 +15,6 @@ constexpr Cost rounding_error = 64 * cost_per_squared_sample / 12;
 // A block whose absolute differences add up to fewer steps than this hardly ever has a coefficient worth coding.
 constexpr int negligible_steps = 12;
 
-// By EncoderProfile.
-constexpr LevelSearch level_searches[] = {
-    {}, LevelSearch::none, LevelSearch::greedy, LevelSearch::greedy, LevelSearch::trellis};
-
 BlockRules block_rules(const Site& site, bool intra) {
     const PictureCoding& picture = site.picture;
     return {.kernels = transform_kernels(picture.settings.simd_level),
@@ -26,7 +22,7 @@ BlockRules block_rules(const Site& site, bool intra) {
             .scan = picture.syntax.scan(),
             .table = picture.syntax.coefficient_table(intra),
             .intra = intra,
-            .search = level_searches[static_cast<int>(site.profile())],
+            .search = picture.quantisers.search,
             .lambda = site.lambda,
             .kept_coefficients = picture.detail};
 }

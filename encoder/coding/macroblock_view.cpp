@@ -1,7 +1,5 @@
 #include "encoder/coding/macroblock_view.h"
 
-#include "encoder/base/simd.h"
-
 // These measures only guide decisions and are exact on any processor, so one form of them serves all levels.
 namespace movra {
 namespace {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
+#include "encoder/base/simd.h"
 #include "encoder/coding/slice_writer.h"
 #include "encoder/motion/prediction.h"
 
@@ -52,7 +52,9 @@ using ResidualView = MacroblockView<const int16_t>;
 inline void fetch_block(const SampleView& view, BlockPlace place, Block<uint8_t>& block) {
     const uint8_t* const first = view.first_row(place);
     const int step = view.row_step(place);
-    for (int row = 0; row < 8; ++row) std::memcpy(&block[8 * row], first + row * step, 8);
+    // Two rows a store: the kernels load as much, and would stall on smaller ones.
+    for (int row = 0; row < 8; row += 2)
+        Sse2::store_aligned(&block[8 * row], Sse2::load_rows8(first + row * step, step));
 }
 
 // An intra macroblock's residual is its samples.

@@ -1,34 +1,51 @@
 #include "encoder/coding/quantiser.h"
 
+#include "encoder/base/numbers.h"
+
 namespace movra {
 namespace {
 
-// The share of a step that is added before the division.
+// In steps. Intra level n is reconstructed at n steps, non-intra level n at n and a half.
 struct Rounding {
-    float intra;
-    float nonintra;
+    float dead_zone;
+    float offset;  // added before the division
 };
 
-// A plain quantiser needs a dead zone. A level search only ever lowers a level, so it starts from the higher one.
-constexpr Rounding dead_zone = {0.4f, 0};
-constexpr Rounding before_level_search = {0.5f, 0.2f};
+struct Roundings {
+    Rounding intra;
+    Rounding nonintra;
+};
 
-StepTable step_table(const QuantMatrix& matrix, int scale, float rounding) {
+// By LevelSearch. Smaller levels have shorter codes: what a search doesn't weigh, the quantiser has to assume.
+constexpr Roundings roundings[] = {
+    {.intra = {0.60f, 0.45f}, .nonintra = {1.02f, -0.2f}},
+    {.intra = {0.52f, 0.45f}, .nonintra = {0.85f, -0.2f}},
+    {.intra = {0.50f, 0.50f}, .nonintra = {0.85f, 0}},
+};
+
+StepTable step_table(const QuantMatrix& matrix, int scale, Rounding rounding) {
     constexpr int sixteenths_per_unit = 16 >> dct_fraction_bits;
     StepTable table;
     for (int i = 0; i < 64; ++i) {
         const int matrix_recip = 65535 / matrix[i];
         table.step[i] = matrix[i] * scale;
+        const float step = static_cast<float>(table.step[i]) / sixteenths_per_unit;
+        table.multipliers.dead_zone[i] = truncated(rounding.dead_zone * step);
+        table.multipliers.rounding[i] = nint(rounding.offset * step);
         table.multipliers.multiplier[i] = (sixteenths_per_unit * matrix_recip + scale - 1) / scale;
-        table.multipliers.rounding[i] = static_cast<uint16_t>(rounding * table.step[i] / sixteenths_per_unit + 0.5f);
     }
     return table;
 }
 
+LevelSearch search_of(EncoderProfile profile) {
+    if (profile == EncoderProfile::fast) return LevelSearch::none;
+    return profile == EncoderProfile::best ? LevelSearch::trellis : LevelSearch::greedy;
+}
+
 }  // namespace
 
-Quantisers::Quantisers(const QuantMatrices& matrices, EncoderProfile profile) {
-    const Rounding rounding = profile == EncoderProfile::fast ? dead_zone : before_level_search;
+Quantisers::Quantisers(const QuantMatrices& matrices, EncoderProfile profile) : search(search_of(profile)) {
+    const Roundings& rounding = roundings[static_cast<int>(search)];
     for (int code = 1; code <= max_quantiser_code; ++code) {
         intra[code] = step_table(matrices.intra_matrix, quantiser_scales[code], rounding.intra);
         nonintra[code] = step_table(matrices.nonintra_matrix, quantiser_scales[code], rounding.nonintra);

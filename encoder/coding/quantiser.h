@@ -10,16 +10,23 @@
 
 namespace movra {
 
+// What is done to a block's levels after the quantiser.
+enum class LevelSearch {
+    none,     // the levels of the dead-zone quantiser
+    greedy,   // a coefficient is dropped when its bits cost more than the error that it removes
+    trellis,  // the cheapest of all combinations
+};
+
 struct StepTable {
     QuantMultipliers multipliers;
     Block<uint16_t> step;  // matrix entry x quantiser scale: the step in sixteenths
 };
 
-// By quantiser_scale_code.
 struct Quantisers {
     Quantisers(const QuantMatrices& matrices, EncoderProfile profile);
 
-    std::array<StepTable, max_quantiser_code + 1> intra{};
+    LevelSearch search;
+    std::array<StepTable, max_quantiser_code + 1> intra{};  // by quantiser_scale_code
     std::array<StepTable, max_quantiser_code + 1> nonintra{};
 };
 

@@ -6,13 +6,28 @@
 
 namespace movra {
 
-struct Scan {
-    constexpr Scan(const std::array<uint8_t, 64>& figure) : index_of(figure) {
-        for (uint8_t position = 0; position < 64; ++position) position_of[figure[position]] = position;
+class Scan {
+public:
+    constexpr Scan(const std::array<uint8_t, 64>& figure) {
+        for (uint8_t position = 0; position < 64; ++position) {
+            position_of[figure[position]] = position;
+            for (int row_bits = 0; row_bits < 256; ++row_bits) {
+                if (row_bits >> position % 8 & 1) row_masks_[position / 8][row_bits] |= 1ull << figure[position];
+            }
+        }
     }
 
-    std::array<uint8_t, 64> index_of;       // the place in the scan of each raster position
-    std::array<uint8_t, 64> position_of{};  // and the reverse
+    // Turns a mask of raster positions into one of places in the scan.
+    constexpr uint64_t in_scan_order(uint64_t raster_mask) const {
+        uint64_t mask = 0;
+        for (int row = 0; row < 8; ++row) mask |= row_masks_[row][raster_mask >> 8 * row & 0xFF];
+        return mask;
+    }
+
+    std::array<uint8_t, 64> position_of{};  // in the raster, of each place in the scan
+
+private:
+    std::array<std::array<uint64_t, 256>, 8> row_masks_{};
 };
 
 // clang-format off

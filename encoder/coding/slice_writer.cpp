@@ -1,7 +1,6 @@
 #include "encoder/coding/slice_writer.h"
 
 #include <bit>
-#include <span>
 
 namespace movra {
 namespace {
@@ -109,8 +108,9 @@ void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
 void SliceWriter::put_coefficients(const CodedBlock& block, bool intra) {
     const CoefficientTable& table = syntax_.coefficient_table(intra);
     int next_index = intra ? 1 : 0;
-    for (const auto& [index, level] : std::span(block.coefficients, block.count)) {
-        const int run = index - next_index, magnitude = std::abs(level), length = table.length(run, magnitude);
+    for (const auto& [index, level] : block.coefficients()) {
+        const int run = index - next_index, magnitude = std::abs(level),
+                  length = table.bits(run, table.column(magnitude));
         if (index == 0 && magnitude == 1) {
             bits_.putbits(0b10 | (level < 0), 2);  // no end of block can come first, so its code is free
         } else if (length == table.escape_length) {

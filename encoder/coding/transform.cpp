@@ -142,21 +142,20 @@ template <class Vec>
 
 template <class Vec>
 uint64_t quantise(const Block<int16_t>& coefficients, const QuantMultipliers& step, Block<int16_t>& magnitudes) {
-    const auto quantised = [&](int at) {
+    const auto stands = [&](int at) {
         const auto value = Vec::load_aligned(&coefficients[at]);
         const auto size = Vec::max_signed16(value, Vec::sub16(Vec::zero(), value));
         const auto magnitude = Vec::multiply_high_unsigned16(Vec::add16(size, Vec::load_aligned(&step.rounding[at])),
                                                              Vec::load_aligned(&step.multiplier[at]));
-        Vec::store_aligned(&magnitudes[at], magnitude);
-        return magnitude;
+        Vec::store_aligned(&magnitudes[at], Vec::max_signed16(magnitude, Vec::splat16(1)));
+        return Vec::greater_signed16(size, Vec::load_aligned(&step.dead_zone[at]));
     };
-    uint64_t zeros = 0;
+    uint64_t standing = 0;
     for (int at = 0; at < 64; at += Vec::bytes) {
-        const auto bytes = Vec::pack_unsigned16(quantised(at), quantised(at + Vec::bytes / 2));
-        zeros |= static_cast<uint64_t>(Vec::zero_mask8(bytes)) << at;
+        standing |= static_cast<uint64_t>(Vec::sign_mask16(stands(at), stands(at + Vec::bytes / 2))) << at;
     }
     Vec::finish();
-    return ~zeros;
+    return standing;
 }
 
 template <class Vec>

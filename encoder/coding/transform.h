@@ -15,9 +15,11 @@ struct alignas(16) Block : std::array<Value, 64> {};
 // The forward DCT keeps three bits below the point, so that even the finest quantiser has something to round.
 inline constexpr int dct_fraction_bits = 3;
 
-// A quantiser step as the kernel takes it: magnitude = (|coefficient| + rounding) x multiplier / 65536.
+// A quantiser as the kernel takes it. A coefficient whose size is above the dead zone stands, with the magnitude
+// (size + rounding) x multiplier / 65536, at least 1.
 struct QuantMultipliers {
-    Block<uint16_t> rounding;
+    Block<int16_t> dead_zone;
+    Block<int16_t> rounding;
     Block<uint16_t> multiplier;
 };
 
@@ -25,7 +27,7 @@ struct TransformKernels {
     // Of samples within -255..255 whose rows are 16-byte aligned and `stride` samples apart.
     void (*forward_dct)(const int16_t* samples, int stride, Block<int16_t>& coefficients);
 
-    // Returns a mask with bit n set where magnitude n is not 0.
+    // Returns a mask with bit n set where coefficient n stands. The other magnitudes mean nothing.
     uint64_t (*quantise)(const Block<int16_t>& coefficients, const QuantMultipliers&, Block<int16_t>& magnitudes);
 
     // Of whole coefficients, within the accuracy of IEEE 1180. Adds the result to the samples, with saturation.

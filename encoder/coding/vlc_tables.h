@@ -201,15 +201,18 @@ public:
     static constexpr int escape_length = 24;
 
     constexpr CoefficientTable(Vlc RunLevelCode::*column, Vlc end) : end_of_block(end) {
-        for (auto& by_level : lengths_) by_level.fill(escape_length);
+        for (auto& by_level : lengths_) std::fill(by_level.begin() + 1, by_level.end(), escape_length);
         for (const RunLevelCode& row : dct_coefficients) {
             codes_[row.run][row.level] = (row.*column).code;
             lengths_[row.run][row.level] = (row.*column).length + 1;
         }
     }
 
-    // With the sign.
-    constexpr int length(int run, int magnitude) const { return lengths_[run][std::min(magnitude, first_uncoded)]; }
+    // All magnitudes that need the escape whatever their run share a column.
+    static constexpr int column(int magnitude) { return std::min(magnitude, first_uncoded); }
+
+    // With the sign. A run of up to 64 in column 0 takes no bits.
+    constexpr int bits(size_t run, size_t column) const { return lengths_[run][column]; }
 
     // Of a pair that needs no escape, without the sign.
     constexpr uint32_t code(int run, int magnitude) const { return codes_[run][magnitude]; }
@@ -219,7 +222,7 @@ public:
 private:
     static constexpr int first_uncoded = 41;
 
-    std::array<std::array<uint8_t, first_uncoded + 1>, 64> lengths_{};
+    std::array<std::array<uint8_t, 64>, 65> lengths_{};
     std::array<std::array<uint8_t, first_uncoded>, 32> codes_{};  // the longer codes are long by their leading zeros
 };
 

@@ -11,27 +11,28 @@ namespace {
 Cost true_cost(const BlockRules& rules, const Block<int16_t>& coefficients, const CodedBlock& block) {
     Cost cost = rules.lambda * rules.table.end_of_block.length;
     int next_index = rules.intra;
-    for (const auto& [index, level] : std::span(block.coefficients, block.count)) {
+    for (const auto& [index, level] : block.coefficients()) {
         const int position = rules.scan.position_of[index], sign = level < 0 ? -1 : 1;
         const int original = coefficients[position];
         const int error = original - 8 * ((2 * level + (rules.intra ? 0 : sign)) * rules.steps.step[position] / 32);
-        const int bits = index == 0 && level == sign ? 2 : rules.table.length(index - next_index, sign * level);
+        const int bits = index == 0 && level == sign ? 2 : rules.table.bits(index - next_index, sign * level);
         cost += rules.lambda * bits + error * error - original * original;
         next_index = index + 1;
     }
     return cost;
 }
 
-// Every level as it is, one less, or dropped.
-Cost cheapest_variant(const BlockRules& rules, const Block<int16_t>& coefficients, const CodedBlock& plain,
-                      CodedBlock chosen, int next) {
-    if (next == plain.count) return true_cost(rules, coefficients, chosen);
-    Cost cheapest = cheapest_variant(rules, coefficients, plain, chosen, next + 1);
-    const auto [index, level] = plain.coefficients[next];
-    ++chosen.count;
+// Every level as it is, one less, or dropped; from the last to the first.
+Cost cheapest_variant(const BlockRules& rules, const Block<int16_t>& coefficients,
+                      std::span<const CodedBlock::Coefficient> plain, CodedBlock chosen) {
+    if (plain.empty()) return true_cost(rules, coefficients, chosen);
+    const auto [index, level] = plain.back();
+    const auto rest = plain.first(plain.size() - 1);
+    Cost cheapest = cheapest_variant(rules, coefficients, rest, chosen);
+    --chosen.first;
     for (int variant : {+level, level < 0 ? level + 1 : level - 1}) {
-        chosen.coefficients[chosen.count - 1] = {index, static_cast<int16_t>(variant)};
-        if (variant != 0) cheapest = std::min(cheapest, cheapest_variant(rules, coefficients, plain, chosen, next + 1));
+        chosen.storage[chosen.first] = {index, static_cast<int16_t>(variant)};
+        if (variant != 0) cheapest = std::min(cheapest, cheapest_variant(rules, coefficients, rest, chosen));
     }
     return cheapest;
 }
@@ -60,7 +61,7 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
             totals[search] += costs[search] = choose_levels(rules, coefficients, blocks[search]);
             ASSERT_EQ(costs[search], true_cost(rules, coefficients, blocks[search]));
         }
-        ASSERT_EQ(costs[2], cheapest_variant(rules, coefficients, blocks[0], {}, 0));
+        ASSERT_EQ(costs[2], cheapest_variant(rules, coefficients, blocks[0].coefficients(), {}));
     }
     EXPECT_LT(totals[1], totals[0]);
 }

@@ -33,9 +33,8 @@ struct Inventor {
         }
         block.dc_level = pick(4) ? syntax.grey_dc_level() + pick(2 << pick(syntax.dc_precision - 1)) - 1
                                  : pick(2) * (2 * syntax.grey_dc_level() - 1);
-        block.count = 1;
-        block.coefficients[0] = {static_cast<int16_t>(pair.run + intra),
-                                 static_cast<int16_t>(pick(2) ? pair.level : -pair.level)};
+        block.storage[--block.first] = {static_cast<int16_t>(pair.run + intra),
+                                        static_cast<int16_t>(pick(2) ? pair.level : -pair.level)};
     }
 
     MotionVector invent_vector(Position at) {

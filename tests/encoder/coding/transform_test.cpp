@@ -71,7 +71,8 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
             round < 128 ? extreme_block(round / 2, round % 2 ? 255 : -255) : random_block(random, -255, 255);
         const Block<int16_t> wild = random_block(random, -2048, 2047);
         const Exact exact = exact_transform(samples, false);
-        const QuantMultipliers& step = quantisers.intra[1 + round % max_quantiser_code].multipliers;
+        const QuantMultipliers& step =
+            (round % 2 ? quantisers.intra : quantisers.nonintra)[1 + round % max_quantiser_code].multipliers;
         Block<int16_t> first;
         transform_kernels(levels[0]).forward_dct(samples.data(), 8, first);
         for (int i = 0; i < 64; ++i) ASSERT_NEAR(first[i] / 8.0, exact[i], 0.35) << round;
@@ -82,9 +83,10 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
             ASSERT_EQ(coefficients, first);
             const uint64_t standing = transform_kernels(level).quantise(coefficients, step, magnitudes);
             for (int i = 0; i < 64; ++i) {
-                const int magnitude = (std::abs(coefficients[i]) + step.rounding[i]) * step.multiplier[i] >> 16;
-                ASSERT_EQ(magnitudes[i], magnitude);
-                ASSERT_EQ(standing >> i & 1, magnitude != 0);
+                const int size = std::abs(coefficients[i]);
+                ASSERT_EQ(standing >> i & 1, size > step.dead_zone[i]);
+                if (size <= step.dead_zone[i]) continue;
+                ASSERT_EQ(magnitudes[i], std::max((size + step.rounding[i]) * step.multiplier[i] >> 16, 1));
             }
             ASSERT_EQ(inverse_dct(level, wild), inverse_dct(levels[0], wild));
         }

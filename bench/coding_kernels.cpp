@@ -1,0 +1,66 @@
+// The block kernels on each level, and the three level searches.
+#include <random>
+
+#include "bench/levels.h"
+#include "encoder/coding/block_coder.h"
+
+namespace movra {
+namespace {
+
+const Quantisers quantisers({}, EncoderProfile::normal);
+
+// Enough different blocks that branches can't be learnt.
+std::vector<Block<int16_t>> residual_blocks() {
+    std::vector<Block<int16_t>> blocks(1024);
+    std::minstd_rand random;
+    std::normal_distribution<float> step(0, 1.5f);
+    for (Block<int16_t>& block : blocks) {
+        float value = 0;
+        for (int16_t& sample : block) sample = static_cast<int16_t>(value = 0.9f * value + step(random));
+    }
+    return blocks;
+}
+
+void forward_dct(benchmark::State& state) {
+    const Block<int16_t> samples = residual_blocks()[0];
+    const auto kernel = transform_kernels(level_of(state)).forward_dct;
+    Block<int16_t> coefficients;
+    for (auto _ : state) kernel(samples.data(), 8, coefficients);
+}
+BENCHMARK(forward_dct)->Apply(each_level);
+
+void quantise(benchmark::State& state) {
+    const Block<int16_t> coefficients = residual_blocks()[0];
+    const auto kernel = transform_kernels(level_of(state)).quantise;
+    Block<int16_t> magnitudes;
+    for (auto _ : state) kernel(coefficients, quantisers.nonintra[4].multipliers, magnitudes);
+}
+BENCHMARK(quantise)->Apply(each_level);
+
+void add_inverse_dct(benchmark::State& state) {
+    const Block<int16_t> coefficients = residual_blocks()[0];
+    const auto kernel = transform_kernels(level_of(state)).add_inverse_dct;
+    Block<uint8_t> samples{};
+    for (auto _ : state) kernel(coefficients, samples);
+}
+BENCHMARK(add_inverse_dct)->Apply(each_level);
+
+void level_search(benchmark::State& state) {
+    const BlockRules rules = {transform_kernels(detect_simd_level()),
+                              quantisers.nonintra[4],
+                              zigzag_scan,
+                              coefficient_table_zero,
+                              false,
+                              static_cast<LevelSearch>(state.range(0)),
+                              200,
+                              64};
+    std::vector<Block<int16_t>> blocks = residual_blocks();
+    for (Block<int16_t>& block : blocks) rules.kernels.forward_dct(block.data(), 8, block);
+    CodedBlock coded;
+    size_t next = 0;
+    for (auto _ : state) choose_levels(rules, blocks[next++ % blocks.size()], coded);
+}
+BENCHMARK(level_search)->ArgName("search")->DenseRange(0, 2);
+
+}  // namespace
+}  // namespace movra

@@ -13,12 +13,15 @@ namespace {
 
 // The window and the VBV check together may ask for this many codings for each picture of a GOP.
 constexpr int requests_per_picture = 4;
+constexpr int most_easings = 2;
 
 // What the checks have asked for since the GOP's first coding.
 struct Requests {
-    std::vector<float> factors;              // of the pictures' quantisers, in coding order
-    std::optional<std::vector<int>> limits;  // of their bytes, for the next coding only
-    int reencode_count = 0;                  // since the GOP last kept the maximum bitrate
+    std::vector<float> factors;               // of the pictures' quantisers, in coding order
+    std::optional<std::vector<int>> limits;   // of their bytes, for the next coding only
+    int reencode_count = 0;                   // since the GOP last kept the maximum bitrate
+    std::optional<GopCoding> too_large = {};  // the latest that broke it
+    int easings = 0;
     int buffer_requests = 0;
     bool last_coding = false;
 };
@@ -46,9 +49,18 @@ void code_as_requested(Pass& pass, const RateGuard& guard, const CodingSetup& se
 
 bool max_bitrate_rejects(const EncSettings& settings, const RateGuard& guard, Gop& gop, Requests& requests) {
     const auto limiter = guard.single_pass() ? limit_max_bitrate_single_pass : limit_max_bitrate;
-    const bool rejected = limiter(gop.quants, gop.gop_bitrate(settings.frame_rate), requests.reencode_count, settings);
-    requests.reencode_count = rejected ? requests.reencode_count + 1 : 0;
-    return rejected;
+    const GopCoding coding = {gop.quants, gop.gop_bitrate(settings.frame_rate)};
+    if (limiter(gop.quants, coding.gop_bitrate, requests.reencode_count, settings)) {
+        ++requests.reencode_count;
+        requests.too_large = coding;
+        return true;
+    }
+    requests.reencode_count = 0;
+    if (!requests.too_large || requests.buffer_requests > 0 || requests.easings == most_easings) return false;
+    const std::optional<PictureQuants> eased = ease_overshoot(*requests.too_large, coding, settings.max_bitrate);
+    requests.easings += eased.has_value();
+    gop.quants = eased.value_or(gop.quants);
+    return eased.has_value();
 }
 
 bool has_requests_left(const Gop& gop, const Requests& requests) {

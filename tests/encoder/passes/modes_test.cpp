@@ -27,6 +27,14 @@ TEST(Modes, VbrReachesItsAverageWithinTheMaximum) {
     }
 }
 
+TEST(Modes, TwoPassesReachTheirAverageOnGrainThatTheModelDoesNotKnow) {
+    for (const char* maximum : {"9800", "80"}) {
+        Encode encode({.frames = 400, .noise = 14}, std::string("*PROGRESSIVE\n*BITRATE 60\n*MAXBITRATE ") + maximum);
+        ASSERT_EQ(encode.run(), StatusCode::success);
+        EXPECT_NEAR(encode.kbit_per_second(), 60, 60 * 0.06) << maximum;
+    }
+}
+
 TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
     const SyntheticClip clip = {.frames = 70, .noise = 40, .cuts = {20, 26}};
     for (const char* mode : {"*CQ_MAXBITRATE 1", "*CQ_MAXBITRATE 1\n*NOSMP\n*NOVBV\n*PROFILE best", "*BITRATE 150"}) {
@@ -34,7 +42,7 @@ TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
         Encode encode(clip, std::string("*MAXBITRATE 150\n") + mode);
         ASSERT_EQ(encode.run(), StatusCode::success);
         expect_gops_within(encode, 150);
-        EXPECT_GT(encode.kbit_per_second(), 150 / 2);
+        EXPECT_GT(encode.kbit_per_second(), 110);
         expect_decodes_as_reconstructed(encode);
     }
 }

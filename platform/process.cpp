@@ -103,8 +103,9 @@ Launch parse_command_line(std::string_view command_line) {
     return {.program = words.front(), .arguments = {words.begin() + 1, words.end()}};
 }
 
-int run_process(const Launch& launch) {
-    const pid_t id = spawn(launch, inherited_output, 0);
+int start_process(const Launch& launch) { return spawn(launch, inherited_output, 0); }
+
+int wait_for_process(int id) {
     int status;
     if (TEMP_FAILURE_RETRY(waitpid(id, &status, 0)) < 0) fail(errno);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

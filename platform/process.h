@@ -19,8 +19,13 @@ struct Launch {
 // Splits a command line at the blanks outside double quotes. A quoted program needs no blank behind it.
 Launch parse_command_line(std::string_view command_line);
 
-// Waits for the program and returns its exit code, or 128 plus the signal that ended it.
-int run_process(const Launch& launch);
+// Gives the id of the process, which the caller must wait for.
+int start_process(const Launch& launch);
+
+// Gives the exit code, or 128 plus the signal that ended the process.
+int wait_for_process(int id);
+
+inline int run_process(const Launch& launch) { return wait_for_process(start_process(launch)); }
 
 // Starts the program on its own: its output is dropped, and it outlives the caller and the caller's group.
 void start_detached(const Launch& launch);

@@ -23,8 +23,9 @@ protected:
     }
 
     test::Process start(const std::string& switches, const std::string& shell_before = "") const {
-        return {shell_before + "exec Movra_024 -i clip.avs -o clip.m2v -b 1000 -ini clip.ini " + switches,
-                folder.path()};
+        const std::string script =
+            shell_before + R"(exec "$0" -i clip.avs -o clip.m2v -b 1000 -ini clip.ini )" + switches;
+        return test::Process({"sh", {"-c", script, test::tools_dir / "Movra_024"}, folder.path()});
     }
 
     const std::string source = "AviSource(\"clip.avi\")";

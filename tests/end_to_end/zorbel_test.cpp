@@ -48,8 +48,8 @@ protected:
         click({form->CheckBox19, form->Button34});
         click(buttons);
         click(form->Button4);
-        EXPECT_THAT(names_in(videos), UnorderedElementsAre("a.avi", "Zorbel_a.avi.avs"));
-        EXPECT_THAT(names_in(streams), ElementsAre(name)) << log();
+        EXPECT_THAT(test::names_in(videos), UnorderedElementsAre("a.avi", "Zorbel_a.avi.avs"));
+        EXPECT_THAT(test::names_in(streams), ElementsAre(name)) << log();
         return test::decode_sound(streams / name);
     }
 
@@ -60,12 +60,6 @@ protected:
             std::ranges::copy_if(tones, back_inserter(channels[i]), [&](int f) { return sound.amplitude(i, f) > 0.1; });
         }
         return channels;
-    }
-
-    static Lines names_in(const std::filesystem::path& folder) {
-        Lines names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-        return names;
     }
 
     const std::filesystem::path videos = source / "100% done & more", streams = target / "50%and out";
@@ -98,7 +92,7 @@ TEST_F(ZorbelBatch, EncodesAFolderWithPulldownAndSound) {
         EXPECT_EQ(heard(sound, {left, right}), (Channels{{left}, {right}}));
     }
     EXPECT_TRUE(test::read_file(videos / "my song.wav") == own_wav);
-    EXPECT_THAT(names_in(videos), Each(Not(AnyOf(HasSubstr("QVaudio"), EndsWith(".bat")))));
+    EXPECT_THAT(test::names_in(videos), Each(Not(AnyOf(HasSubstr("QVaudio"), EndsWith(".bat")))));
 }
 
 TEST_F(ZorbelBatch, ScriptsOfEveryDenoiseModeEncodeWithSharpening) {

@@ -13,7 +13,7 @@ struct ClipRecipe {
     int height = 48;
     std::string rate = "25";  // or a fraction: "30000/1001"
     int frames = 10;
-    std::string options = "-c:v rawvideo -pix_fmt yuv420p";  // output options, as written for the shell
+    std::string options = "-c:v rawvideo -pix_fmt yuv420p";  // output options, split at blanks
 };
 
 // Writes the clip in the container that the file's extension names, and returns the file's path.

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -26,17 +27,13 @@ fs::path TempFolder::write(std::string_view name, std::string_view content) cons
     return path_ / name;
 }
 
-std::vector<std::string> TempFolder::names() const {
+std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::ranges::sort(names);
     return names;
 }
 
-std::string read_file(const fs::path& file) {
-    std::ostringstream content;
-    content << std::ifstream(file, std::ios::binary).rdbuf();
-    return content.str();
-}
+std::string read_file(const fs::path& file) { return platform::read_text(file).value_or(""); }
 
 }  // namespace test

@@ -11,6 +11,9 @@ namespace test {
 // The built tools directory.
 inline const std::filesystem::path tools_dir = TOOLS_DIR;
 
+// Sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
+
 // A new folder that is removed, with all it holds, at the end of its scope.
 class TempFolder {
 public:
@@ -25,8 +28,7 @@ public:
     // Makes a file of that content and returns its path.
     std::filesystem::path write(std::string_view name, std::string_view content) const;
 
-    // The names in the folder, sorted.
-    std::vector<std::string> names() const;
+    std::vector<std::string> names() const { return names_in(path_); }
 
 private:
     std::filesystem::path path_;

@@ -1,35 +1,25 @@
-// A program under test, started as a user would start it.
+// Programs under test, and those that make and read their files.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "tests/support/files.h"
 
 namespace test {
 
-// The words of a line, split at blanks.
+// The words of a line, split at the blanks outside double quotes.
 std::vector<std::string> words_of(const std::string& line);
 
 struct Outcome {
-    int exit_code;
+    int exit_code;       // or 128 plus the signal that ended the program
     std::string output;  // standard output and standard error
 };
 
-// Runs a program to its end with these very arguments.
-Outcome run_program(const std::filesystem::path& program, std::vector<std::string> arguments,
-                    const std::filesystem::path& directory);
-
 class Process {
 public:
-    struct Result {
-        int exit_code;  // 128 plus the signal that ended it
-        std::string errors;
-    };
-
-    // The shell runs `command` in `folder`, with the tools directory first on its search path.
-    // To receive signals itself, the program is started with "exec".
-    Process(const std::string& command, const std::filesystem::path& folder);
+    explicit Process(platform::Launch launch);
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
@@ -37,11 +27,20 @@ public:
     ~Process();
 
     void send(int signal) const;
-    Result wait();
+    Outcome wait();
 
 private:
     TempFolder captured_;
     int id_ = 0;
 };
+
+// Runs a program to its end with these very arguments.
+Outcome run_program(const std::filesystem::path& program, std::vector<std::string> arguments,
+                    const std::filesystem::path& directory = ".");
+
+// Converts a file, or a source of ffmpeg's own, with the options for reading and for writing. A failure is an
+// exception.
+void run_ffmpeg(const std::string& reading, const std::string& input, const std::string& writing,
+                const std::filesystem::path& output);
 
 }  // namespace test

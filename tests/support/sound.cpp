@@ -2,11 +2,9 @@
 
 #include <complex>
 #include <numbers>
-#include <stdexcept>
 
-#include "platform/process.h"
 #include "tests/support/clips.h"
-#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace test {
 
@@ -33,9 +31,7 @@ double Sound::amplitude(int channel, int frequency) const {
 // An AU file opens with six big-endian words: its mark, the offset, size and encoding of the samples, rate, channels.
 Sound decode_sound(const std::filesystem::path& file) {
     const TempFolder folder;
-    if (platform::run_process({"ffmpeg", {"-nostdin", "-v", "error", "-xerror", "-i", file, folder / "sound.au"}})) {
-        throw std::runtime_error("can't decode " + file.string());
-    }
+    run_ffmpeg("-xerror", file, "", folder / "sound.au");
     const std::string bytes = read_file(folder / "sound.au");
     const auto half = [&](size_t at) { return uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1]); };
     const auto word = [&](int n) { return half(4 * n) << 16 | half(4 * n + 2); };

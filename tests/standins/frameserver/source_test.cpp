@@ -92,7 +92,7 @@ TEST_F(Source, AVideoCutFromALongerOneStartsWithItsFirstWholePicture) {
 }
 
 TEST_F(Source, DroppedAndUncodedFramesRepeatThePictureBefore) {
-    const std::string drop = " -vf 'select=not(between(n\\,3\\,4))' -fps_mode passthrough";
+    const std::string drop = " -vf select='not(between(n,3,4))' -fps_mode passthrough";
     const fs::path dropped = make_clip(folder / "dropped.avi", {.frames = 8, .options = raw + drop});
     const fs::path whole = make_clip(folder / "whole.m4v", {.frames = 8, .options = "-c:v mpeg4 -f m4v"});
     std::string stream = read_file(whole);
@@ -189,7 +189,7 @@ TEST_F(Source, Yuy2StaysYuy2AndAllElseArrivesAsYv12OfVideoRange) {
 }
 
 TEST_F(Source, TheFieldsOfNtscDvKeepTheirOwnChroma) {
-    const std::string striped = "-vf \"format=yuv411p,geq=128:'64+128*mod(Y,2)':128:i=n,setfield=bff\" -flags +ildct";
+    const std::string striped = "-vf format=yuv411p,geq=128:'64+128*mod(Y,2)':128:i=n,setfield=bff -flags +ildct";
     make_clip(folder / "ntsc.dv", {.width = 720, .height = 480, .rate = "30000/1001", .frames = 1, .options = striped});
     const std::string u = frame(open_video(folder / "ntsc.dv"), 0).substr(720 * 480);
     EXPECT_NEAR(uint8_t(u[100 * 360 + 50]), 64, 8);

@@ -58,6 +58,11 @@ std::optional<fs::path> find_in_any_case(const fs::path& file) {
     return std::nullopt;
 }
 
+fs::path named_in(const fs::path& document, std::string_view name) {
+    const fs::path file = document.parent_path() / native_path(name);
+    return find_in_any_case(file).value_or(file);
+}
+
 std::optional<fs::path> find_program(const fs::path& program) {
     if (auto found = find_in_any_case(program)) return found;
     if (!equal_in_any_case(program.extension().string(), ".exe")) return std::nullopt;

@@ -19,6 +19,9 @@ std::filesystem::path config_folder();
 // The existing file whose name is that of `file` in any case; the exact name wins.
 std::optional<std::filesystem::path> find_in_any_case(const std::filesystem::path& file);
 
+// The file that a script or a project means by `name`: in any case, and from that document's folder.
+std::filesystem::path named_in(const std::filesystem::path& document, std::string_view name);
+
 // The file that runs for `program`: "name.exe" is "name.exe" or "name", both in any case.
 std::optional<std::filesystem::path> find_program(const std::filesystem::path& program);
 

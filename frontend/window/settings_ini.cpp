@@ -1,6 +1,5 @@
 #include "frontend/window/settings_ini.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "frontend/window/documents.h"
@@ -47,10 +46,7 @@ std::string SettingsIni::text(std::string_view section, std::string_view key, st
 }
 
 int SettingsIni::integer(std::string_view section, std::string_view key, int fallback) const {
-    const std::string value = text(section, key, "");
-    int number;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    return error == std::errc() && end == value.data() + value.size() ? number : fallback;
+    return platform::parse_number<int>(text(section, key, "")).value_or(fallback);
 }
 
 void SettingsIni::set(std::string_view section, std::string_view key, std::string_view value) {

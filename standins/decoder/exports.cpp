@@ -24,7 +24,10 @@ const platform::VideoInfo* openMPEG2Source(const char* project_name) try {
     return nullptr;
 }
 
-const uint8_t* getFrame(int32_t n) try { return project ? project->frame(n) : nullptr; } catch (const std::exception&) {
+const uint8_t* getFrame(int32_t n) try {
+    if (!project) return nullptr;
+    return project->frame(n);
+} catch (const std::exception&) {
     return nullptr;
 }
 

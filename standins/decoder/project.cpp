@@ -1,7 +1,6 @@
 #include "standins/decoder/project.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <string>
 
@@ -19,16 +18,11 @@ constexpr size_t header_lines = 2;  // what the file is, and the number of video
 video::Files listed_files(const fs::path& project) {
     const std::vector<std::string> lines = platform::read_lines(project).value_or(std::vector<std::string>());
     if (lines.size() <= header_lines) throw video::Error("not a project");
-    const std::string_view number = platform::trimmed(lines[1]);
-    size_t count = 0;
-    const char* end = std::from_chars(number.data(), number.data() + number.size(), count).ptr;
-    if (end != number.data() + number.size() || count == 0 || count > lines.size() - header_lines) {
-        throw video::Error("not a project");
-    }
+    const size_t count = platform::parse_number<size_t>(platform::trimmed(lines[1])).value_or(0);
+    if (count == 0 || count > lines.size() - header_lines) throw video::Error("not a project");
     video::Files files;
     for (size_t i = 0; i < count; ++i) {
-        const fs::path file = project.parent_path() / platform::native_path(platform::trimmed(lines[header_lines + i]));
-        files.push_back(platform::find_in_any_case(file).value_or(file));
+        files.push_back(platform::named_in(project, platform::trimmed(lines[header_lines + i])));
     }
     return files;
 }

@@ -18,7 +18,7 @@ namespace {
 ClipRef call_load_plugin(Arguments& arguments, Context& context);
 
 ClipRef call_source(Arguments& arguments, Context& context) {
-    return open_source(context.script.locate(arguments.text("filename")), context.budget);
+    return open_source(platform::named_in(context.script.file, arguments.text("filename")), context.budget);
 }
 
 template <Chroma chroma>

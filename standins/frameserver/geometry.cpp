@@ -5,8 +5,6 @@
 namespace frameserver {
 namespace {
 
-constexpr uint8_t black[video::plane_count] = {16, 128, 128};
-
 Format with_size(const Clip& clip, int width, int height) {
     Format format = clip.format();
     format.shape.width = width;
@@ -45,7 +43,7 @@ ClipRef add_borders(const ClipRef& clip, int left, int top, int right, int botto
     const Format format = with_size(*clip, left + inner.width + right, top + inner.height + bottom);
     return make_clip(format, [=, pool = PicturePool(format.shape)](int n) {
         const Picture result = pool.take();
-        for (int p = 0; p < video::plane_count; ++p) video::fill_plane(result.planes[p], black[p]);
+        for (int p = 0; p < video::plane_count; ++p) video::fill_plane(result.planes[p], video::black[p]);
         video::copy_picture(result.window(left, top, inner), clip->picture(n));
         return result;
     });

@@ -47,8 +47,9 @@ private:
     }
 
     void count_operand() {
-        if (++operands_ > max_operands_of_a_statement)
+        if (++operands_ > max_operands_of_a_statement) {
             throw script_error("the line is too involved", file_, token().line);
+        }
     }
 
     // The name before an equals sign, when there is one.

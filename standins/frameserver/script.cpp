@@ -36,11 +36,6 @@ std::optional<std::string> source_name_in(const Expression& expression, const Te
 
 }  // namespace
 
-fs::path Script::locate(std::string_view name) const {
-    const fs::path path = file.parent_path() / platform::native_path(name);
-    return platform::find_in_any_case(path).value_or(path);
-}
-
 Script read_script(const fs::path& file) {
     std::error_code error;
     const uintmax_t size = fs::file_size(file, error);
@@ -54,7 +49,7 @@ fs::path source_file_of(const fs::path& script_file) {
     const Script script = read_script(script_file);
     Texts texts;
     for (const auto& [variable, expression] : script.statements) {
-        if (const auto name = source_name_in(expression, texts)) return script.locate(*name);
+        if (const auto name = source_name_in(expression, texts)) return platform::named_in(script_file, *name);
         if (const auto text = text_of(expression, texts)) texts[variable] = *text;
     }
     throw AvisynthError{"the script " + in_quotes(script_file.string()) + " opens no source"};

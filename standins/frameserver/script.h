@@ -33,9 +33,6 @@ struct Statement {
 struct Script {
     std::filesystem::path file;
     std::vector<Statement> statements;
-
-    // The file that a name in the script stands for.
-    std::filesystem::path locate(std::string_view name) const;
 };
 
 Script read_script(const std::filesystem::path& file);

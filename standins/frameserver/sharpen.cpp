@@ -8,7 +8,7 @@
 namespace frameserver {
 namespace {
 
-constexpr uint8_t black = 16, white = 235, no_colour = 128;
+constexpr uint8_t white = 235;
 constexpr int strength_shift = 7;  // a strength of 128 adds the detail once more
 
 void blur_row(uint8_t* __restrict out, const PaddedPlane& plane, int y, int width) {
@@ -36,7 +36,7 @@ void find_steps(std::vector<uint8_t>& steps, const PaddedPlane& blurred, int y, 
 }
 
 void show_edges(uint8_t* __restrict out, const std::vector<uint8_t>& steps, uint8_t threshold) {
-    std::ranges::transform(steps, out, [=](uint8_t step) { return step > threshold ? white : black; });
+    std::ranges::transform(steps, out, [=](uint8_t step) { return step > threshold ? white : video::black[0]; });
 }
 
 void sharpen_row(uint8_t* __restrict out, const uint8_t* in, const uint8_t* blurred, const std::vector<uint8_t>& steps,
@@ -71,7 +71,7 @@ ClipRef sharpen(const ClipRef& clip, const Sharpening& settings) {
         sharpen_luma(result.planes[0], picture.planes[0], padded, settings);
         for (int p : {1, 2}) {
             if (settings.mask) {
-                video::fill_plane(result.planes[p], no_colour);
+                video::fill_plane(result.planes[p], video::black[p]);
             } else {
                 video::copy_plane(result.planes[p], picture.planes[p]);
             }

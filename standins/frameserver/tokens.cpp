@@ -1,7 +1,6 @@
 #include "standins/frameserver/tokens.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 #include "platform/text.h"
@@ -29,10 +28,9 @@ Token read_name(std::string_view text, int line) {
 
 template <class Number>
 Token number_token(const std::string& text, int line) {
-    Number number{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size()) throw std::runtime_error("bad number " + text);
-    return {Token::Kind::literal, line, text, {number}};
+    const auto number = platform::parse_number<Number>(text);
+    if (!number) throw std::runtime_error("bad number " + text);
+    return {Token::Kind::literal, line, text, {*number}};
 }
 
 Token read_number(std::string_view text, int line) {

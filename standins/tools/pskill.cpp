@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "platform/process.h"
+#include "platform/text.h"
 #include "standins/tools/tool.h"
 
 namespace tools {
@@ -9,8 +10,9 @@ namespace {
 
 void pskill(const Arguments& arguments) {
     if (!arguments.empty()) throw Failure("takes no arguments");
-    const char* group = std::getenv(platform::batch_group_variable);
-    if (!group || !platform::end_process_group(std::atoi(group))) throw Failure("no batch is running");
+    const char* variable = std::getenv(platform::batch_group_variable);
+    const auto group = platform::parse_number<int>(variable ? variable : "");
+    if (!group || !platform::end_process_group(*group)) throw Failure("no batch is running");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "standins/tools/pulldown.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <istream>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/text.h"
 #include "standins/tools/tool.h"
 
 namespace tools {
@@ -22,10 +22,8 @@ constexpr int64_t ntsc(int rate) { return rate * 1'000'000; }
 constexpr int64_t mpeg_rates[] = {ntsc(24), whole(24), whole(25), ntsc(30), whole(30), whole(50), ntsc(60), whole(60)};
 
 int64_t parse_rate(std::string_view text) {
-    double rate = 0;
-    const auto [end, error] = std::from_chars(text.begin(), text.end(), rate);
-    if (end != text.end() || !(rate >= 10 && rate <= 100))
-        throw Failure('"' + std::string(text) + "\" is no frame rate");
+    const double rate = platform::parse_number<double>(text).value_or(0);
+    if (!(rate >= 10 && rate <= 100)) throw Failure('"' + std::string(text) + "\" is no frame rate");
     const int nominal = std::lround(rate);
     if (std::abs(rate - nominal / 1.001) < 0.005) return ntsc(nominal);
     return std::llround(rate * whole(1));

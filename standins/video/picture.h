@@ -12,6 +12,7 @@
 namespace video {
 
 inline constexpr int plane_count = 3;  // Y, U, V
+inline constexpr uint8_t black[plane_count] = {16, 128, 128};
 
 enum class Chroma { yuv420, yuv422 };
 

@@ -34,8 +34,9 @@ std::string Server::frame(const PClip& clip, int n) {
     };
     append(frame->y, frame->pitch, frame->row_size, frame->height);
     if (frame->chroma_pitch == 0) return samples;
-    for (const uint8_t* plane : {frame->u, frame->v})
+    for (const uint8_t* plane : {frame->u, frame->v}) {
         append(plane, frame->chroma_pitch, frame->row_size / 2, frame->height / 2);
+    }
     return samples;
 }
 

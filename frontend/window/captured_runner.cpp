@@ -16,11 +16,19 @@ namespace {
 constexpr size_t chunk_limit = 8191;
 constexpr std::chrono::milliseconds end_test_interval{50};
 
+// Qt follows a growing text only while it is in view. A reader who has scrolled back is left there.
+void append_item(QPlainTextEdit* memo, const QString& item) {
+    memo->appendPlainText(item);
+    if (memo->isVisible()) return;
+    memo->moveCursor(QTextCursor::End);
+    memo->moveCursor(QTextCursor::StartOfBlock);
+}
+
 void copy_output(platform::CapturedProcess& process, QPlainTextEdit* memo) {
     QStringDecoder decode(QStringDecoder::Utf8);  // it keeps a character that two chunks share
     const auto copy_chunk = [&] {
         const std::string chunk = process.read(chunk_limit);
-        if (!chunk.empty()) memo->appendPlainText(decode(QByteArrayView(chunk.c_str())));
+        if (!chunk.empty()) append_item(memo, decode(QByteArrayView(chunk.c_str())));
         return !chunk.empty();
     };
 

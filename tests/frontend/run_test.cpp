@@ -1,3 +1,5 @@
+#include <QScrollBar>
+
 #include "frontend/window/captured_runner.h"
 #include "platform/process.h"
 #include "tests/frontend/user.h"
@@ -24,6 +26,17 @@ TEST_F(Running, CapturesBothStreamsToTheirEndInChunks) {
     EXPECT_THAT(output, StartsWith(source.path().string() + "\r\n"));
     EXPECT_THAT(output.substr(source.path().string().size()), Contains('0').Times(20000));
     EXPECT_THAT(output, Not(HasSubstr(std::string(8192, '0'))));
+}
+
+TEST_F(Running, TheLogShowsItsEndAfterGrowingOutOfView) {
+    for (int round = 0; round < 2; ++round) {
+        form->PageControl1->setCurrentIndex(0);
+        RunCapturedBatch("seq 200", source.path(), form->Memo1);
+        click(form->Button4);
+        const QScrollBar& position = *form->Memo1->verticalScrollBar();
+        EXPECT_GT(position.maximum(), 0);
+        EXPECT_EQ(position.value(), position.maximum());
+    }
 }
 
 TEST_F(Running, SavesRunsAndRemovesBothBatchesWithoutEarlierClosingLines) {

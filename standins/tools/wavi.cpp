@@ -15,7 +15,10 @@ std::filesystem::path source_of(const std::string& script) {
 
 void wavi(const Arguments& arguments) {
     const Arguments files = require_form(arguments, "SCRIPT OUTPUT");
-    run_ffmpeg({}, source_of(files[0]), {"-map", "0:a:0", "-c:a", "pcm_s16le", "-f", "wav"}, output_path(files[1]));
+    // A WAV file has no timestamps: a late start and the gaps must become silence, or the sound would run early.
+    const Arguments writing = {"-map", "0:a:0",     "-af", "aresample=async=1:first_pts=0",
+                               "-c:a", "pcm_s16le", "-f",  "wav"};
+    run_ffmpeg({}, source_of(files[0]), writing, output_path(files[1]));
 }
 
 }  // namespace

@@ -33,6 +33,19 @@ TEST(AudioTools, ResampleAndNormaliseWithEveryDither) {
     }
 }
 
+TEST(AudioTools, SoundThatStartsLateStaysInStepWithThePicture) {
+    const test::TempFolder folder;
+    test::make_clip(folder / "late.mkv", {.source = test::source_with_tones({440}),
+                                          .frames = 100,
+                                          .options = "-af asetpts=PTS+0.25/TB -c:a pcm_s16le -c:v mpeg4"});
+    folder.write("late.avs", R"(AviSource("late.mkv"))");
+    ASSERT_EQ(run_tool(folder, {"wavi", "late.avs", "out.wav"}).exit_code, 0);
+    const test::Sound sound = test::decode_sound(folder / "out.wav");
+    const std::vector<double>& samples = sound.channels[0];
+    const double silence = std::ranges::find_if(samples, [](double s) { return s != 0; }) - samples.begin();
+    EXPECT_NEAR(silence / sound.rate, 0.25, 0.01);
+}
+
 TEST(AudioTools, TakeEveryNameAsAFile) {
     const test::TempFolder folder;
     test::make_wav(folder / "a.wav", {440, 880});

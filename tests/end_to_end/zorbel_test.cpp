@@ -29,8 +29,10 @@ protected:
         test::make_clip(videos / name, recipe);
     }
 
+    // At idle priority a busy machine would starve the encoder, and other runs need the tools directory's databases.
     void save_template() {
-        click({form->RadioButton1, form->RadioButton8, form->Button35});
+        click({form->RadioButton1, form->RadioButton8, form->RadioButton32, form->Button35});
+        choose(form->Button40, config.path());
         choose(form->Button6, config / "my template");
     }
 

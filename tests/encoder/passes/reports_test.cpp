@@ -1,8 +1,6 @@
 // What the passes tell the user.
 #include <gmock/gmock.h>
 
-#include <regex>
-
 #include "tests/encoder/passes/encode.h"
 
 namespace movra {
@@ -28,7 +26,7 @@ TEST(Reports, TheLogOfATwoPassRun) {
         "fps:                             25.000",
         "frames to encode:                10 - 49",
         R"( {14}\| encoding - pass 1 \|)",
-        R"(pass 1 encoding time: {12}0:00:\d\d \(\d+\.\d\d s\))",
+        R"(pass 1 encoding time: {12}0:00:[0-9][0-9] \([0-9]+\.[0-9][0-9] s\))",
         R"( {14}\| encoding - intermediate pass \|)",
         "bitrate set to:                  150 kb/s",
         "estimated output file length:    29 kB",
@@ -39,14 +37,13 @@ TEST(Reports, TheLogOfATwoPassRun) {
         "nr. of gops:          " + std::to_string(encode.gops.size()),
         "nr. of frames:        40",
         "bytes in bitstream:   " + std::to_string(encode.stream().size()),
-        R"(average Quantizer:    \d+\.\d\d\d)",
+        R"(average Quantizer:    [0-9]+\.[0-9][0-9][0-9])",
         "total elapsed time:   .*",
     };
     const std::vector<std::string> log = lines_of(encode, "log.txt");
     auto line = log.begin();
     for (const std::string& pattern : expected) {
-        line = std::find_if(line, log.end(),
-                            [regex = std::regex(pattern)](auto& text) { return std::regex_match(text, regex); });
+        line = std::find_if(line, log.end(), testing::Matches(testing::MatchesRegex(pattern)));
         ASSERT_NE(line, log.end()) << pattern;
     }
     EXPECT_EQ(encode.errors.str(), "");

@@ -44,12 +44,6 @@ MotionVector side_vector(const EncSettings& settings, MotionVector fullpel, Moti
     return refines_twice(settings) ? doubled(fullpel) : halfpel;
 }
 
-// A skipped macroblock takes its neighbour's recorded vector, which need not fit where it lies itself.
-MotionVector kept_inside(const Geometry& geometry, Position at, MotionVector halfpel) {
-    return motion_vector(std::clamp<int>(halfpel.x, -2 * at.x, 2 * (geometry.last_mb_x - at.x)),
-                         std::clamp<int>(halfpel.y, -2 * at.y, 2 * (geometry.last_mb_y - at.y)));
-}
-
 void search_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at) {
     MacroblockRecord& record = job.context->macroblocks[index];
     const Block16 current_block = source_block(settings, job, at);
@@ -73,7 +67,7 @@ void search_b_macroblock(const EncSettings& settings, const PassFlags& pass, con
 
 void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at) {
     MacroblockRecord& record = job.context->macroblocks[index];
-    record.fwd_halfpel = kept_inside(settings.geometry, at, record.side_fwd_halfpel);
+    record.fwd_halfpel = record.side_fwd_halfpel;
     if (!refines_twice(settings)) return;
     record.fwd_fullpel = halved(record.fwd_halfpel);
     refine_p_halfpel(settings, job, at, source_block(settings, job, at), record);
@@ -82,8 +76,8 @@ void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, in
 void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, int index,
                           Position at) {
     MacroblockRecord& record = job.context->macroblocks[index];
-    record.fwd_halfpel = kept_inside(settings.geometry, at, record.side_fwd_halfpel);
-    record.bwd_halfpel = kept_inside(settings.geometry, at, record.side_bwd_halfpel);
+    record.fwd_halfpel = record.side_fwd_halfpel;
+    record.bwd_halfpel = record.side_bwd_halfpel;
     if (!refines_twice(settings)) return;
     record.fwd_fullpel = halved(record.fwd_halfpel);
     record.bwd_fullpel = halved(record.bwd_halfpel);

@@ -1,5 +1,6 @@
 // Motion estimation of a whole picture: the vectors of every macroblock, the directions of a B picture, the f_codes.
-// The first pass searches; the second starts from the vectors that the pass database restored.
+// The first pass searches; the second starts from the vectors that the pass database restored, which lie inside the
+// picture.
 #pragma once
 
 #include "encoder/base/settings.h"

@@ -175,10 +175,13 @@ TEST(Estimation, NoVectorLeavesAPictureOfAnySize) {
                 Scene scene({width, height, ChromaFormat::yuv420}, PictureType::b);
                 scene.settings.encoder_profile = best;
                 scene.settings.simd_level = level;
-                for (MacroblockRecord& record : scene.context.macroblocks) {
+                for (int index = 0; MacroblockRecord & record : scene.context.macroblocks) {
+                    const Position at = scene.position(index++);
                     record.fwd_fullpel = record.bwd_fullpel = motion_vector(static_cast<int>(level), -1);
-                    record.side_fwd_halfpel = {-40, 40};
-                    record.side_bwd_halfpel = {40, -40};
+                    // Into opposite corners.
+                    record.side_fwd_halfpel = motion_vector(-2 * at.x, -2 * at.y);
+                    record.side_bwd_halfpel =
+                        motion_vector(2 * (scene.geometry.last_mb_x - at.x), 2 * (scene.geometry.last_mb_y - at.y));
                 }
                 estimate(scene, pass);
 

@@ -14,10 +14,9 @@ bool Library::load(std::string_view dll_name) {
     return loaded();
 }
 
-bool Library::free() {
-    if (handle_ && dlclose(handle_) != 0) return false;
+void Library::free() {
+    if (handle_) dlclose(handle_);
     handle_ = nullptr;
-    return true;
 }
 
 void* Library::address_of(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }

@@ -15,9 +15,6 @@ public:
     // "name.dll" loads "name.so", in any case, from the program's folder.
     bool load(std::string_view dll_name);
 
-    // False when the system refuses; freeing what was never loaded succeeds.
-    bool free();
-
     bool loaded() const { return handle_ != nullptr; }
 
     // The export of that name, or null.
@@ -27,6 +24,7 @@ public:
     }
 
 private:
+    void free();
     void* address_of(const char* name) const;
 
     void* handle_ = nullptr;

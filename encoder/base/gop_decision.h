@@ -10,7 +10,6 @@ struct GopDecision {
     int b_pictures = 0;  // between two anchors
     bool closed = false;
     int gop_ratio_index = 1;  // how much its pictures change, 1..32; selects the ratios of its quantisers
-    bool operator==(const GopDecision&) const = default;
 };
 
 }  // namespace movra

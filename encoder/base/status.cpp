@@ -37,7 +37,6 @@ std::string_view status_message(StatusCode code) {
         case empty_frame_range: return "no frames to encode";
         case pulldown_rate: return "pulldown needs a framerate of 23.976 or 24";
         case no_decoder: return "can't find MPEG2 decoder";
-        case decoder_not_freed: return "can't free DGDecode.dll";
         case decoder_exports_missing: return "can't import routines from DGDecode.dll";
         case project_not_opened: return "can't open d2v file";
         case unknown_input_type: return "no avs or d2v input";
@@ -58,7 +57,6 @@ std::string_view status_message(StatusCode code) {
         case no_matrix_library: return "can't find matrix.dll";
         case no_matrix_export: return "can't import EXTMATRIX from matrix.dll";
         case output_write_failed: return "can't write to output file, aborting...";
-        case stream_buffer_failed: return "can't expand memory for stream buffer, aborting...";
         case dbs_read_failed: return "can't read from dbs file, aborting...";
         case lossless_write_failed: return "can't write to lossless file, aborting...";
         case lossless_read_failed: return "can't read from lossless file, aborting...";

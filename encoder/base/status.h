@@ -42,7 +42,6 @@ enum class StatusCode {
     pulldown_rate,
 
     no_decoder = 128,
-    decoder_not_freed = 129,
     decoder_exports_missing = 130,
     project_not_opened = 131,
     project_without_video = 132,
@@ -66,7 +65,6 @@ enum class StatusCode {
 
     // What stops a running pass.
     output_write_failed = 700,
-    stream_buffer_failed,
     dbs_read_failed,
     lossless_write_failed,
     lossless_read_failed,

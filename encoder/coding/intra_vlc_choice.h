@@ -1,7 +1,7 @@
 // Chooses a picture's intra_vlc_format.
 #pragma once
 
-#include "encoder/base/ring_slot.h"
+#include "encoder/base/planes.h"
 #include "encoder/coding/quantiser.h"
 #include "encoder/coding/scans.h"
 

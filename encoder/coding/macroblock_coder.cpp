@@ -1,6 +1,5 @@
 #include "encoder/coding/macroblock_coder.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "encoder/coding/macroblock_trial.h"

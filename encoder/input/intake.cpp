@@ -13,9 +13,8 @@ int frames_in_reach(const IntakeLinks& links, int frames_coded) {
     return std::min(links.settings.frames_to_encode(), frames_coded + links.ring.ring_size - 1);
 }
 
-// Only a script can give other frames the second time, or be slow enough for a copy to pay.
+// Only a script can give other frames the second time.
 bool is_script(const IntakeLinks& links) { return links.source.input_type == InputType::script; }
-bool keeps_lossless_copy(const IntakeLinks& links) { return links.settings.lossless_flag && is_script(links); }
 
 void read_and_analyse(Pass1Intake& intake, int index) {
     const IntakeLinks& links = intake.links;
@@ -91,7 +90,7 @@ void read_again(Pass2Intake& intake, int index) {
 }  // namespace
 
 Pass1Intake::Pass1Intake(const IntakeLinks& linked_to) : links(linked_to) {
-    if (keeps_lossless_copy(links)) lossless.emplace(links.lossless_file, links.settings.geometry);
+    if (links.settings.lossless_flag) lossless.emplace(links.lossless_file, links.settings.geometry);
 }
 
 GopDecision read_ahead_pass1(Pass1Intake& intake, int frames_coded) {
@@ -118,7 +117,7 @@ void finish_pass1_intake(Pass1Intake& intake) {
 }
 
 Pass2Intake::Pass2Intake(const IntakeLinks& linked_to) : links(linked_to) {
-    if (keeps_lossless_copy(links)) lossless.emplace(links.lossless_file, links.settings.geometry);
+    if (links.settings.lossless_flag) lossless.emplace(links.lossless_file, links.settings.geometry);
 }
 
 void read_ahead_pass2(Pass2Intake& intake, int frames_coded) {

@@ -1,7 +1,6 @@
 // Where the full-pel search of a macroblock starts: the positions that the vectors found so far suggest.
 #pragma once
 
-#include <array>
 #include <optional>
 
 #include "encoder/base/thread_context.h"

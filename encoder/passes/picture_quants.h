@@ -12,8 +12,6 @@ struct PictureQuants {
     // Whether nothing is left to raise.
     bool exhausted() const { return std::min({q_i, q_p, q_b}) > 30.9f; }
 
-    bool operator==(const PictureQuants&) const = default;
-
     float q_i = min_quantiser;
     float q_p = min_quantiser;
     float q_b = min_quantiser;

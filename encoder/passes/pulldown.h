@@ -18,8 +18,6 @@ struct GopPulldown {
     // Of the picture at a display position: 2 or 3.
     int field_count(int display_offset) const { return picture_pulldown_flags[display_offset] & 2 ? 3 : 2; }
 
-    bool operator==(const GopPulldown&) const = default;
-
     std::array<int, longest_gop> picture_pulldown_flags{};  // in display order: 1 top_field_first, 2 repeat_first_field
     int gop_start_field_count = 0;                          // the fields shown before the GOP
 };

@@ -12,9 +12,6 @@
 
 namespace test {
 
-// Holds the doubles, under the names of the real libraries. A program loads them when it lies there or beside copies.
-inline const std::filesystem::path source_doubles_dir = SOURCE_DOUBLES_DIR;
-
 struct SyntheticClip {
     int width = 64;
     int height = 48;

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <atomic>
 
+#include "encoder/base/mpeg2.h"
 #include "encoder/base/planes.h"
-#include "encoder/base/settings.h"
 
 class QGraphicsPixmapItem;
 class QGraphicsView;

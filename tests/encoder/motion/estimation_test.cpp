@@ -1,6 +1,6 @@
 #include "encoder/motion/estimation.h"
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Every member of every kernel family, on every level, against scalar references. The planes are exact-size heap
 // blocks and the blocks touch their borders, so the address sanitizer sees a read that goes too far.
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "encoder/motion/search.h"
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>

@@ -1,7 +1,6 @@
 // Whole encodes of synthetic clips, run within the test, with all that they leave behind.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>

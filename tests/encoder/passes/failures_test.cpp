@@ -1,5 +1,5 @@
 // A pass that can't go on stops, and says why.
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "tests/encoder/passes/encode.h"
 

@@ -1,6 +1,6 @@
 #include "encoder/passes/pass_database.h"
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>

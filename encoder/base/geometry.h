@@ -9,6 +9,13 @@ enum class ChromaFormat { yuv420 = 1, yuv422, yuv444 };
 // Planes are numbered Y, Cb, Cr.
 inline constexpr int plane_count = 3;
 
+// A luma position, in samples.
+struct Position {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Position&) const = default;
+};
+
 struct Geometry {
     Geometry() = default;
 
@@ -19,6 +26,13 @@ struct Geometry {
     constexpr int plane_width(int plane) const { return plane ? half_width : frame_width; }
     constexpr int plane_height(int plane) const { return plane ? chroma_height : frame_height; }
     constexpr int plane_size(int plane) const { return plane ? chroma_size : luma_size; }
+
+    // Macroblocks are numbered in raster order, from 0.
+    constexpr Position mb_position(int index) const { return {index % mb_width * 16, index / mb_width * 16}; }
+    // Where the macroblock at that position begins in a plane.
+    constexpr int mb_offset(int plane, Position at) const {
+        return plane ? at.y / 16 * mb_chroma_height * half_width + at.x / 2 : at.y * frame_width + at.x;
+    }
 
     ChromaFormat chroma_format = ChromaFormat::yuv420;
     int frame_width = 0;
@@ -35,13 +49,6 @@ struct Geometry {
     int mb_chroma_height = chroma_format == ChromaFormat::yuv420 ? 8 : 16;
     int last_mb_x = frame_width - 16;  // the largest position at which a 16 x 16 block lies inside the picture
     int last_mb_y = frame_height - 16;
-};
-
-// A luma position, in samples.
-struct Position {
-    int x = 0;
-    int y = 0;
-    bool operator==(const Position&) const = default;
 };
 
 }  // namespace movra

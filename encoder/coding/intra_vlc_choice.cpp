@@ -11,9 +11,8 @@ bool prefers_intra_table_one(const EncSettings& settings, const Picture& source,
     const TransformKernels& kernels = transform_kernels(settings.simd_level);
     Cost saved_bits = 0;
     for (int index = geometry.mb_count / 2 % macroblocks_apart; index < geometry.mb_count; index += macroblocks_apart) {
-        const Position at = {index % geometry.mb_width * 16, index / geometry.mb_width * 16};
         MacroblockSamples<int16_t> widened;
-        widen_macroblock({source, geometry, at}, geometry.mb_chroma_height, widened);
+        widen_macroblock({source, geometry, geometry.mb_position(index)}, geometry.mb_chroma_height, widened);
         const ResidualView samples(widened);
         for (int block = 0; block < block_count(geometry); ++block) {
             const BlockPlace place(block, false, block_count(geometry));

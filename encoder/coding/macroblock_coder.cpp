@@ -4,6 +4,8 @@
 
 #include "encoder/coding/macroblock_trial.h"
 
+#include "encoder/motion/vectors.h"
+
 namespace movra {
 namespace {
 

@@ -27,8 +27,8 @@ struct MacroblockView {
     // Within a picture.
     template <class Storage>
     MacroblockView(Storage& planes, const Geometry& geometry, Position at) {
-        const int chroma = at.y / 16 * geometry.mb_chroma_height * geometry.half_width + at.x / 2;
-        origin = {planes[0] + at.y * geometry.frame_width + at.x, planes[1] + chroma, planes[2] + chroma};
+        const int chroma = geometry.mb_offset(1, at);
+        origin = {planes[0] + geometry.mb_offset(0, at), planes[1] + chroma, planes[2] + chroma};
         stride = {geometry.frame_width, geometry.half_width, geometry.half_width};
     }
 

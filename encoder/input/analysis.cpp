@@ -40,7 +40,7 @@ FieldTotals analyse_macroblocks(RingSlot& slot, const Picture& previous, const E
     for (int row = 0; row < geometry.mb_height; ++row) {
         int row_activity = 0;
         for (int column = 0; column < geometry.mb_width; ++column) {
-            const int at = 16 * (row * geometry.frame_width + column);
+            const int at = geometry.mb_offset(0, {16 * column, 16 * row});
             const auto [top, bottom, whole] =
                 field_stats_mb(slot.planes.luma() + at, previous.luma() + at, geometry.frame_width);
             const float ratio = ratio_of(top.spread, bottom.spread);
@@ -89,7 +89,7 @@ void decide_interlace(PictureRecord& record, const FieldTotals& totals, const En
 int signature_of(const Picture& picture, const EncSettings& settings) {
     const Geometry& geometry = settings.geometry;
     const int signature_x = geometry.mb_width / 2 * 16, signature_y = geometry.mb_height / 2 * 16;
-    const uint8_t* block = picture.luma() + signature_y * geometry.frame_width + signature_x;
+    const uint8_t* block = picture.luma() + geometry.mb_offset(0, {signature_x, signature_y});
     return analysis_kernels(settings.simd_level).block_sum_16x16(block, geometry.frame_width);
 }
 

@@ -7,7 +7,7 @@ namespace movra {
 namespace {
 
 // A macroblock's block in one plane.
-struct Block {
+struct PlaneBlock {
     const BlockKernels& kernels;
     int plane;
     int width, height;
@@ -22,12 +22,12 @@ struct Block {
 
 // Calls `predict(block)` for Y, Cb and Cr.
 void for_each_block(const Geometry& geometry, const CompensationKernels& kernels, Position at, auto predict) {
-    predict(Block{kernels.luma, 0, 16, 16, geometry.frame_width, at.y * geometry.frame_width + at.x});
+    predict(PlaneBlock{kernels.luma, 0, 16, 16, geometry.frame_width, geometry.mb_offset(0, at)});
 
-    const int height = geometry.mb_chroma_height, offset = at.y / 16 * height * geometry.half_width + at.x / 2;
+    const int height = geometry.mb_chroma_height, offset = geometry.mb_offset(1, at);
     const BlockKernels& chroma = height == 8 ? kernels.chroma_420 : kernels.chroma_422;
-    predict(Block{chroma, 1, 8, height, geometry.half_width, offset});
-    predict(Block{chroma, 2, 8, height, geometry.half_width, offset});
+    predict(PlaneBlock{chroma, 1, 8, height, geometry.half_width, offset});
+    predict(PlaneBlock{chroma, 2, 8, height, geometry.half_width, offset});
 }
 
 // Where a prediction goes, a plane or a work block, and the kernels that write there.
@@ -37,12 +37,12 @@ struct Target {
     int stride;
 };
 
-void predict_from(const ThreadContext& reference, MotionVector vector, const Block& block, const Target& target) {
+void predict_from(const ThreadContext& reference, MotionVector vector, const PlaneBlock& block, const Target& target) {
     interpolate(target.interpolators, reference.recon_planes[block.plane] + block.offset, block.stride,
                 block.scaled(vector), target.samples);
 }
 
-void predict_block(const PictureJob& job, const Motion& motion, const Block& block, const Target& target) {
+void predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock& block, const Target& target) {
     if (motion.direction.use_bidirectional()) {
         Block16 forward, backward;
         predict_from(*job.forward, motion.forward, block, {block.kernels.to_block, forward.data(), block.width});
@@ -63,14 +63,14 @@ void residual_of_row(const Geometry& geometry, const CompensationKernels& kernel
     }
 }
 
-// Flattened, like predict_macroblock, so that Block and Target never leave the registers.
+// Flattened, like predict_macroblock, so that PlaneBlock and Target never leave the registers.
 [[gnu::flatten]] void predict_rows(const EncSettings& settings, const PictureJob& job, RowRange rows, auto motion_of) {
     const Geometry& geometry = settings.geometry;
     const CompensationKernels& kernels = compensation_kernels(settings.simd_level);
     for (int row = rows.first; row < rows.end; ++row) {
         for (int column = 0; column < geometry.mb_width; ++column) {
             const Motion motion = motion_of(job.context->macroblocks[row * geometry.mb_width + column]);
-            for_each_block(geometry, kernels, {16 * column, 16 * row}, [&](const Block& block) {
+            for_each_block(geometry, kernels, {16 * column, 16 * row}, [&](const PlaneBlock& block) {
                 uint8_t* place = job.context->pred_planes[block.plane] + block.offset;
                 predict_block(job, motion, block, {block.kernels.to_frame, place, block.stride});
             });
@@ -96,7 +96,7 @@ void predict_b_picture(const EncSettings& settings, const PictureJob& job, RowRa
 [[gnu::flatten]] void predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at,
                                          const Motion& motion, MacroblockSamples<uint8_t>& prediction,
                                          MacroblockSamples<int16_t>& residual) {
-    for_each_block(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const Block& block) {
+    for_each_block(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const PlaneBlock& block) {
         const int first = prediction.plane_offset[block.plane];
         predict_block(job, motion, block, {block.kernels.to_block, prediction.samples + first, block.width});
         block.kernels.residual_to_block(job.source->planes[block.plane] + block.offset, block.stride,

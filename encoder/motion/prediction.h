@@ -38,10 +38,4 @@ struct alignas(16) MacroblockSamples {
 void predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion& motion,
                         MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual);
 
-// Whether every sample that the half-pel vector needs for the macroblock at that position lies inside the picture.
-constexpr bool stays_inside(const Geometry& geometry, Position at, MotionVector vector) {
-    const int x = 2 * at.x + vector.x, y = 2 * at.y + vector.y;
-    return x >= 0 && y >= 0 && x <= 2 * geometry.last_mb_x && y <= 2 * geometry.last_mb_y;
-}
-
 }  // namespace movra

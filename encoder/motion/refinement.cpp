@@ -4,7 +4,6 @@
 
 #include "encoder/motion/compensation_kernels.h"
 #include "encoder/motion/halfpel_kernels.h"
-#include "encoder/motion/prediction.h"
 #include "encoder/motion/sad_kernels.h"
 #include "encoder/motion/vectors.h"
 

@@ -23,4 +23,10 @@ constexpr bool is_inside(const Geometry& geometry, Position at) {
            static_cast<unsigned>(at.y) <= static_cast<unsigned>(geometry.last_mb_y);
 }
 
+// Whether every sample that the half-pel vector needs for the macroblock at that position lies inside the picture.
+constexpr bool stays_inside(const Geometry& geometry, Position at, MotionVector vector) {
+    const int x = 2 * at.x + vector.x, y = 2 * at.y + vector.y;
+    return x >= 0 && y >= 0 && x <= 2 * geometry.last_mb_x && y <= 2 * geometry.last_mb_y;
+}
+
 }  // namespace movra

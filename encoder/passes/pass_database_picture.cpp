@@ -7,7 +7,7 @@
 #include "encoder/coding/side_info.h"
 #include "encoder/coding/vector_code.h"
 #include "encoder/motion/estimation.h"
-#include "encoder/motion/prediction.h"
+#include "encoder/motion/vectors.h"
 
 namespace movra {
 namespace {

@@ -10,6 +10,8 @@
 #include "encoder/coding/macroblock_view.h"
 #include "tests/support/mpeg2_decoder.h"
 
+#include "encoder/motion/vectors.h"
+
 namespace movra {
 namespace {
 
@@ -106,7 +108,7 @@ void expect_as_decoded(const EncSettings& settings, const MadeUpPicture& picture
     const TransformKernels& kernels = transform_kernels(settings.simd_level);
     for (int i = 0; i < settings.geometry.mb_count; ++i) {
         const CodedMacroblock& macroblock = picture.macroblocks[i];
-        const Position at = {i % settings.geometry.mb_width * 16, i / settings.geometry.mb_width * 16};
+        const Position at = settings.geometry.mb_position(i);
         MacroblockSamples<uint8_t> prediction{};
         MacroblockSamples<int16_t> residual;
         if (!macroblock.intra) predict_macroblock(settings, picture.job, at, macroblock.motion, prediction, residual);

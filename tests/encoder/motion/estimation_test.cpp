@@ -27,7 +27,7 @@ void paint(const Geometry& geometry, Picture& picture, auto luma) {
 
 // Makes the source macroblock what this motion predicts.
 void move(Scene& scene, int index, const Motion& motion) {
-    const Position at = scene.position(index);
+    const Position at = scene.geometry.mb_position(index);
     MacroblockSamples<uint8_t> prediction;
     MacroblockSamples<int16_t> residual;
     predict_macroblock(scene.settings, scene.job, at, motion, prediction, residual);
@@ -83,7 +83,7 @@ TEST(Estimation, EveryHalfSamplePositionIsFoundAtEveryEdge) {
         for (int index = 0; index < scene.geometry.mb_count; ++index) {
             for (int position = 0; position < 9; ++position) {
                 const MotionVector vector = motion_vector(position % 3 - 1, position / 3 - 1);
-                if (!stays_inside(scene.geometry, scene.position(index), vector)) continue;
+                if (!stays_inside(scene.geometry, scene.geometry.mb_position(index), vector)) continue;
                 move(scene, index, {forward_only, vector, {}});
                 estimate(scene, second_pass);
                 EXPECT_EQ(scene.context.macroblocks[index].fwd_halfpel, vector)
@@ -176,7 +176,7 @@ TEST(Estimation, NoVectorLeavesAPictureOfAnySize) {
                 scene.settings.encoder_profile = best;
                 scene.settings.simd_level = level;
                 for (int index = 0; MacroblockRecord & record : scene.context.macroblocks) {
-                    const Position at = scene.position(index++);
+                    const Position at = scene.geometry.mb_position(index++);
                     record.fwd_fullpel = record.bwd_fullpel = motion_vector(static_cast<int>(level), -1);
                     // Into opposite corners.
                     record.side_fwd_halfpel = motion_vector(-2 * at.x, -2 * at.y);
@@ -187,8 +187,8 @@ TEST(Estimation, NoVectorLeavesAPictureOfAnySize) {
 
                 std::vector<Motion> motions;
                 for (int index = 0; const MacroblockRecord& record : scene.context.macroblocks) {
-                    EXPECT_TRUE(stays_inside(scene.geometry, scene.position(index), record.fwd_halfpel));
-                    EXPECT_TRUE(stays_inside(scene.geometry, scene.position(index++), record.bwd_halfpel));
+                    EXPECT_TRUE(stays_inside(scene.geometry, scene.geometry.mb_position(index), record.fwd_halfpel));
+                    EXPECT_TRUE(stays_inside(scene.geometry, scene.geometry.mb_position(index++), record.bwd_halfpel));
                     motions.push_back({record.direction, record.fwd_halfpel, record.bwd_halfpel});
                 }
                 if (level == SimdLevel::mmx) on_first_level = motions;

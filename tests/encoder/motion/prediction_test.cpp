@@ -53,8 +53,8 @@ TEST(Prediction, FollowsTheStandardForEveryDirectionAndChromaFormat) {
             std::vector<Motion> motions;
             for (int index = 0; MacroblockRecord & record : scene.context.macroblocks) {
                 record.saved_direction = directions[index % 4];
-                record.fwd_halfpel = any_vector(scene, scene.position(index));
-                record.bwd_halfpel = any_vector(scene, scene.position(index++));
+                record.fwd_halfpel = any_vector(scene, scene.geometry.mb_position(index));
+                record.bwd_halfpel = any_vector(scene, scene.geometry.mb_position(index++));
                 motions.push_back({type == PictureType::p ? directions[0] : record.saved_direction, record.fwd_halfpel,
                                    record.bwd_halfpel});
             }
@@ -62,7 +62,7 @@ TEST(Prediction, FollowsTheStandardForEveryDirectionAndChromaFormat) {
             predict(scene.settings, scene.job, {2, 5});
             predict(scene.settings, scene.job, {0, 2});
             for (int index = 0; const Motion& motion : motions)
-                expect_predicted(scene, scene.position(index++), motion);
+                expect_predicted(scene, scene.geometry.mb_position(index++), motion);
         }
     }
 }

@@ -19,8 +19,6 @@ struct Scene {
     }
     Scene(const Scene&) = delete;
 
-    Position position(int index) const { return {index % geometry.mb_width * 16, index / geometry.mb_width * 16}; }
-
     const Geometry geometry;
     std::mt19937 random{1};
     EncSettings settings;

@@ -201,7 +201,7 @@ constexpr Option options[] = {
     // GOPs.
     {"*AUTOGOP",        "",               integer<&S::autogop_max, 12, 18>},
     {"*GOP",            "-gop",           gop},
-    {"*B3",             "-b3",            set<&S::max_b_frames, 3>},
+    {"*B3",             "-b3",            set<&S::max_b_frames, most_b_pictures>},
     {"*CLOSEDGOPS",     "-closedgops",    set<&S::closed_gops_flag>},
     {"",                "-scene",         set<&S::no_scd_flag, false>},
     {"*NOSCENE",        "-noscene",       set<&S::no_scd_flag>},

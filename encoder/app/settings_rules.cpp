@@ -5,7 +5,6 @@
 namespace movra {
 namespace {
 
-constexpr int dvd_max_bitrate = 9'800'000;
 constexpr int fewest_one_pass_frames = 1000;  // the sampling needs them
 constexpr int hd_lines = 1080;
 

@@ -1,6 +1,9 @@
 // The sizes of the coded picture. Planes have no row gaps: a plane's width is its stride.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 namespace movra {
 
 // The values are those of chroma_format in the sequence extension.
@@ -8,6 +11,7 @@ enum class ChromaFormat { yuv420 = 1, yuv422, yuv444 };
 
 // Planes are numbered Y, Cb, Cr.
 inline constexpr int plane_count = 3;
+inline constexpr std::array<uint8_t, plane_count> black = {16, 128, 128};
 
 // A luma position, in samples.
 struct Position {

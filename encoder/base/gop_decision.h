@@ -3,6 +3,8 @@
 
 namespace movra {
 
+inline constexpr int longest_gop = 36;
+inline constexpr int most_b_pictures = 3;
 inline constexpr int max_gop_ratio_index = 32;
 
 struct GopDecision {

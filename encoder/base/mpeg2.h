@@ -10,6 +10,11 @@ namespace movra {
 // The values are those of picture_coding_type.
 enum class PictureType : uint8_t { none, i, p, b };
 
+// The bits of a picture's pulldown flags.
+inline constexpr int top_field_first_flag = 1, repeat_first_field_flag = 2;
+
+inline constexpr int max_f_code = 9;
+
 // The values are those of aspect_ratio_information.
 enum class AspectRatio { square_samples = 1, standard_4_3, wide_16_9, wide_221_100 };
 
@@ -80,7 +85,8 @@ constexpr QuantMatrices clamped(QuantMatrices matrices) {
 }
 
 // A picture's quantiser is a quantiser_scale_code of the non-linear scale, with a fraction.
+inline constexpr int max_quantiser_code = 31;
 inline constexpr float min_quantiser = 1;
-inline constexpr float max_quantiser = 31;
+inline constexpr float max_quantiser = max_quantiser_code;
 
 }  // namespace movra

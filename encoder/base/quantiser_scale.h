@@ -9,8 +9,6 @@
 
 namespace movra {
 
-inline constexpr int max_quantiser_code = 31;
-
 // By quantiser_scale_code: ISO/IEC 13818-2 table 7-6, q_scale_type 1.
 inline constexpr std::array<int, max_quantiser_code + 1> quantiser_scales = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 12, 14, 16, 18, 20,  22,

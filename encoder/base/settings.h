@@ -12,9 +12,11 @@
 #include "encoder/base/simd_level.h"
 #include "platform/system.h"
 
+#include "encoder/base/gop_decision.h"
+
 namespace movra {
 
-inline constexpr int longest_gop = 36;
+inline constexpr int dvd_max_bitrate = 9'800'000;
 
 enum class RateMode { two_pass_vbr, one_pass_vbr, cq_max_bitrate, constant_quantiser };
 
@@ -38,7 +40,7 @@ struct ShiftAndMask {
     int picture_shift_lines = 0;  // positive moves the picture up
     int mask_top_lines = 0;
     int mask_bottom_lines = 0;
-    std::array<uint8_t, plane_count> mask_fill = {16, 128, 128};
+    std::array<uint8_t, plane_count> mask_fill = black;
 };
 
 struct EncSettings {
@@ -66,7 +68,7 @@ struct EncSettings {
     // Rate.
     RateMode rate_mode = RateMode::two_pass_vbr;
     int bitrate = 0;  // bit/s
-    int max_bitrate = 9'800'000;
+    int max_bitrate = dvd_max_bitrate;
     int bias = 0;        // 0..100, from free to constant bitrate
     float cq_value = 4;  // of both constant-quantiser modes, and of the first of two passes
     float p_factor = 1;

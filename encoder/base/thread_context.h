@@ -92,9 +92,6 @@ struct PassFlags {
     bool uniform_mb_quant_flag = false;   // one whole quantiser for all macroblocks
 };
 
-// The bits of a picture's pulldown flags.
-inline constexpr int top_field_first_flag = 1, repeat_first_field_flag = 2;
-
 inline constexpr int no_size_limit = 10'000'000;
 
 struct PictureJob {

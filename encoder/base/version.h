@@ -6,5 +6,6 @@
 namespace movra {
 
 inline constexpr std::string_view banner = "Movra - MPEG2 encoder - rel. 0.24.0.0 beta";
+inline constexpr std::string_view program_title = banner.substr(0, banner.find(" - rel."));
 
 }  // namespace movra

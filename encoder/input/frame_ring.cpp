@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "encoder/input/picture_borders.h"
-
 namespace movra {
 
 FrameRing::FrameRing(const EncSettings& settings) : ring_size(settings.ring_size()) {
@@ -11,7 +9,7 @@ FrameRing::FrameRing(const EncSettings& settings) : ring_size(settings.ring_size
     RingSlot blank(settings.geometry);
     for (int plane = 0; plane < plane_count; ++plane)
         std::fill_n(blank.planes[plane], settings.geometry.plane_size(plane), black[plane]);
-    slots.assign(std::max(ring_size, sampling_slots), blank);
+    slots.assign(std::max(ring_size, sample_pictures), blank);
 }
 
 }  // namespace movra

@@ -8,8 +8,8 @@
 
 namespace movra {
 
-// What the one-pass sampling needs, however short the GOPs are.
-inline constexpr int sampling_slots = 3;
+// The one-pass sampling needs a slot and a context for each of these, however short the GOPs are.
+inline constexpr int sample_pictures = 3;
 
 // It has no lock: the intake writes only the slots that no picture being coded reads.
 struct FrameRing {
@@ -21,7 +21,7 @@ struct FrameRing {
     const RingSlot& slot_of(int index) const { return slots[index % ring_size]; }
 
     int ring_size = 0;
-    std::vector<RingSlot> slots;  // at least sampling_slots
+    std::vector<RingSlot> slots;  // at least sample_pictures
 };
 
 // Written by the first pass's intake. Entry 0 is that of `first_frame`.

@@ -28,7 +28,7 @@ Scene scan_scene(const GopPlanner& planner, int limit, int frames_left) {
 // The more the pictures change, the less B pictures gain.
 int b_pictures_for(int mean_complexity, const EncSettings& settings) {
     constexpr int still = 3, busy_frames = 16, busy_fields = 28;
-    if (mean_complexity <= still) return std::min(settings.max_b_frames, 3);
+    if (mean_complexity <= still) return settings.max_b_frames;
     const bool interlaced = settings.dv_source_flag || settings.interlaced_flag;
     return mean_complexity < (interlaced ? busy_fields : busy_frames) ? 2 : 1;
 }

@@ -6,8 +6,6 @@
 
 namespace movra {
 
-inline constexpr std::array<uint8_t, plane_count> black = {16, 128, 128};
-
 // Repeats the source's last row down to the coded height. No decoder shows these rows, and so they cost least.
 void extend_to_frame_height(Picture& picture, const Geometry& geometry);
 

@@ -14,7 +14,7 @@ inline constexpr int max_fullpel_y = 62;
 
 // The smallest f_code whose range is twice that largest component, in half samples; 0 when there is none.
 constexpr int fcode_for_range(int largest) {
-    for (int f_code = 1; f_code <= 9; ++f_code) {
+    for (int f_code = 1; f_code <= max_f_code; ++f_code) {
         if (largest <= 8 << (f_code - 1)) return f_code;
     }
     return 0;

@@ -13,7 +13,6 @@ constexpr int smallest_target = 1;
 constexpr int largest_target = 1 << 30;
 constexpr int beyond_every_target = std::numeric_limits<int>::max();
 
-constexpr int black_level = 16;
 constexpr int most_stage_iterations = 10'000;
 constexpr size_t longest_unit_stride = 999;
 constexpr int most_unit_passes = 100'001;
@@ -49,7 +48,7 @@ std::vector<bool> darkest_gops(std::span<const GopSize> gops, int mb_count) {
     const auto gop_luma_level = [&](const GopSize& gop) {
         return nint(static_cast<float>(gop.luma_sum) / (gop.gop_frame_count * mb_count * 256));
     };
-    int darkest_level = black_level;
+    int darkest_level = black[0];
     for (const GopSize& gop : gops) darkest_level = std::min(darkest_level, gop_luma_level(gop));
 
     std::vector<bool> darkest;

@@ -41,9 +41,11 @@ void record_sizes(Session& session, const Gop& gop) {
 }
 
 void show_lossless_size(const Pass& pass, int64_t records) {
+    constexpr double gigabytes_per_record = lossless_record_size / (1000.0 * 1024 * 1024);
     const double plain_bytes = pass.statistics.frames_coded * 1.5 * pass.settings.geometry.luma_size;
-    pass.display.set_text(Control::status_line, "lossless file: " + fixed_text(records * 0.0000625, 10, 3) + " GB (" +
-                                                    integer_text(nint(records * 65536 * 100 / plain_bytes), 4) + "%)");
+    pass.display.set_text(Control::status_line,
+                          "lossless file: " + fixed_text(records * gigabytes_per_record, 10, 3) + " GB (" +
+                              integer_text(nint(records * lossless_record_size * 100 / plain_bytes), 4) + "%)");
 }
 
 void measure_gops(Pass& pass) {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include <algorithm>
+
 namespace movra {
 namespace {
-
-constexpr int most_b_pictures = 3;
 
 // A run is some B pictures and the anchor behind them. These are the lengths of a GOP's runs in display order: as few
 // runs as the B count allows, and as equal as can be. A closed GOP's I picture is a run of its own.

@@ -5,7 +5,6 @@
 
 #include "encoder/base/gop_decision.h"
 #include "encoder/base/mpeg2.h"
-#include "encoder/base/settings.h"
 
 namespace movra {
 

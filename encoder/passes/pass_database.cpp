@@ -36,7 +36,7 @@ void read_structure(RecordReader& dbs, const EncSettings& settings, Gop& gop) {
     GopDecision& decision = gop.decision;
     decision.length =
         dbs_get_within(dbs, 8, 1, std::min(settings.max_gop_length(), settings.frames_to_encode() - gop.first_picture));
-    decision.b_pictures = dbs_get_within(dbs, 8, 0, 3);
+    decision.b_pictures = dbs_get_within(dbs, 8, 0, most_b_pictures);
     decision.closed = dbs_get_within(dbs, 8, gop.first_picture == 0, 1);
     gop.tables = {.length = decision.length};
     gop.pulldown = {};

@@ -124,7 +124,7 @@ void dbs_read_picture(RecordReader& dbs, const EncSettings& settings, PictureTyp
     dbs_require(context.picture_type == type);
     dbs_require(!context.interlaced || !(settings.progressive_flag || settings.pulldown_flag));
     for (FCode FCodes::*f_code : recorded_f_codes(type)) {
-        context.f_codes.*f_code = {dbs_get_within(dbs, 4, 1, 9), dbs_get_within(dbs, 4, 1, 9)};
+        context.f_codes.*f_code = {dbs_get_within(dbs, 4, 1, max_f_code), dbs_get_within(dbs, 4, 1, max_f_code)};
     }
     if (settings.aq_flag()) {
         for (MacroblockRecord& macroblock : context.macroblocks) macroblock.aq_class = dbs.getbits(aq_class_bits);

@@ -3,7 +3,8 @@
 
 #include <array>
 
-#include "encoder/base/settings.h"
+#include "encoder/base/gop_decision.h"
+#include "encoder/base/mpeg2.h"
 
 namespace movra {
 
@@ -16,9 +17,11 @@ struct PulldownState {
 // As it stands here it is that of a GOP without pulldown.
 struct GopPulldown {
     // Of the picture at a display position: 2 or 3.
-    int field_count(int display_offset) const { return picture_pulldown_flags[display_offset] & 2 ? 3 : 2; }
+    int field_count(int display_offset) const {
+        return picture_pulldown_flags[display_offset] & repeat_first_field_flag ? 3 : 2;
+    }
 
-    std::array<int, longest_gop> picture_pulldown_flags{};  // in display order: 1 top_field_first, 2 repeat_first_field
+    std::array<int, longest_gop> picture_pulldown_flags{};  // in display order
     int gop_start_field_count = 0;                          // the fields shown before the GOP
 };
 

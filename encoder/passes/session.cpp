@@ -6,7 +6,6 @@
 namespace movra {
 
 void alloc_work_arrays(Session& session) try {
-    constexpr int sample_pictures = 3;  // of one-pass VBR, however short the GOP
     const EncSettings& settings = session.settings;
     session.frame_ring = FrameRing(settings);
     session.frame_tables = FrameTables(settings);

@@ -18,7 +18,6 @@
 namespace movra {
 namespace {
 
-constexpr const char* title = "Movra - MPEG2 encoder";
 constexpr const char* about_text = "Turns frame-server scripts and decoder projects into MPEG-2 video streams for DVD.";
 
 // In heights of a line of text, so that they follow the font.
@@ -68,7 +67,7 @@ QGroupBox* settings_group(QWidget* rows) {
 // It doesn't hold up the window's own thread, and goes with the window.
 QMessageBox* open_message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                           QMessageBox::StandardButtons buttons) {
-    auto* box = new QMessageBox(icon, title, text, buttons, parent);
+    auto* box = new QMessageBox(icon, qt_text(program_title), text, buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     return box;
@@ -83,7 +82,7 @@ Dialog::Dialog(GivenSettings given, RunControl& control, Surroundings surroundin
       preview_(new Preview),
       statistics_(new Statistics),
       suspend_(new QPushButton("suspend")) {
-    setWindowTitle(title);
+    setWindowTitle(qt_text(program_title));
     setStyleSheet("QGroupBox { font-weight: bold }");
     resize((window_size * fontMetrics().height()).boundedTo(screen()->availableSize()));
     auto* middle = new QHBoxLayout;
@@ -164,7 +163,7 @@ void Dialog::set_bar(Control control, int percent) {
 }
 
 void Dialog::set_title_prefix(const std::string& prefix) {
-    post([this, prefix] { setWindowTitle(qt_text(prefix) + title); });
+    post([this, prefix] { setWindowTitle(qt_text(prefix) + qt_text(program_title)); });
 }
 
 void Dialog::enable_show_buffer(bool enabled) {

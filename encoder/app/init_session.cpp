@@ -27,12 +27,7 @@ void load_matrix_library(Session& session) {
 }
 
 void warn(Reporter& reporter, const Warnings& warnings) {
-    for (const std::string& warning : warnings) {
-        const std::string line = " WARNING, " + warning;
-        reporter.display.set_text(Control::info_line, line);
-        reporter.log(" ***" + line);
-        reporter.complain(line);
-    }
+    for (const std::string& warning : warnings) reporter.warn(warning);
 }
 
 void set_up(Session& session, const GivenSettings& given, Warnings& warnings) {

@@ -4,6 +4,8 @@
 
 #include "platform/text.h"
 
+#include "encoder/base/fields.h"
+
 namespace movra {
 
 bool Reporter::open_log(const std::filesystem::path& file) {
@@ -23,6 +25,8 @@ void Reporter::log_box(std::string_view title) {
         log(line);
 }
 
+void Reporter::log_value(std::string_view label, std::string_view value) { log(labelled(label, 33, value)); }
+
 bool Reporter::log_is_good() {
     const std::scoped_lock lock(mutex_);
     return log_.good();
@@ -34,6 +38,13 @@ void Reporter::complain(std::string_view text) {
         line, [](char c) { return c == '\r' || c == '\n'; }, ' ');
     const std::scoped_lock lock(mutex_);
     errors_ << line + '\n' << std::flush;
+}
+
+void Reporter::warn(const std::string& text) {
+    const std::string line = " WARNING, " + text;
+    display.set_text(Control::info_line, line);
+    log(" ***" + line);
+    complain(line);
 }
 
 }  // namespace movra

@@ -9,6 +9,8 @@
 #include "encoder/base/display.h"
 #include "platform/text_file.h"
 
+#include <string>
+
 namespace movra {
 
 // Usable from every thread.
@@ -24,11 +26,15 @@ public:
     // An empty line, the title framed by dashes, an empty line.
     void log_box(std::string_view title);
 
+    // A label padded to 33 columns, and its value.
+    void log_value(std::string_view label, std::string_view value);
     // Whether every log line so far was written.
     bool log_is_good();
 
     // An error or a warning, as one line on standard error.
     void complain(std::string_view text);
+    // In the info line, in the log and on standard error.
+    void warn(const std::string& text);
 
     Display& display;
 

@@ -49,28 +49,24 @@ void log_mismatches(Reporter& reporter, const Pass2IntakeRecord& record) {
 
 }  // namespace
 
-void log_value(Reporter& reporter, std::string_view label, std::string_view value) {
-    reporter.log(labelled(label, 33, value));
-}
-
 void log_header(Reporter& reporter, const EncSettings& settings) {
     const Geometry& geometry = settings.geometry;
     reporter.log_box("| " + std::string(banner) + " |");
     write_settings_log(reporter, settings);
     reporter.log_box("|  source stats  |");
-    log_value(reporter, "nr. of frames in source:", integer_text(settings.source_frame_count));
-    log_value(reporter,
-              "width*height:", integer_text(geometry.frame_width, 4) + "x" + integer_text(geometry.source_height, 4));
-    log_value(reporter, "fps:", fixed_text(settings.frame_rate, 8, 3));
-    log_value(reporter, "nr. of frames to encode:", integer_text(settings.frames_to_encode()));
-    log_value(reporter,
-              "frames to encode:", integer_text(settings.first_frame) + " - " + integer_text(settings.last_frame));
+    reporter.log_value("nr. of frames in source:", integer_text(settings.source_frame_count));
+    reporter.log_value("width*height:",
+                       integer_text(geometry.frame_width, 4) + "x" + integer_text(geometry.source_height, 4));
+    reporter.log_value("fps:", fixed_text(settings.frame_rate, 8, 3));
+    reporter.log_value("nr. of frames to encode:", integer_text(settings.frames_to_encode()));
+    reporter.log_value("frames to encode:",
+                       integer_text(settings.first_frame) + " - " + integer_text(settings.last_frame));
 }
 
 void log_pass_time(const Pass& pass, double seconds) {
     Reporter& reporter = pass.session.reporter;
-    log_value(reporter, "pass " + std::to_string(pass.flags.current_pass) + " encoding time:", time_text(seconds));
-    log_value(reporter, "fps:", fixed_text(seconds > 0 ? pass.settings.frames_to_encode() / seconds : 0, 8, 1));
+    reporter.log_value("pass " + std::to_string(pass.flags.current_pass) + " encoding time:", time_text(seconds));
+    reporter.log_value("fps:", fixed_text(seconds > 0 ? pass.settings.frames_to_encode() / seconds : 0, 8, 1));
 }
 
 void log_encoding_statistics(const Pass& pass, const Pass2IntakeRecord& mismatches, double total_seconds) {

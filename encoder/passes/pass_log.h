@@ -1,14 +1,9 @@
 // The passes' sections of the log.
 #pragma once
 
-#include <string_view>
-
 #include "encoder/passes/pass.h"
 
 namespace movra {
-
-// A line whose label is padded to 33 columns.
-void log_value(Reporter& reporter, std::string_view label, std::string_view value);
 
 // The banner, the settings and the source.
 void log_header(Reporter& reporter, const EncSettings& settings);

@@ -107,11 +107,8 @@ bool vbv_rejects(Display& display, VbvState& vbv, const Gop& gop, std::span<cons
 // Only when the maximum bitrate doesn't even carry pictures without any content.
 void report_underflow(Pass& pass, RateGuard& guard, const Gop& gop) {
     if (std::exchange(guard.underflow_reported, true)) return;
-    const std::string text = "WARNING, maximum bitrate too low, VBV underflow from frame " +
-                             std::to_string(pass.settings.first_frame + gop.first_picture);
-    pass.display.set_text(Control::info_line, " " + text);
-    pass.session.reporter.log(" *** " + text);
-    pass.session.reporter.complain(text);
+    pass.session.reporter.warn("maximum bitrate too low, VBV underflow from frame " +
+                               std::to_string(pass.settings.first_frame + gop.first_picture));
 }
 
 }  // namespace

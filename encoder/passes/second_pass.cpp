@@ -9,7 +9,6 @@
 #include "encoder/passes/model_error.h"
 #include "encoder/passes/pass_database.h"
 #include "encoder/passes/pass_database_picture.h"
-#include "encoder/passes/pass_log.h"
 #include "encoder/passes/picture_limits.h"
 
 namespace movra {
@@ -96,10 +95,10 @@ void report_plan(const Session& session, int average_bitrate, double seconds) {
     Reporter& reporter = session.reporter;
     const int kbps = nint(average_bitrate / 1000.0);
     const double duration = settings.frames_to_encode() / settings.frame_rate;
-    log_value(reporter, "bitrate set to:", integer_text(kbps) + " kb/s");
-    log_value(reporter, "estimated output file length:",
-              integer_text(nint<int64_t>(average_bitrate * duration / 8192), 12) + " kB");
-    log_value(reporter, "intermediate encoding time:", fixed_text(seconds, 13, 2) + " s");
+    reporter.log_value("bitrate set to:", integer_text(kbps) + " kb/s");
+    reporter.log_value("estimated output file length:",
+                       integer_text(nint<int64_t>(average_bitrate * duration / 8192), 12) + " kB");
+    reporter.log_value("intermediate encoding time:", fixed_text(seconds, 13, 2) + " s");
 
     const std::string set_to = "bitrate set to  " + integer_field(kbps, 8);
     if (average_bitrate == settings.bitrate) return reporter.display.set_text(Control::info_line, " " + set_to);

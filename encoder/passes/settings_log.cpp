@@ -9,8 +9,6 @@ namespace {
 using std::string;
 using std::to_string;
 
-constexpr int label_width = 33;
-
 constexpr Named<RateMode> rate_mode_names[] = {{"2 pass VBR", RateMode::two_pass_vbr},
                                                {"1 pass VBR", RateMode::one_pass_vbr},
                                                {"CQ, MBR", RateMode::cq_max_bitrate},
@@ -101,7 +99,7 @@ SettingRows setting_rows(const EncSettings& settings) {
 void write_settings_log(Reporter& reporter, const EncSettings& settings) {
     reporter.log_box("| encoder settings |");
     for (const SettingRows& rows : {file_rows(settings), setting_rows(settings)}) {
-        for (const auto& [label, value] : rows) reporter.log(labelled(label + ':', label_width, value));
+        for (const auto& [label, value] : rows) reporter.log_value(label + ':', value);
     }
 }
 

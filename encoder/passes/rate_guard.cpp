@@ -128,7 +128,7 @@ void code_gop_within_limits(Pass& pass, RateGuard& guard, const CodingSetup& set
     } while (rejected());
 
     commit_anchor_window(guard.window, gop.picture_sizes());
-    if (guard.vbv.vbv_minimum == 0) report_underflow(pass, guard, gop);
+    if (guard.vbv.underflowed) report_underflow(pass, guard, gop);
 }
 
 }  // namespace movra

@@ -69,6 +69,7 @@ VbvVerdict vbv_check_gop(VbvState& vbv, std::span<const int> picture_bits, std::
         for (int64_t* bits : {&balance, &fullness}) *bits = std::min<int64_t>(*bits + refills[i], vbv.vbv_size);
     }
 
+    vbv.underflowed = first_underflow.has_value();
     if (may_reject && balance < vbv.vbv_critical_level) {
         raise_large_pictures(picture_bits, factors);
         return VbvVerdict::critical;

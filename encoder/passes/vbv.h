@@ -20,7 +20,8 @@ struct VbvState {
     int vbv_bits_per_period;  // what enters while two fields are on display
     int vbv_bits_per_three_fields;
     int vbv_fullness = vbv_size;  // before the next GOP
-    int vbv_minimum = vbv_size;   // within the GOP checked last; 0 when it underflowed
+    int vbv_minimum = vbv_size;   // within the GOP checked last, at least 0
+    bool underflowed = false;     // in that GOP
     int anchor_fields = 2;        // of the last anchor, which is shown while the next one is decoded
 };
 

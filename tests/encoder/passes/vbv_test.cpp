@@ -58,12 +58,13 @@ TEST(Vbv, JudgesAGopAndBlamesItsPictures) {
         VbvVerdict verdict;
         std::vector<float> factors;  // from 2
         int minimum, fullness_after;
+        bool underflowed;
     } cases[] = {
-        {1'835'008, {900'000, 300'000, 300'000}, true, accept, {1, 1, 1}, 935'008, 1'295'008},
-        {1'835'008, {1000, 1'835'008, 0}, true, accept, {1, 1, 1}, 0, 640'000},
-        {500'000, {900'000, 475'000, 125'000}, true, critical, {2.1f, 2, 2}, 0, 500'000},
-        {500'000, {0, 900'000, 250'000, 0, 0}, true, underflow, {2, 2.2f, 2, 2, 2}, 0, 500'000},
-        {500'000, {900'000, 300'000, 300'000}, false, accept, {1, 1, 1}, 0, 360'000},
+        {1'835'008, {900'000, 300'000, 300'000}, true, accept, {1, 1, 1}, 935'008, 1'295'008, false},
+        {1'835'008, {1000, 1'835'008, 0}, true, accept, {1, 1, 1}, 0, 640'000, false},
+        {500'000, {900'000, 475'000, 125'000}, true, critical, {2.1f, 2, 2}, 0, 500'000, true},
+        {500'000, {0, 900'000, 250'000, 0, 0}, true, underflow, {2, 2.2f, 2, 2, 2}, 0, 500'000, true},
+        {500'000, {900'000, 300'000, 300'000}, false, accept, {1, 1, 1}, 0, 360'000, true},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(&expected - cases);
@@ -74,6 +75,7 @@ TEST(Vbv, JudgesAGopAndBlamesItsPictures) {
         EXPECT_EQ(factors, expected.factors);
         EXPECT_EQ(vbv.vbv_minimum, expected.minimum);
         EXPECT_EQ(vbv.vbv_fullness, expected.fullness_after);
+        EXPECT_EQ(vbv.underflowed, expected.underflowed);
     }
 }
 

@@ -87,7 +87,7 @@ void decide_by_estimate(const Site& site, Trial& trial) {
         const Prediction other = predict(site, motion, work);
         if (estimated_cost(site, other) < estimated_cost(site, best)) best = other;
     }
-    const int intra_overhead = intra_overhead_bits * site.lambda / cost_per_squared_sample;
+    const Cost intra_overhead = Cost{intra_overhead_bits} * site.lambda / cost_per_squared_sample;
     if (!site.second_pass() && luma_activity(site.source) + intra_overhead < best.energy.luma) {
         try_intra(site, trial);
     } else {

@@ -28,7 +28,7 @@ protected:
                           .type = type,
                           .size_limit = size_limit,
                           .quantiser_x1000 = static_cast<int>(1000 * quantiser)};
-        code_picture({settings, {}, workers, Quantisers({}, settings.encoder_profile)}, job);
+        code_picture({settings, {}, workers, Quantisers(settings.base_matrices, settings.encoder_profile)}, job);
         return job;
     }
 
@@ -65,6 +65,15 @@ TEST_F(PictureCoder, APictureOverItsLimitGetsCoarserAndThenShedsCoefficients) {
         }
         EXPECT_EQ(code(type, 2, 0).result, StatusCode::success);
         code(PictureType::i, 2);
+    }
+}
+
+TEST_F(PictureCoder, TheWidestStepsMakeIntraMacroblocksTooDear) {
+    settings.base_matrices.nonintra_matrix.fill(max_matrix_entry);
+    for (EncoderProfile profile : {EncoderProfile::fast, EncoderProfile::normal, EncoderProfile::best}) {
+        settings.encoder_profile = profile;
+        code(PictureType::i, 2);
+        EXPECT_LT(code(PictureType::p, max_quantiser).context->picture_bytes(), 200);
     }
 }
 

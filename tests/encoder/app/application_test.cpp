@@ -76,8 +76,8 @@ TEST_F(Application, AScriptErrorIsAnnouncedAndCountedDown) {
 TEST_F(Application, AFatalErrorOfAPassIsShownBeforeTheWait) {
     shutdown_ticked = false;
     EXPECT_EQ(run("-o /dev/full -wait 1"), 1);
-    EXPECT_THAT(lines,
-                ElementsAre("ERROR, can't write to output file, aborting...", " ( 1) encoding terminated on error..."));
+    EXPECT_THAT(
+        lines, ElementsAre("ERROR,  can't write to output file, aborting...", " ( 1) encoding terminated on error..."));
     EXPECT_EQ(slept, 3s);
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/paths.h"
 
+#include "encoder/passes/frame_log.h"
+
 namespace fs = std::filesystem;
 
 namespace movra {
@@ -12,7 +14,6 @@ using platform::TextFile;
 
 constexpr int dbs_name_count = 8;
 constexpr int lossless_name_count = 99;
-constexpr std::string_view frame_log_header = " frame  type  length  enc.type  %   scantype";
 
 fs::path output_folder(const EncSettings& settings) {
     const fs::path output = native_path(settings.output_name);
@@ -64,13 +65,6 @@ void open_lossless_file(Session& session) {
         if (session.files.lossless.create_temporary(folder / name)) return;
     }
     throw Failure{StatusCode::lossless_open_failed};
-}
-
-void open_frame_log(TextFile& frame_log, const fs::path& name) {
-    if (!frame_log.open(name, TextFile::Mode::replace)) throw Failure{StatusCode::frame_log_open_failed};
-    frame_log.write_line(frame_log_header);
-    frame_log.write_line(std::string(frame_log_header.size(), '-'));
-    if (!frame_log.good()) throw Failure{StatusCode::frame_log_write_failed};
 }
 
 }  // namespace

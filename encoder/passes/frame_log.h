@@ -1,13 +1,18 @@
 // The frame log: a line for every picture that a rate-controlled pass writes.
 #pragma once
 
-#include <string>
-
 #include "encoder/base/thread_context.h"
+
+#include "platform/text_file.h"
+
+#include <filesystem>
 
 namespace movra {
 
-// `number` is the picture's place in the coding order of the pass.
-std::string frame_log_line(int number, const PictureJob& job);
+// Opens the file and writes its header. Throws a Failure.
+void open_frame_log(platform::TextFile& frame_log, const std::filesystem::path& name);
+
+// `number` is the picture's place in the coding order of the pass. Throws a Failure.
+void write_picture_log_line(platform::TextFile& frame_log, int number, const PictureJob& job);
 
 }  // namespace movra

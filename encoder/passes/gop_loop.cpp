@@ -52,11 +52,7 @@ void prepare_gop(Pass& pass, const GopMode& mode, Gop& gop) {
 }
 
 void write_picture_log_lines(platform::TextFile& frame_log, const Gop& gop) {
-    for (int i = 0; i < gop.length(); ++i) {
-        if (!frame_log.write_line(frame_log_line(gop.first_picture + i, gop.jobs[i]))) {
-            throw Failure{StatusCode::frame_log_write_failed};
-        }
-    }
+    for (int i = 0; i < gop.length(); ++i) write_picture_log_line(frame_log, gop.first_picture + i, gop.jobs[i]);
 }
 
 }  // namespace

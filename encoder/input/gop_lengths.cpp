@@ -59,7 +59,7 @@ constexpr ShortGopRule short_gop_rule[] = {
 
 }  // namespace
 
-int auto_gop_length(int distance, int b_pictures, bool closed, int limit) {
+int auto_gop_lengths(int distance, int b_pictures, bool closed, int limit) {
     if (b_pictures != 1) return std::min(length_for(distance, auto_more_b), limit);
     // To end on an anchor, a closed GOP needs an odd length and an open one an even length.
     const int length = length_for(distance, auto_one_b) + closed;

@@ -40,7 +40,7 @@ GopDecision automatic_gop(const Scene& scene, bool closed, const EncSettings& se
     const int mean = scene.complexity_sum / std::min(scene.distance, limit);
     const int b_pictures = b_pictures_for(mean, settings);
     const int length =
-        scene.distance <= limit ? scene.distance : auto_gop_length(scene.distance, b_pictures, closed, limit);
+        scene.distance <= limit ? scene.distance : auto_gop_lengths(scene.distance, b_pictures, closed, limit);
     return {length, b_pictures, closed, ratio_index_of(mean)};
 }
 

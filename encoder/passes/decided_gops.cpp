@@ -35,11 +35,12 @@ GopDecision next_decision(DecidedGops& gops) {
 QuantMatrices refreshed_matrices(const Session& session, const Gop& gop) {
     const EncSettings& settings = session.settings;
     QuantMatrices matrices = settings.base_matrices;
-    int32_t mean_luma = gop_luma_sum(session.frame_tables, gop) / (int64_t{settings.geometry.luma_size} * gop.length());
-    if (settings.matrix_level > 0) return scale_quant_matrices(settings.matrix_level, mean_luma, matrices);
+    int32_t gop_mean_luma =
+        gop_luma_sum(session.frame_tables, gop) / (int64_t{settings.geometry.luma_size} * gop.length());
+    if (settings.matrix_level > 0) return scale_quant_matrices(settings.matrix_level, gop_mean_luma, matrices);
     if (!settings.adaptive_matrix_flag) return matrices;
     int32_t gop_ratio_index = gop.decision.gop_ratio_index;
-    session.extmatrix(&gop_ratio_index, &mean_luma, matrices.intra_matrix.data(), matrices.nonintra_matrix.data());
+    session.extmatrix(&gop_ratio_index, &gop_mean_luma, matrices.intra_matrix.data(), matrices.nonintra_matrix.data());
     return clamped(matrices);
 }
 

@@ -32,7 +32,7 @@ struct Gop : GopStructure {
     int index = 0;          // within the pass, from 0
     int first_picture = 0;  // the pictures of the pass before it
     PictureQuants quants;
-    BitWriter stream_headers;
+    BitWriter stream_header_bytes;
     std::vector<PictureJob> jobs;  // in coding order
 };
 

@@ -47,8 +47,8 @@ void prepare_gop(Pass& pass, const GopMode& mode, Gop& gop) {
     gop.quants = mode.choose_quants(gop);
     gop.jobs = picture_jobs(pass.session, gop);
     const int frames_shown = pass.settings.pulldown_flag ? gop.pulldown.gop_start_field_count / 2 : gop.first_picture;
-    gop.stream_headers.clear();
-    put_stream_headers(gop.stream_headers, pass.settings, gop.matrices, {frames_shown, gop.decision.closed});
+    gop.stream_header_bytes.clear();
+    put_stream_headers(gop.stream_header_bytes, pass.settings, gop.matrices, {frames_shown, gop.decision.closed});
 }
 
 void write_picture_log_lines(platform::TextFile& frame_log, const Gop& gop) {
@@ -78,7 +78,7 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
             code_pictures(setup, session.control, gop.jobs);
         }
 
-        if (pass.flags.writing_pass_flag) stream_write_gop(stream, gop.stream_headers, gop.jobs);
+        if (pass.flags.writing_pass_flag) stream_write_gop(stream, gop.stream_header_bytes, gop.jobs);
         count_gop(pass.statistics, gop, settings.frame_rate);
         pass.statistics.stream_bits = stream.stream_bits;
         mode.gop_accepted(gop);

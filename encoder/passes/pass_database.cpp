@@ -59,17 +59,18 @@ RecordReader dbs_reader(const platform::RecordFile& file) {
 }
 
 void dbs_write_gop(RecordWriter& dbs, const EncSettings& settings, const Gop& gop) {
-    BitWriter header;
-    header.putbits(gop.length(), 8);
-    header.putbits(gop.decision.b_pictures, 8);
-    header.putbits(gop.decision.closed, 8);
-    transfer_tables(gop, settings.pulldown_flag, [&](auto values, int width) { put_all(header, values, width); });
-    for (const PictureJob& job : gop.jobs) put_all<int>(header, job.source->picture_record.row_activity, 32);
+    BitWriter dbs_gop_header;
+    dbs_gop_header.putbits(gop.length(), 8);
+    dbs_gop_header.putbits(gop.decision.b_pictures, 8);
+    dbs_gop_header.putbits(gop.decision.closed, 8);
+    transfer_tables(gop, settings.pulldown_flag,
+                    [&](auto values, int width) { put_all(dbs_gop_header, values, width); });
+    for (const PictureJob& job : gop.jobs) put_all<int>(dbs_gop_header, job.source->picture_record.row_activity, 32);
     if (settings.matrices_change()) {
-        put_all<int16_t>(header, gop.matrices.intra_matrix, 16);
-        put_all<int16_t>(header, gop.matrices.nonintra_matrix, 16);
+        put_all<int16_t>(dbs_gop_header, gop.matrices.intra_matrix, 16);
+        put_all<int16_t>(dbs_gop_header, gop.matrices.nonintra_matrix, 16);
     }
-    dbs.write(header.bytes());
+    dbs.write(dbs_gop_header.bytes());
     for (const PictureJob& job : gop.jobs) dbs.write(job.context->side_info_record.bytes());
 }
 

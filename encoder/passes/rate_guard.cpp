@@ -17,10 +17,10 @@ constexpr int most_easings = 2;
 
 // What the checks have asked for since the GOP's first coding.
 struct Requests {
-    std::vector<float> factors;               // of the pictures' quantisers, in coding order
-    std::optional<std::vector<int>> limits;   // of their bytes, for the next coding only
-    int reencode_count = 0;                   // since the GOP last kept the maximum bitrate
-    std::optional<GopCoding> too_large = {};  // the latest that broke it
+    std::vector<float> picture_quant_factors;  // in coding order
+    std::optional<std::vector<int>> limits;    // of the pictures' bytes, for the next coding only
+    int reencode_count = 0;                    // since the GOP last kept the maximum bitrate
+    std::optional<GopCoding> too_large = {};   // the latest that broke it
     int easings = 0;
     int buffer_requests = 0;
     bool last_coding = false;
@@ -38,7 +38,8 @@ int picture_size_limit(const EncSettings& settings, const RateGuard& guard, cons
 void code_as_requested(Pass& pass, const RateGuard& guard, const CodingSetup& setup, Gop& gop,
                        const Requests& requests) {
     code_pictures(setup, pass.session.control, gop.jobs, [&](PictureJob& job, int position) {
-        const float quantiser = std::min(gop.quants[job.type] * requests.factors[position], max_quantiser);
+        const float quantiser =
+            std::min(gop.quants[job.type] * requests.picture_quant_factors[position], max_quantiser);
         if (guard.single_pass()) gop.quants[job.type] = quantiser;  // a raise holds for the rest of the GOP
         job.quantiser_x1000 = nint(1000 * quantiser);
         job.size_limit = picture_size_limit(pass.settings, guard, job, gop.first_picture + position);
@@ -86,11 +87,11 @@ void show_buffer_level(Display& display, const VbvState& vbv) {
 }
 
 bool vbv_rejects(Display& display, VbvState& vbv, const Gop& gop, std::span<const int> refills, Requests& requests) {
-    const int header_bits = 8 * gop.stream_headers.byte_count();
+    const int header_bits = 8 * gop.stream_header_bytes.byte_count();
     const std::vector<PictureSize> sizes = gop.picture_sizes();
-    const std::vector<float> factors_before = requests.factors;
-    const VbvVerdict verdict =
-        vbv_check_gop(vbv, gop_picture_bits(sizes, header_bits), refills, requests.factors, !requests.last_coding);
+    const std::vector<float> factors_before = requests.picture_quant_factors;
+    const VbvVerdict verdict = vbv_check_gop(vbv, gop_picture_bits(sizes, header_bits), refills,
+                                             requests.picture_quant_factors, !requests.last_coding);
     show_buffer_level(display, vbv);
     if (verdict == VbvVerdict::accept) return false;
 
@@ -98,8 +99,8 @@ bool vbv_rejects(Display& display, VbvState& vbv, const Gop& gop, std::span<cons
                      verdict == VbvVerdict::critical ? "VBV at critical level" : "underflow, fixing VBV");
     ++requests.reencode_count;
     ++requests.buffer_requests;
-    requests.last_coding =
-        !has_requests_left(gop, requests) || !any_quantiser_can_rise(gop, factors_before, requests.factors);
+    requests.last_coding = !has_requests_left(gop, requests) ||
+                           !any_quantiser_can_rise(gop, factors_before, requests.picture_quant_factors);
     if (requests.last_coding) requests.limits = vbv_picture_limits(vbv, sizes, header_bits, refills);
     return true;
 }
@@ -115,7 +116,7 @@ void report_underflow(Pass& pass, RateGuard& guard, const Gop& gop) {
 
 void code_gop_within_limits(Pass& pass, RateGuard& guard, const CodingSetup& setup, Gop& gop) {
     const std::vector<int> refills = vbv_refills(guard.vbv, gop.tables, gop.pulldown);
-    Requests requests = {.factors = std::vector<float>(gop.length(), 1), .limits = {}};
+    Requests requests = {.picture_quant_factors = std::vector<float>(gop.length(), 1), .limits = {}};
     const auto rejected = [&] {
         requests.limits.reset();
         if (!requests.last_coding && max_bitrate_rejects(pass.settings, guard, gop, requests)) return true;

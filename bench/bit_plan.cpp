@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "bench/pictures.h"
+
 namespace movra {
 namespace {
 
@@ -12,7 +14,7 @@ namespace {
 // and are then capped, which leaves the others an average that neither the last stage nor the unit steps can reach.
 void bit_plan(benchmark::State& state, int gop_length, int peak_factor, float zone_factor) {
     EncSettings settings;
-    settings.geometry = {720, 576, ChromaFormat::yuv420};
+    settings.geometry = pal;
     settings.bitrate = 8'000'000;
 
     FirstPassSizes sizes;

@@ -6,6 +6,8 @@
 
 #include "encoder/coding/mb_quant.h"
 
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 namespace {
 
@@ -13,11 +15,8 @@ namespace {
 class PictureCoder : public testing::Test {
 protected:
     PictureCoder() {
-        std::minstd_rand random;
-        for (RingSlot& source : sources) {
-            for (int plane = 0; plane < plane_count; ++plane)
-                std::generate_n(source.planes[plane], settings.geometry.plane_size(plane), std::ref(random));
-        }
+        std::mt19937 random;
+        for (RingSlot& source : sources) source.planes = noise_picture(settings.geometry, random);
     }
 
     PictureJob code(PictureType type, float quantiser, int size_limit = no_size_limit) {

@@ -9,10 +9,10 @@
 
 #include "encoder/coding/quantiser.h"
 
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 namespace {
-
-constexpr SimdLevel levels[] = {SimdLevel::mmx, SimdLevel::sse2, SimdLevel::sse3, SimdLevel::ssse3};
 
 using Exact = std::array<double, 64>;
 
@@ -74,10 +74,10 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
         const QuantMultipliers& step =
             (round % 2 ? quantisers.intra : quantisers.nonintra)[1 + round % max_quantiser_code].multipliers;
         Block<int16_t> first;
-        transform_kernels(levels[0]).forward_dct(samples.data(), 8, first);
+        transform_kernels(SimdLevel::mmx).forward_dct(samples.data(), 8, first);
         for (int i = 0; i < 64; ++i) ASSERT_NEAR(first[i] / 8.0, exact[i], 0.35) << round;
 
-        for (SimdLevel level : levels) {
+        for (SimdLevel level : supported_levels()) {
             Block<int16_t> coefficients, magnitudes;
             transform_kernels(level).forward_dct(samples.data(), 8, coefficients);
             ASSERT_EQ(coefficients, first);
@@ -88,7 +88,7 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
                 if (size <= step.dead_zone[i]) continue;
                 ASSERT_EQ(magnitudes[i], std::max((size + step.rounding[i]) * step.multiplier[i] >> 16, 1));
             }
-            ASSERT_EQ(inverse_dct(level, wild), inverse_dct(levels[0], wild));
+            ASSERT_EQ(inverse_dct(level, wild), inverse_dct(SimdLevel::mmx, wild));
         }
     }
 }

@@ -7,6 +7,8 @@
 #include "encoder/input/lossless_kernels.h"
 #include "encoder/input/yuy2_kernels.h"
 
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 namespace {
 
@@ -81,8 +83,7 @@ TEST(InputKernels, EqualTheirReferencesOnEveryLevel) {
     for (uint8_t& sample : extremes) sample = random() % 2 * 255;
     const Bytes zeros(noise.size()), full(noise.size(), 255);
 
-    for (auto level : {SimdLevel::mmx, SimdLevel::sse2, SimdLevel::sse3, SimdLevel::ssse3}) {
-        if (level > detect_simd_level()) break;
+    for (SimdLevel level : supported_levels()) {
         SCOPED_TRACE(static_cast<int>(level));
         for (const auto& [a, b] : {std::pair{noise, extremes}, {extremes, noise}, {full, zeros}, {zeros, full}}) {
             check_analysis(analysis_kernels(level), a, b);

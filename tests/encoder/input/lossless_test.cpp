@@ -7,6 +7,8 @@
 #include "encoder/input/lossless_groups.h"
 #include "tests/encoder/input/opened_source.h"
 
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 namespace {
 
@@ -71,11 +73,7 @@ TEST_F(LosslessFile, GivesBackPicturesOfEveryClassAcrossRecordsUntilItIsCutShort
     const Geometry geometry(176, 144, ChromaFormat::yuv422);
     std::mt19937 random(1);
     std::vector<Picture> pictures;
-    for (int range : {1, 2, 3, 5, 9, 17, 33, 65, 256}) {
-        Picture& picture = pictures.emplace_back(geometry);
-        for (int plane = 0; plane < plane_count; ++plane)
-            std::generate_n(picture[plane], geometry.plane_size(plane), [&] { return random() % range; });
-    }
+    for (int range : {1, 2, 3, 5, 9, 17, 33, 65, 256}) pictures.push_back(noise_picture(geometry, random, range));
     write(pictures, geometry);
     const auto read_all = [&] {
         LosslessReader reader(file, geometry);

@@ -11,6 +11,8 @@
 #include "encoder/motion/vectors.h"
 #include "tests/encoder/motion/samples.h"
 
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 namespace {
 
@@ -169,8 +171,7 @@ TEST(MotionKernels, EveryMemberOnEveryLevelEqualsItsReference) {
                                                              {either, either}, {black, white}, {white, black}};
     std::mt19937 random(1);
     const auto fill = [&](std::span<uint8_t> samples, Shape shape) {
-        fill_randomly(samples, random);
-        std::ranges::transform(samples, samples.begin(), shape);
+        std::ranges::generate(samples, [&] { return shape(random() % 256); });
     };
     for (const auto& [reference, current] : reference_and_current) {
         Samples samples;

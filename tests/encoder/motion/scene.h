@@ -4,6 +4,8 @@
 #include "encoder/base/settings.h"
 #include "tests/encoder/motion/samples.h"
 
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 
 struct Scene {
@@ -12,9 +14,7 @@ struct Scene {
         settings.simd_level = detect_simd_level();
         job.type = type;
         for (Picture* picture : {&source.planes, &forward.recon_planes, &backward.recon_planes}) {
-            for (int plane = 0; plane < plane_count; ++plane) {
-                fill_randomly(std::span((*picture)[plane], geometry.plane_size(plane)), random);
-            }
+            *picture = noise_picture(geometry, random);
         }
     }
     Scene(const Scene&) = delete;

@@ -7,10 +7,11 @@
 
 #include "tests/encoder/motion/samples.h"
 
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 namespace {
 
-constexpr Geometry pal(720, 576, ChromaFormat::yuv420);
 constexpr std::nullopt_t none = std::nullopt;
 
 TEST(Candidates, ComeFromTheNeighboursThatExistAndFit) {

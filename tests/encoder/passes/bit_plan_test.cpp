@@ -17,7 +17,7 @@ using testing::ElementsAre;
 using testing::FieldsAre;
 
 GopSize gop_of(int frames, int bits, int luma = 100, float zone_factor = 1) {
-    return {frames, bits, zone_factor, 1, int64_t{luma} * frames * 720 * 576};
+    return {frames, bits, zone_factor, 1, int64_t{luma} * frames * pal.luma_size};
 }
 
 BitPlan plan_for(const EncSettings& settings, const std::vector<GopSize>& gops) {

@@ -6,6 +6,8 @@
 
 #include "encoder/passes/pulldown.h"
 
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 namespace {
 
@@ -35,7 +37,7 @@ TEST(GopTables, ClosedAndOpenGopsHaveTheirLayouts) {
         expected.length = static_cast<int>(types.size());
         for (int k = 0; k < expected.length; ++k) {
             expected.gop_order[k] = closed ? numbers[k] : k + 1;
-            expected.gop_type[k] = PictureType(std::string("-IPB").find(types[k]));
+            expected.gop_type[k] = type_of(types[k]);
             expected.gop_display_offset[k] = closed ? k : numbers[k];
         }
         EXPECT_TRUE(build_gop_tables({expected.length, b_pictures, closed}) == expected) << types;

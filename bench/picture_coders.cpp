@@ -6,6 +6,8 @@
 
 #include "encoder/coding/picture_coder.h"
 
+#include "bench/pictures.h"
+
 namespace movra {
 namespace {
 
@@ -27,7 +29,7 @@ RingSlot source_picture(const Geometry& geometry, int time) {
 
 void picture(benchmark::State& state) {
     EncSettings settings;
-    settings.geometry = {720, 576, ChromaFormat::yuv420};
+    settings.geometry = pal;
     settings.simd_level = detect_simd_level();
     settings.encoder_profile = static_cast<EncoderProfile>(state.range(1));
     Workers workers(0);

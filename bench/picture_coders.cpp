@@ -4,9 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "encoder/coding/picture_coder.h"
-
 #include "bench/pictures.h"
+#include "encoder/coding/picture_coder.h"
 
 namespace movra {
 namespace {

@@ -83,7 +83,7 @@ int run_displayed(const GivenSettings& given, const RunControl& control, RunDisp
     if (result.app_state == AppState::none) {
         ending.report_status(result.failure);
     } else {
-        if (result.app_state == AppState::abort) ending.show_error_short(" " + result.failure.message());
+        if (result.app_state == AppState::abort) ending.show_error_short(' ' + result.failure.message());
         ending.wait(result.app_state, given.wait_seconds);
         ending.shut_down_if([&] { return display.shutdown_flag(); });
     }

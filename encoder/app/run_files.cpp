@@ -1,8 +1,7 @@
 #include "encoder/app/run_files.h"
 
-#include "platform/paths.h"
-
 #include "encoder/passes/frame_log.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
-
 #include "encoder/base/fields.h"
+#include "platform/text.h"
 
 namespace movra {
 

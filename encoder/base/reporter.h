@@ -4,12 +4,11 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "encoder/base/display.h"
 #include "platform/text_file.h"
-
-#include <string>
 
 namespace movra {
 

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "encoder/base/geometry.h"
+#include "encoder/base/gop_decision.h"
 #include "encoder/base/mpeg2.h"
 #include "encoder/base/simd_level.h"
 #include "platform/system.h"
-
-#include "encoder/base/gop_decision.h"
 
 namespace movra {
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "encoder/coding/macroblock_trial.h"
-
 #include "encoder/motion/vectors.h"
 
 namespace movra {

@@ -1,11 +1,10 @@
 // The frame log: a line for every picture that a rate-controlled pass writes.
 #pragma once
 
-#include "encoder/base/thread_context.h"
-
-#include "platform/text_file.h"
-
 #include <filesystem>
+
+#include "encoder/base/thread_context.h"
+#include "platform/text_file.h"
 
 namespace movra {
 

@@ -1,8 +1,7 @@
 #include "encoder/passes/gop_tables.h"
 
-#include <vector>
-
 #include <algorithm>
+#include <vector>
 
 namespace movra {
 namespace {

@@ -6,7 +6,6 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
-
 #include <algorithm>
 
 namespace movra {

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "encoder/coding/mb_quant.h"
-
 #include "tests/encoder/fixtures.h"
 
 namespace movra {

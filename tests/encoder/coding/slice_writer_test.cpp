@@ -8,9 +8,8 @@
 
 #include "encoder/coding/headers.h"
 #include "encoder/coding/macroblock_view.h"
-#include "tests/support/mpeg2_decoder.h"
-
 #include "encoder/motion/vectors.h"
+#include "tests/support/mpeg2_decoder.h"
 
 namespace movra {
 namespace {

@@ -8,7 +8,6 @@
 #include <random>
 
 #include "encoder/coding/quantiser.h"
-
 #include "tests/encoder/fixtures.h"
 
 namespace movra {

@@ -6,7 +6,6 @@
 #include "encoder/input/analysis_kernels.h"
 #include "encoder/input/lossless_kernels.h"
 #include "encoder/input/yuy2_kernels.h"
-
 #include "tests/encoder/fixtures.h"
 
 namespace movra {

@@ -5,9 +5,8 @@
 
 #include "encoder/input/lossless_file.h"
 #include "encoder/input/lossless_groups.h"
-#include "tests/encoder/input/opened_source.h"
-
 #include "tests/encoder/fixtures.h"
+#include "tests/encoder/input/opened_source.h"
 
 namespace movra {
 namespace {

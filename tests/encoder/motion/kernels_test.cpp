@@ -9,9 +9,8 @@
 #include "encoder/motion/halfpel_kernels.h"
 #include "encoder/motion/sad_kernels.h"
 #include "encoder/motion/vectors.h"
-#include "tests/encoder/motion/samples.h"
-
 #include "tests/encoder/fixtures.h"
+#include "tests/encoder/motion/samples.h"
 
 namespace movra {
 namespace {

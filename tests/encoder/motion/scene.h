@@ -2,9 +2,8 @@
 #pragma once
 
 #include "encoder/base/settings.h"
-#include "tests/encoder/motion/samples.h"
-
 #include "tests/encoder/fixtures.h"
+#include "tests/encoder/motion/samples.h"
 
 namespace movra {
 

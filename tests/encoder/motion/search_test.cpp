@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "tests/encoder/motion/samples.h"
-
 #include "tests/encoder/fixtures.h"
+#include "tests/encoder/motion/samples.h"
 
 namespace movra {
 namespace {

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "encoder/passes/pulldown.h"
-
 #include "tests/encoder/fixtures.h"
 
 namespace movra {

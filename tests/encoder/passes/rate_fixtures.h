@@ -6,7 +6,6 @@
 
 #include "encoder/base/settings.h"
 #include "encoder/passes/first_pass_sizes.h"
-
 #include "tests/encoder/fixtures.h"
 
 namespace movra {

@@ -26,13 +26,23 @@ struct Requests {
     bool last_coding = false;
 };
 
+// With these bytes any picture can still be recognised.
+int decent_bytes(const EncSettings& settings) { return level_vbv_bytes(settings.mpeg_level_code) / 16; }
+
+// The plan and the window shrink neighbours in proportion. A small picture, which was `bytes` long, is spared: it has
+// little to give, and a black one could only turn into a bare, grey one.
+int sparing(const EncSettings& settings, int limit, int bytes) {
+    return std::max(limit, std::min(bytes, decent_bytes(settings)));
+}
+
 int picture_size_limit(const EncSettings& settings, const RateGuard& guard, const PictureJob& job, int picture) {
     const int vbv_bytes = level_vbv_bytes(settings.mpeg_level_code);
     const int limit = settings.unlimited_pictures ? no_size_limit : vbv_bytes * 3 / 4;
     if (guard.single_pass() || settings.novbv_flag) return limit;
-    if (job.type != PictureType::b) return std::min(limit, guard.picture_limit_table[picture]);
-    // What its anchors leave of the buffer, but never so little that it couldn't be coded decently.
-    return std::clamp(vbv_bytes - job.forward->picture_bytes() - job.backward->picture_bytes(), vbv_bytes / 16, limit);
+    if (job.type != PictureType::b)
+        return std::min(limit, sparing(settings, guard.picture_limit_table[picture], job.context->pass1_picture_bytes));
+    const int left_by_anchors = vbv_bytes - job.forward->picture_bytes() - job.backward->picture_bytes();
+    return std::clamp(left_by_anchors, decent_bytes(settings), limit);
 }
 
 void code_as_requested(Pass& pass, const RateGuard& guard, const CodingSetup& setup, Gop& gop,
@@ -68,11 +78,15 @@ bool has_requests_left(const Gop& gop, const Requests& requests) {
     return requests.buffer_requests < requests_per_picture * gop.length();
 }
 
-bool window_rejects(const RateGuard& guard, const Gop& gop, Requests& requests) {
+bool window_rejects(const EncSettings& settings, const RateGuard& guard, const Gop& gop, Requests& requests) {
     if (!guard.single_pass() || gop.quants.exhausted() || !has_requests_left(gop, requests)) return false;
-    requests.limits = anchor_window_limits(guard.window, gop.picture_sizes(), guard.vbv.vbv_size / 8);
-    requests.buffer_requests += requests.limits.has_value();
-    return requests.limits.has_value();
+    const std::vector<PictureSize> sizes = gop.picture_sizes();
+    requests.limits = anchor_window_limits(guard.window, sizes, guard.vbv.vbv_size / 8);
+    if (!requests.limits) return false;
+    for (int i = 0; i < gop.length(); ++i)
+        (*requests.limits)[i] = sparing(settings, (*requests.limits)[i], sizes[i].bytes);
+    ++requests.buffer_requests;
+    return true;
 }
 
 bool any_quantiser_can_rise(const Gop& gop, std::span<const float> before, std::span<const float> after) {
@@ -121,7 +135,7 @@ void code_gop_within_limits(Pass& pass, RateGuard& guard, const CodingSetup& set
         requests.limits.reset();
         if (!requests.last_coding && max_bitrate_rejects(pass.settings, guard, gop, requests)) return true;
         if (pass.settings.novbv_flag) return false;
-        if (!requests.last_coding && window_rejects(guard, gop, requests)) return true;
+        if (!requests.last_coding && window_rejects(pass.settings, guard, gop, requests)) return true;
         return vbv_rejects(pass.display, guard.vbv, gop, refills, requests);
     };
     do {

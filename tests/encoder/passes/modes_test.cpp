@@ -71,6 +71,17 @@ TEST(Modes, TheWindowShrinksNeighboursThatOverfillTheBufferTogether) {
     EXPECT_GT(bytes, decoded.vbv_bits / 8 * 0.8);
 }
 
+TEST(Modes, ABlackPictureBesideHugeOnesStaysBlack) {
+    for (const char* mode : {"*CQ_MAXBITRATE 6", "*BITRATE 15000"}) {
+        // A first frame that can't be fetched is black.
+        Encode encode({.width = 352, .height = 288, .frames = 3, .noise = 255, .failing = {0}},
+                      std::string("*PROFILE fast\n*GOP 3 1\n*MAXBITRATE 15000\n") + mode);
+        encode.session.settings.frame_rate = 1;
+        ASSERT_EQ(encode.run(), StatusCode::success);
+        EXPECT_EQ(encode.reconstructed[0].luma()[0], black[0]) << mode;
+    }
+}
+
 TEST(Modes, ARateThatCannotBeKeptEndsWithAWarning) {
     Encode encode({.width = 352, .height = 288, .frames = 200},
                   "*PROFILE fast\n*GOP 1 0\n*CQ_MAXBITRATE 31\n*MAXBITRATE 1");

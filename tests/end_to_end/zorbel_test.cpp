@@ -141,11 +141,11 @@ TEST_F(ZorbelBatch, ExportsSoundAsItIs) {
     EXPECT_EQ(sound_after({form->CheckBox21, form->Button38}, {left}, "Zorbel_a.avi.avs.wav").rate, 44100);
 }
 
-TEST_F(ZorbelBatch, ShowsMediaInfo) {
-    add_video("a.avi");
+TEST_F(ZorbelBatch, ShowsMediaInfoWhateverTheNames) {
+    for (const char* name : {"Größe.avi", "Latin \xE9.avi"}) add_video(name);
     choose(form->Button45, videos);
     click(form->Button46);
-    EXPECT_THAT(text(form->Memo3), AllOf(HasSubstr("a.avi"), HasSubstr("320 pixels")));
+    EXPECT_THAT(text(form->Memo3), AllOf(HasSubstr("Größe.avi"), HasSubstr("320 pixels"), HasSubstr("not UTF-8")));
 }
 
 }  // namespace

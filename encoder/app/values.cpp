@@ -1,8 +1,9 @@
 #include "encoder/app/values.h"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
+
+#include "platform/text.h"
 
 namespace movra {
 namespace {
@@ -15,10 +16,9 @@ std::string_view from_first_word(std::string_view text) {
 
 double number_of(std::string_view word) {
     if (word.starts_with('+')) word.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.begin(), word.end(), value);
-    if (error != std::errc() || end != word.end() || !std::isfinite(value)) throw Unreadable{};
-    return value;
+    const auto value = platform::parse_number<double>(word);
+    if (!value || !std::isfinite(*value)) throw Unreadable{};
+    return *value;
 }
 
 }  // namespace

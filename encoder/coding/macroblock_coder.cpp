@@ -150,19 +150,27 @@ void record_decisions(const Site& site, const CodedMacroblock& coded) {
     if (coded.motion.backward == MotionVector{}) record.side_bwd_halfpel = {};
 }
 
+void code_macroblock(const PictureCoding& picture, SliceWriter& writer, int index, std::array<Trial, 2>& trials) {
+    // Noise at a fine quantiser can be too much for a decoder; such a macroblock gets a coarser code of its own.
+    for (int code = picture.quantiser_codes[index];; ++code) {
+        const Site site(picture, writer, index, code);
+        Trial& trial = decide(site, trials);
+        if (code < max_quantiser_code && writer.is_too_long(trial.coded)) continue;
+
+        if (picture.pass.side_info_flag) record_decisions(site, trial.coded);
+        if (picture.job.type != PictureType::b || picture.pass.reconstruct_b_pictures) reconstruct(site, trial);
+        return writer.put_macroblock(trial.coded);
+    }
+}
+
 }  // namespace
 
 void code_macroblock_row(const PictureCoding& picture, int row) {
-    const int mb_width = picture.syntax.mb_width;
-    const bool reconstructs = picture.job.type != PictureType::b || picture.pass.reconstruct_b_pictures;
-    SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, picture.quantiser_codes[row * mb_width]);
+    const int first = row * picture.syntax.mb_width;
+    SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, picture.quantiser_codes[first]);
     std::array<Trial, 2> trials;
-    for (int column = 0; column < mb_width; ++column) {
-        const Site site(picture, writer, row, column);
-        Trial& trial = decide(site, trials);
-        if (picture.pass.side_info_flag) record_decisions(site, trial.coded);
-        if (reconstructs) reconstruct(site, trial);
-        writer.put_macroblock(trial.coded);
+    for (int index = first; index < first + picture.syntax.mb_width; ++index) {
+        code_macroblock(picture, writer, index, trials);
     }
 }
 

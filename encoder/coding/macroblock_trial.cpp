@@ -60,14 +60,14 @@ int sad_to_source(const Site& site, BlockPlace place, const Block<uint8_t>& bloc
 
 }  // namespace
 
-Site::Site(const PictureCoding& of, const SliceWriter& written_by, int row, int column)
+Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macroblock, int code)
     : picture(of),
       writer(written_by),
-      index(row * geometry().mb_width + column),
-      at{16 * column, 16 * row},
+      index(macroblock),
+      at(geometry().mb_position(index)),
       record(picture.job.context->macroblocks[index]),
       source(picture.job.source->planes, geometry(), at),
-      quantiser_code(picture.quantiser_codes[index]),
+      quantiser_code(code),
       step(picture.quantisers.nonintra[quantiser_code].step[0]),
       lambda(lambda_weights[static_cast<int>(picture.job.type)] * step * step * cost_per_squared_sample / (16 * 16)) {}
 

@@ -8,7 +8,7 @@ namespace movra {
 
 // One macroblock of a picture that is being coded.
 struct Site {
-    Site(const PictureCoding& of, const SliceWriter& written_by, int row, int column);
+    Site(const PictureCoding& of, const SliceWriter& written_by, int macroblock, int code);
 
     const Geometry& geometry() const { return picture.settings.geometry; }
     EncoderProfile profile() const { return picture.settings.encoder_profile; }

@@ -1,6 +1,7 @@
 #include "encoder/coding/slice_writer.h"
 
 #include <bit>
+#include <utility>
 
 namespace movra {
 namespace {
@@ -70,6 +71,24 @@ void SliceWriter::put_header(auto& bits, const CodedMacroblock& macroblock, uint
     }
 }
 
+void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool intra) const {
+    const CoefficientTable& table = syntax_.coefficient_table(intra);
+    int next_index = intra ? 1 : 0;
+    for (const auto& [index, level] : block.coefficients()) {
+        const int run = index - next_index, magnitude = std::abs(level),
+                  length = table.bits(run, table.column(magnitude));
+        if (index == 0 && magnitude == 1) {
+            bits.putbits(0b10 | (level < 0), 2);  // no end of block can come first, so its code is free
+        } else if (length == table.escape_length) {
+            bits.putbits((coefficient_escape.code << 6 | run) << 12 | (level & 0xFFF), length);
+        } else {
+            bits.putbits(table.code(run, magnitude) << 1 | (level < 0), length);
+        }
+        next_index = index + 1;
+    }
+    put_vlc(bits, table.end_of_block);
+}
+
 int SliceWriter::overhead_bits(const CodedMacroblock& macroblock) const {
     if (skips(macroblock)) return 0;
     // A macroblock that interrupts a run of skipped ones splits one address increment into two.
@@ -83,6 +102,21 @@ int SliceWriter::overhead_bits(const CodedMacroblock& macroblock) const {
     return counter.bits;
 }
 
+bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
+    constexpr int longest_block = 768, never_too_many = 24;  // coefficients a block, even if each is an escape
+    size_t count = 0;
+    for (int block = 0; block < syntax_.block_count; ++block) {
+        if (macroblock.is_coded(block)) count += macroblock.blocks[block].coefficients().size();
+    }
+    if (std::cmp_less_equal(count, never_too_many * syntax_.block_count)) return false;
+
+    BitCounter counter{overhead_bits(macroblock)};
+    for (int block = 0; block < syntax_.block_count; ++block) {
+        if (macroblock.is_coded(block)) put_coefficients(counter, macroblock.blocks[block], macroblock.intra);
+    }
+    return counter.bits > longest_block * syntax_.block_count;
+}
+
 void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
     const uint8_t type = macroblock_type(macroblock);
     if (skips(macroblock)) {
@@ -94,7 +128,7 @@ void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
         for (int block = 0; block < syntax_.block_count; ++block) {
             const int plane = plane_of_block(block);
             if (macroblock.intra) put_dc(bits_, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
-            if (macroblock.is_coded(block)) put_coefficients(macroblock.blocks[block], macroblock.intra);
+            if (macroblock.is_coded(block)) put_coefficients(bits_, macroblock.blocks[block], macroblock.intra);
         }
     }
 
@@ -103,24 +137,6 @@ void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
     vector_predictors_.advance(syntax_.type, type, macroblock.motion.forward, macroblock.motion.backward);
     previous_motion_ = macroblock.intra ? std::nullopt : std::optional(macroblock.motion);
     ++column_;
-}
-
-void SliceWriter::put_coefficients(const CodedBlock& block, bool intra) {
-    const CoefficientTable& table = syntax_.coefficient_table(intra);
-    int next_index = intra ? 1 : 0;
-    for (const auto& [index, level] : block.coefficients()) {
-        const int run = index - next_index, magnitude = std::abs(level),
-                  length = table.bits(run, table.column(magnitude));
-        if (index == 0 && magnitude == 1) {
-            bits_.putbits(0b10 | (level < 0), 2);  // no end of block can come first, so its code is free
-        } else if (length == table.escape_length) {
-            bits_.putbits((coefficient_escape.code << 6 | run) << 12 | (level & 0xFFF), length);
-        } else {
-            bits_.putbits(table.code(run, magnitude) << 1 | (level < 0), length);
-        }
-        next_index = index + 1;
-    }
-    put_vlc(bits_, table.end_of_block);
 }
 
 CodedMacroblock bare_macroblock(const PictureSyntax& syntax, int quantiser_code) {

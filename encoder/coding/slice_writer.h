@@ -61,6 +61,9 @@ public:
     // Its bits without those of the run-level codes, which the block coder counts.
     int overhead_bits(const CodedMacroblock& macroblock) const;
 
+    // Whether it takes more than the 768 bits a block that clause 8.2 allows.
+    bool is_too_long(const CodedMacroblock& macroblock) const;
+
     void put_macroblock(const CodedMacroblock& macroblock);
 
     // Of the macroblock before, when the slice has one and it is not intra. Repeating it costs the fewest bits.
@@ -70,7 +73,7 @@ private:
     using DcPredictors = std::array<int, plane_count>;
 
     void put_header(auto& bits, const CodedMacroblock& macroblock, uint8_t type) const;
-    void put_coefficients(const CodedBlock& block, bool intra);
+    void put_coefficients(auto& bits, const CodedBlock& block, bool intra) const;
 
     BitWriter& bits_;
     const PictureSyntax& syntax_;

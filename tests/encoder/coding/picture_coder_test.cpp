@@ -44,10 +44,18 @@ protected:
 
 TEST_F(PictureCoder, SizeFallsWithEveryFractionOfTheQuantiser) {
     int previous = no_size_limit;
-    for (float quantiser = min_quantiser; quantiser <= max_quantiser; quantiser += 0.25f) {
+    for (float quantiser = 3; quantiser <= max_quantiser; quantiser += 0.25f) {
         const int bytes = code(PictureType::i, quantiser).context->picture_bytes();
         ASSERT_LT(bytes, previous) << quantiser;
         previous = bytes;
+    }
+}
+
+TEST_F(PictureCoder, MacroblocksOfNoiseKeepTheLimitOnTheirBits) {
+    for (PictureType type : {PictureType::i, PictureType::p}) {
+        const int bits = code(type, min_quantiser).context->picture_bits() / settings.geometry.mb_count;
+        EXPECT_LE(bits, 4608);
+        EXPECT_GT(bits, 3000);
     }
 }
 

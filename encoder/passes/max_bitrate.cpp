@@ -1,7 +1,5 @@
 #include "encoder/passes/max_bitrate.h"
 
-#include "encoder/base/quantiser_scale.h"
-
 namespace movra {
 namespace {
 
@@ -55,20 +53,6 @@ bool limit_max_bitrate(PictureQuants& quants, int64_t gop_bitrate, int reencode_
 bool limit_max_bitrate_single_pass(PictureQuants& quants, int64_t gop_bitrate, int reencode_count,
                                    const EncSettings& settings) {
     return raise_quants<double>(quants, gop_bitrate, reencode_count, settings, largest_single_pass_raise(quants));
-}
-
-std::optional<PictureQuants> ease_overshoot(const GopCoding& too_large, const GopCoding& within, int max_bitrate) {
-    constexpr float lowest_share = 0.8f, aimed_share = 0.95f;
-    if (within.gop_bitrate >= lowest_share * max_bitrate) return std::nullopt;
-    // Between the two, the logarithm of the size is taken to be a straight line over that of the step.
-    const float large = too_large.gop_bitrate;
-    const float way = std::log(large / (aimed_share * max_bitrate)) / std::log(large / within.gop_bitrate);
-    PictureQuants quants = too_large.quants;
-    for (PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
-        const float raise = quantiser_scale(within.quants[type]) / quantiser_scale(quants[type]);
-        quants[type] = scaled_quantiser(quants[type], std::pow(raise, way));
-    }
-    return quants;
 }
 
 }  // namespace movra

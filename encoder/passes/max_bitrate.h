@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "encoder/base/settings.h"
 #include "encoder/passes/picture_quants.h"
@@ -16,15 +15,5 @@ bool limit_max_bitrate(PictureQuants& quants, int64_t gop_bitrate, int reencode_
 // The same, in steps that get smaller as the quantisers get coarser.
 bool limit_max_bitrate_single_pass(PictureQuants& quants, int64_t gop_bitrate, int reencode_count,
                                    const EncSettings& settings);
-
-struct GopCoding {
-    PictureQuants quants;
-    int64_t gop_bitrate;
-};
-
-// The limiters take a GOP's size to fall as its quantisers rise. That of grain falls several times faster, and one
-// raise can leave a quarter of the maximum. When `within` has come out that far down, these are quantisers between it
-// and the coding that was `too_large`.
-std::optional<PictureQuants> ease_overshoot(const GopCoding& too_large, const GopCoding& within, int max_bitrate);
 
 }  // namespace movra

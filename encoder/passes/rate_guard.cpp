@@ -13,14 +13,14 @@ namespace {
 
 // The window and the VBV check together may ask for this many codings for each picture of a GOP.
 constexpr int requests_per_picture = 4;
-constexpr int most_easings = 2;
+constexpr int most_easings = 3;
 
 // What the checks have asked for since the GOP's first coding.
 struct Requests {
     std::vector<float> picture_quant_factors;  // in coding order
     std::optional<std::vector<int>> limits;    // of the pictures' bytes, for the next coding only
     int reencode_count = 0;                    // since the GOP last kept the maximum bitrate
-    std::optional<GopCoding> too_large = {};   // the latest that broke it
+    std::optional<RateAim> aim = {};
     int easings = 0;
     int buffer_requests = 0;
     bool last_coding = false;
@@ -61,17 +61,21 @@ void code_as_requested(Pass& pass, const RateGuard& guard, const CodingSetup& se
 bool max_bitrate_rejects(const EncSettings& settings, const RateGuard& guard, Gop& gop, Requests& requests) {
     const auto limiter = guard.single_pass() ? limit_max_bitrate_single_pass : limit_max_bitrate;
     const GopCoding coding = {gop.quants, gop.gop_bitrate(settings.frame_rate)};
-    if (limiter(gop.quants, coding.gop_bitrate, requests.reencode_count, settings)) {
-        ++requests.reencode_count;
-        requests.too_large = coding;
-        return true;
-    }
-    requests.reencode_count = 0;
-    if (!requests.too_large || requests.buffer_requests > 0 || requests.easings == most_easings) return false;
-    const std::optional<PictureQuants> eased = ease_overshoot(*requests.too_large, coding, settings.max_bitrate);
-    requests.easings += eased.has_value();
-    gop.quants = eased.value_or(gop.quants);
-    return eased.has_value();
+    const bool rejected = limiter(gop.quants, coding.gop_bitrate, requests.reencode_count, settings);
+    requests.reencode_count = rejected ? requests.reencode_count + 1 : 0;
+    if (rejected) requests.aim = aim_at_maximum(coding, settings.max_bitrate);
+    return rejected;
+}
+
+// Not once the buffer has asked for less.
+bool overshoot_rejects(const EncSettings& settings, Gop& gop, Requests& requests) {
+    if (!requests.aim || requests.buffer_requests > 0 || requests.easings == most_easings) return false;
+    const std::optional<PictureQuants> eased =
+        ease_overshoot(*requests.aim, {gop.quants, gop.gop_bitrate(settings.frame_rate)});
+    if (!eased) return false;
+    ++requests.easings;
+    gop.quants = *eased;
+    return true;
 }
 
 bool has_requests_left(const Gop& gop, const Requests& requests) {
@@ -130,10 +134,12 @@ void report_underflow(Pass& pass, RateGuard& guard, const Gop& gop) {
 
 void code_gop_within_limits(Pass& pass, RateGuard& guard, const CodingSetup& setup, Gop& gop) {
     const std::vector<int> refills = vbv_refills(guard.vbv, gop.tables, gop.pulldown);
-    Requests requests = {.picture_quant_factors = std::vector<float>(gop.length(), 1), .limits = {}};
+    Requests requests = {
+        .picture_quant_factors = std::vector<float>(gop.length(), 1), .limits = {}, .aim = guard.planned_aim};
     const auto rejected = [&] {
         requests.limits.reset();
         if (!requests.last_coding && max_bitrate_rejects(pass.settings, guard, gop, requests)) return true;
+        if (overshoot_rejects(pass.settings, gop, requests)) return true;
         if (pass.settings.novbv_flag) return false;
         if (!requests.last_coding && window_rejects(pass.settings, guard, gop, requests)) return true;
         return vbv_rejects(pass.display, guard.vbv, gop, refills, requests);

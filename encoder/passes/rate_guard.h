@@ -5,6 +5,7 @@
 
 #include "encoder/coding/picture_coder.h"
 #include "encoder/passes/anchor_window.h"
+#include "encoder/passes/overshoot.h"
 #include "encoder/passes/pass.h"
 #include "encoder/passes/vbv.h"
 
@@ -21,6 +22,7 @@ struct RateGuard {
     VbvState vbv;
     AnchorWindow window;
     std::vector<int> picture_limit_table;
+    std::optional<RateAim> planned_aim;  // of the coming GOP
     bool underflow_reported = false;
 };
 

@@ -82,6 +82,17 @@ PictureQuants steered_quants(const Pass& pass, Steering& steering, const Gop& go
     return set_picture_quants(base, pass.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
 }
 
+// Bits that the GOPs before have overspent are not due to this one.
+std::optional<RateAim> planned_aim(const Pass& pass, const BitPlan& plan, const Gop& gop) {
+    const EncSettings& settings = pass.settings;
+    const auto bitrate = [&](int64_t bits) { return truncated<int64_t>(bits * settings.frame_rate / gop.length()); };
+    const int64_t before = gop.index > 0 ? plan.planned_bits_cum[gop.index - 1] : 0;
+    const int64_t due = plan.planned_bits_cum[gop.index] - std::max(before, pass.statistics.stream_picture_bits);
+    const GopCoding first_pass = {constant_quants(settings.cq_value, settings.p_factor, settings.b_factor),
+                                  bitrate(pass.session.first_pass_sizes.gops[gop.index].gop_pass1_bits)};
+    return aim_at_plan(first_pass, bitrate(due));
+}
+
 void learn_from_gop(const FirstPassSizes& sizes, Steering& steering, const Gop& gop) {
     const float bits = gop.picture_bits();
     const float average_bits = static_cast<float>(steering.plan.planned_bits_total) / sizes.gops.size();
@@ -130,6 +141,10 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     RecordedGops gops(pass);
     RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
     Steering steering = {std::move(plan.bits)};
+    const auto choose_quants = [&](const Gop& gop) {
+        guard.planned_aim = planned_aim(pass, steering.plan, gop);
+        return steered_quants(pass, steering, gop);
+    };
     const auto gop_accepted = [&](const Gop& gop) {
         learn_from_gop(pass.session.first_pass_sizes, steering, gop);
         if (gops.read_ahead_thread) gops.read_ahead_thread->wait();
@@ -138,7 +153,7 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     run_gop_loop(pass, {.label = "pass 2",
                         .time_field = Control::second_time,
                         .take_gop = [&](Gop& gop) { take_recorded_gop(gops, gop); },
-                        .choose_quants = [&](const Gop& gop) { return steered_quants(pass, steering, gop); },
+                        .choose_quants = choose_quants,
                         .guard = &guard,
                         .gop_accepted = gop_accepted});
     return gops.intake.record;

@@ -32,6 +32,7 @@ TEST(Modes, TwoPassesReachTheirAverageOnGrainThatTheModelDoesNotKnow) {
         Encode encode({.frames = 400, .noise = 14}, std::string("*PROGRESSIVE\n*BITRATE 60\n*MAXBITRATE ") + maximum);
         ASSERT_EQ(encode.run(), StatusCode::success);
         EXPECT_NEAR(encode.kbit_per_second(), 60, 60 * 0.06) << maximum;
+        EXPECT_GT(encode.gops[0].gop_bitrate, 0.6 * 60'000) << "nothing is known of the model's error yet";
     }
 }
 

@@ -1,5 +1,5 @@
 // The plan of a second pass over 200,000 frames, for an ordinary film and for one that takes the most iterations.
-#include "encoder/passes/bit_plan.h"
+#include "encoder/rate/bit_plan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "encoder/passes/matrix_scaling.h"
+#include "encoder/rate/matrix_scaling.h"
 
 namespace movra {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "encoder/base/gop_decision.h"
 #include "encoder/base/thread_context.h"
-#include "encoder/passes/first_pass_sizes.h"
-#include "encoder/passes/gop_tables.h"
-#include "encoder/passes/picture_quants.h"
-#include "encoder/passes/pulldown.h"
+#include "encoder/rate/first_pass_sizes.h"
+#include "encoder/rate/gop_tables.h"
+#include "encoder/rate/picture_quants.h"
+#include "encoder/rate/pulldown.h"
 
 namespace movra {
 

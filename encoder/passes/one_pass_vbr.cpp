@@ -4,10 +4,10 @@
 #include "encoder/base/numbers.h"
 #include "encoder/passes/decided_gops.h"
 #include "encoder/passes/gop_loop.h"
-#include "encoder/passes/one_pass_model.h"
-#include "encoder/passes/one_pass_steering.h"
 #include "encoder/passes/picture_scheduler.h"
 #include "encoder/passes/progress.h"
+#include "encoder/rate/one_pass_model.h"
+#include "encoder/rate/one_pass_steering.h"
 
 namespace movra {
 namespace {

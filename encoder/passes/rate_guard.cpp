@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "encoder/base/numbers.h"
-#include "encoder/passes/max_bitrate.h"
 #include "encoder/passes/picture_scheduler.h"
+#include "encoder/rate/max_bitrate.h"
 
 namespace movra {
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "encoder/coding/picture_coder.h"
-#include "encoder/passes/anchor_window.h"
-#include "encoder/passes/overshoot.h"
 #include "encoder/passes/pass.h"
-#include "encoder/passes/vbv.h"
+#include "encoder/rate/anchor_window.h"
+#include "encoder/rate/overshoot.h"
+#include "encoder/rate/vbv.h"
 
 namespace movra {
 

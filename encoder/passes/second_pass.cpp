@@ -4,12 +4,12 @@
 
 #include "encoder/base/fields.h"
 #include "encoder/base/numbers.h"
-#include "encoder/passes/average_bitrate.h"
 #include "encoder/passes/gop_loop.h"
-#include "encoder/passes/model_error.h"
 #include "encoder/passes/pass_database.h"
 #include "encoder/passes/pass_database_picture.h"
-#include "encoder/passes/picture_limits.h"
+#include "encoder/rate/average_bitrate.h"
+#include "encoder/rate/model_error.h"
+#include "encoder/rate/picture_limits.h"
 
 namespace movra {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "encoder/passes/bit_plan.h"
 #include "encoder/passes/pass.h"
+#include "encoder/rate/bit_plan.h"
 
 namespace movra {
 

@@ -1,0 +1,39 @@
+// Holds the second pass to its plan: the drift of the bits spent corrects each GOP's planned quantiser.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "encoder/rate/bit_plan.h"
+
+namespace movra {
+
+// The latest correction factors.
+template <int size>
+struct CorrectionRing {
+    CorrectionRing() { factors.fill(1); }
+
+    std::array<float, size> factors;
+    int position = 0;
+};
+
+struct AverageBitrateControl {
+    CorrectionRing<10> correction_ring_short;  // fewer entries count towards the end of the pass
+    CorrectionRing<40> correction_ring_40;
+    CorrectionRing<200> correction_ring_200;
+    float correction_mean_short = 1;
+    float correction_mean_40 = 1;
+};
+
+struct AverageAdjustment {
+    float base;                           // the GOP's base quantiser, not yet limited to 1..31
+    std::optional<float> replan_percent;  // the change of the total, when unspent bits were given up
+};
+
+// Once for every GOP, before it is coded. `spent_bits` are the picture bits of the GOPs before it, and `frames_left`
+// includes it.
+AverageAdjustment adjust_average_bitrate(AverageBitrateControl& control, BitPlan& plan, int gop, int64_t spent_bits,
+                                         int frames_left, int mb_count);
+
+}  // namespace movra

@@ -1,0 +1,266 @@
+#include "encoder/rate/bit_plan.h"
+
+#include <ranges>
+#include <span>
+
+#include "encoder/base/numbers.h"
+
+namespace movra {
+namespace {
+
+// Scaling stops at these targets. The largest is beyond every real GOP and leaves room for a last step.
+constexpr int smallest_target = 1;
+constexpr int largest_target = 1 << 30;
+constexpr int beyond_every_target = std::numeric_limits<int>::max();
+
+constexpr int most_stage_iterations = 10'000;
+constexpr size_t longest_unit_stride = 999;
+constexpr int most_unit_passes = 100'001;
+
+// The GOPs' targets on their way to the average bitrate.
+struct Allocation {
+    int64_t gop_rate(int bits, int frames) const { return nint<int64_t>(bits * (frame_rate / frames)); }
+    int64_t average_of(int64_t bits) const {
+        return nint<int64_t>(static_cast<long double>(bits) * frame_rate / frame_count);
+    }
+
+    // +1 when an average has to rise, -1 when it has to fall.
+    int way_from(int64_t bitrate) const { return (bitrate < target_bitrate) - (bitrate > target_bitrate); }
+    int way() const { return way_from(average); }
+
+    void add_to_total(int64_t bits) {
+        total_bits += bits;
+        average = average_of(total_bits);
+    }
+
+    std::span<const GopSize> gops;
+    double frame_rate;
+    int target_bitrate;
+    std::vector<bool> gop_fixed;
+    std::vector<int> gop_target_bits = {};
+    int frame_count = 0;
+    int64_t total_bits = 0;
+    int64_t average = 0;  // until the first step that of the first pass, which knew no zones
+};
+
+// Black GOPs have no use for more bits and none to spare. Only those of the lowest level count as black.
+std::vector<bool> darkest_gops(std::span<const GopSize> gops, int mb_count) {
+    const auto gop_luma_level = [&](const GopSize& gop) {
+        return nint(static_cast<float>(gop.luma_sum) / (gop.gop_frame_count * mb_count * 256));
+    };
+    int darkest_level = black[0];
+    for (const GopSize& gop : gops) darkest_level = std::min(darkest_level, gop_luma_level(gop));
+
+    std::vector<bool> darkest;
+    for (const GopSize& gop : gops) darkest.push_back(gop_luma_level(gop) == darkest_level);
+    return darkest;
+}
+
+Allocation first_allocation(const EncSettings& settings, std::span<const GopSize> gops) {
+    Allocation allocation{gops, settings.frame_rate, settings.bitrate, darkest_gops(gops, settings.geometry.mb_count)};
+    int64_t pass1_bits = 0;
+    for (const GopSize& gop : gops) {
+        const int target =
+            std::clamp(truncated(gop.gop_pass1_bits * gop.gop_zone_factor), smallest_target, largest_target);
+        allocation.gop_target_bits.push_back(target);
+        allocation.total_bits += target;
+        allocation.frame_count += gop.gop_frame_count;
+        pass1_bits += gop.gop_pass1_bits;
+    }
+    allocation.average = allocation.average_of(pass1_bits);
+    return allocation;
+}
+
+// By bisection, the first of 0..last for which `holds` fails, or `last`. It must not hold again after that.
+int first_failing(int last, const std::function<bool(int)>& holds) {
+    const auto values = std::views::iota(0, last);
+    return static_cast<int>(std::ranges::partition_point(values, holds) - values.begin());
+}
+
+// For every GOP, the target from which on its rate is no longer low. With these the iterations need no rates.
+std::vector<int> target_bounds(const Allocation& allocation, const std::function<bool(int64_t rate)>& is_low) {
+    std::array<int, longest_gop + 1> by_length{};
+    for (int frames = 1; frames <= longest_gop; ++frames) {
+        by_length[frames] =
+            first_failing(largest_target, [&](int bits) { return is_low(allocation.gop_rate(bits, frames)); });
+    }
+    std::vector<int> bounds;
+    for (const GopSize& gop : allocation.gops) bounds.push_back(by_length[gop.gop_frame_count]);
+    return bounds;
+}
+
+// A factor above 1 scales the targets below their bounds, any other the rest. Returns the change of their sum.
+// A plan may take billions of these products, so the loop is kept fit for the vectoriser: it has no branch, and rounds
+// as nint does by adding the largest float below one half.
+int64_t scale_targets(std::span<int> targets, std::span<const int> bounds, float factor) {
+    const int inversion = factor > 1 ? 0 : -1;
+    int64_t change = 0;
+    for (size_t gop = 0; gop < targets.size(); ++gop) {
+        const int scaled = static_cast<int>(targets[gop] * factor + 0.49999997f);
+        const int step = (scaled - targets[gop]) & (-(targets[gop] < bounds[gop]) ^ inversion);
+        targets[gop] += step;
+        change += step;
+    }
+    return change;
+}
+
+// Scales the GOPs that are not fixed until the average reaches or passes its target.
+void scale(Allocation& allocation, float factor, std::vector<int> bounds, int iterations = most_stage_iterations) {
+    const int way = factor > 1 ? 1 : -1;
+    for (size_t gop = 0; gop < bounds.size(); ++gop) {
+        if (allocation.gop_fixed[gop]) bounds[gop] = way > 0 ? 0 : beyond_every_target;
+    }
+    while (iterations-- > 0 && allocation.way() == way) {
+        const int64_t change = scale_targets(allocation.gop_target_bits, bounds, factor);
+        allocation.add_to_total(change);
+        if (change == 0) break;
+    }
+}
+
+// The very first iteration downwards goes by the GOPs' rates in the first pass, which are not those of their targets
+// within a zone.
+void start_scaling_down(Allocation& allocation, float factor, const std::vector<int>& floors) {
+    std::vector<int> first_floors;
+    for (size_t gop = 0; gop < floors.size(); ++gop) {
+        first_floors.push_back(allocation.gops[gop].gop_pass1_bits < floors[gop] ? beyond_every_target : 0);
+    }
+    scale(allocation, factor, first_floors, 1);
+    scale(allocation, factor, floors, most_stage_iterations - 1);
+}
+
+void cap_gop_bits(Allocation& allocation, int upper_limit) {
+    int64_t change = 0;
+    for (size_t gop = 0; gop < allocation.gops.size(); ++gop) {
+        const double gops_per_second = allocation.frame_rate / allocation.gops[gop].gop_frame_count;
+        const int cap = std::max(nint(upper_limit / gops_per_second), smallest_target);
+        if (int& target = allocation.gop_target_bits[gop]; target > cap) {
+            change += cap - target;
+            target = cap;
+            allocation.gop_fixed[gop] = true;
+        }
+    }
+    allocation.add_to_total(change);
+}
+
+// A pass gives one bit to, or takes one from, every stride-th GOP. Makes, all at once, as many passes as the average
+// needs to reach or pass its target, and returns their number.
+int take_unit_steps(Allocation& allocation, size_t stride, int most_passes) {
+    std::vector<int*> targets;
+    for (size_t gop = 0; gop < allocation.gops.size(); gop += stride) {
+        if (!allocation.gop_fixed[gop]) targets.push_back(&allocation.gop_target_bits[gop]);
+    }
+
+    const int way = allocation.way();
+    const auto stepped = [&](int target, int passes) { return std::max(target + way * passes, smallest_target); };
+    const auto change_after = [&](int passes) {
+        int64_t change = 0;
+        for (const int* target : targets) change += stepped(*target, passes) - *target;
+        return change;
+    };
+    const int passes = first_failing(most_passes, [&](int count) {
+        return allocation.way_from(allocation.average_of(allocation.total_bits + change_after(count))) == way;
+    });
+
+    allocation.add_to_total(change_after(passes));
+    for (int* target : targets) *target = stepped(*target, passes);
+    return passes;
+}
+
+BitPlan finished_plan(const Allocation& allocation) {
+    BitPlan plan;
+    plan.average_bitrate = static_cast<int>(std::min<int64_t>(allocation.average, std::numeric_limits<int>::max()));
+    for (size_t gop = 0; gop < allocation.gops.size(); ++gop) {
+        const GopSize& size = allocation.gops[gop];
+        const int target = allocation.gop_target_bits[gop];
+        const auto rate = [&](float bits) {
+            return static_cast<float>(bits * allocation.frame_rate / size.gop_frame_count);
+        };
+        plan.planned_bits_cum.push_back(plan.planned_bits_total += target);
+        plan.gop_planned_quant.push_back(quant_from_bits(rate(target) / rate(size.gop_pass1_bits)));
+    }
+    return plan;
+}
+
+// How far the limits are drawn towards the average when there is little room between them.
+float narrowing(float upper_to_lower) {
+    constexpr struct {
+        float from_ratio, share;
+    } bands[] = {{1.6f, 0},     {1.55f, 0.1f}, {1.5f, 0.15f}, {1.45f, 0.2f}, {1.4f, 0.25f},
+                 {1.35f, 0.3f}, {1.3f, 0.35f}, {1.25f, 0.4f}, {1.2f, 0.45f}, {1.15f, 0.5f},
+                 {1.1f, 0.6f},  {1.06f, 0.7f}, {1.03f, 0.8f}, {1.01f, 0.9f}};
+    for (const auto& band : bands) {
+        if (upper_to_lower >= band.from_ratio) return band.share;
+    }
+    return 1;
+}
+
+RateLimits drawn_towards(int average, RateLimits limits, float share) {
+    const auto drawn = [&](int limit) { return limit + truncated(share * (average - limit)); };
+    return {drawn(limits.vbr_lower_limit), drawn(limits.vbr_upper_limit)};
+}
+
+}  // namespace
+
+RateLimits vbr_rate_limits(int average, int maximum, int bias) {
+    constexpr float widest_ratio = 2.4f;  // of either limit to the average
+    const int upper = std::min(nint(widest_ratio * average), maximum);
+    int lowest = average - truncated(std::pow(static_cast<float>(average) / upper, 1.12f) * (upper - average));
+    if (average / widest_ratio > lowest) lowest = nint(average / widest_ratio);
+    const int lower = std::min(truncated(1.25f * lowest), average);
+
+    const RateLimits unbiased = drawn_towards(average, {lower, upper}, narrowing(static_cast<float>(upper) / lower));
+    return drawn_towards(average, unbiased, bias / 100.f);
+}
+
+// A polynomial in 1 / ratio, continued by straight lines at both ends.
+float quant_from_bits(float ratio) {
+    constexpr double coefficients[] = {-0.2516187188, 2.121815104,  4.253637305,
+                                       -2.625477794,  0.5941993184, -0.04601826627};
+    double quantiser = 0;
+    if (ratio < 0.2f) {
+        quantiser = 35.9f - 98 * ratio;
+    } else if (ratio > 1.5f) {
+        quantiser = 3.1428f - 0.4286f * ratio;
+    } else {
+        for (double power = 1; const double coefficient : coefficients) {
+            quantiser += coefficient / power;
+            power *= ratio;
+        }
+    }
+    return std::clamp(static_cast<float>(quantiser), min_quantiser, max_quantiser);
+}
+
+BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,
+                  const std::function<void(int percent)>& progress) {
+    const RateLimits limits = vbr_rate_limits(settings.bitrate, settings.max_bitrate, settings.bias);
+    Allocation allocation = first_allocation(settings, sizes.gops);
+    const auto floors = target_bounds(allocation, [&](int64_t rate) { return rate <= limits.vbr_lower_limit; });
+    const auto ceilings =
+        target_bounds(allocation, [&](int64_t rate) { return rate * 1.0001f < limits.vbr_upper_limit; });
+    const std::vector<int> no_ceilings(sizes.gops.size(), largest_target);
+
+    // Three stages of ever smaller steps. Each goes one way only, and leaves what it overshoots to the next.
+    const auto stage = [&](float up, const std::vector<int>& up_to, float down) {
+        const bool upwards = allocation.way() > 0;
+        scale(allocation, upwards ? up : down, upwards ? up_to : floors);
+    };
+    if (allocation.way() > 0) {
+        scale(allocation, 1.01f, no_ceilings);
+    } else {
+        start_scaling_down(allocation, 0.99f, floors);
+    }
+    progress(25);
+    stage(1.001f, no_ceilings, 0.999f);
+    progress(50);
+    cap_gop_bits(allocation, limits.vbr_upper_limit);
+    stage(1.0001f, ceilings, 0.9999f);
+    progress(75);
+
+    int passes_left = most_unit_passes;
+    for (size_t stride = 1; stride <= longest_unit_stride && passes_left > 0 && allocation.way() != 0; ++stride) {
+        passes_left -= take_unit_steps(allocation, stride, passes_left);
+    }
+    return finished_plan(allocation);
+}
+
+}  // namespace movra

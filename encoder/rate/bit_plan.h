@@ -1,0 +1,36 @@
+// The plan of the second pass: the first pass's GOP sizes, scaled to the average bitrate.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "encoder/base/settings.h"
+#include "encoder/rate/first_pass_sizes.h"
+
+namespace movra {
+
+struct BitPlan {
+    int average_bitrate = 0;                // as reached, which may not be the one asked for
+    std::vector<int64_t> planned_bits_cum;  // by GOP, up to and including it
+    int64_t planned_bits_total = 0;         // stays as planned when the second pass lowers the entries
+    std::vector<float> gop_planned_quant;
+};
+
+// Reports 25, 50 and 75 percent on its way.
+BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,
+                  const std::function<void(int percent)>& progress);
+
+// In bit/s.
+struct RateLimits {
+    int vbr_lower_limit;  // GOPs at or below it are never scaled down
+    int vbr_upper_limit;  // no GOP is planned above it
+};
+
+// The bias, 0..100, draws both towards the average.
+RateLimits vbr_rate_limits(int average, int maximum, int bias);
+
+// The base quantiser at which a GOP comes out at `ratio` times its first-pass size.
+float quant_from_bits(float ratio);
+
+}  // namespace movra

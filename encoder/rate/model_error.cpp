@@ -1,0 +1,27 @@
+#include "encoder/rate/model_error.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "encoder/base/quantiser_scale.h"
+#include "encoder/rate/bit_plan.h"
+
+namespace movra {
+namespace {
+
+constexpr float share_of_latest_gop = 0.4f;
+constexpr float tolerated_octaves = 0.25f;
+
+}  // namespace
+
+void measure_model_error(ModelError& error, float base, float size_ratio, float weight) {
+    const float octaves = std::log2(quantiser_scale(base) / quantiser_scale(quant_from_bits(size_ratio)));
+    error.octaves = std::lerp(error.octaves, octaves, share_of_latest_gop * std::min(weight, 1.0f));
+}
+
+float corrected_quantiser(const ModelError& error, float planned) {
+    const float excess = error.octaves - std::clamp(error.octaves, -tolerated_octaves, tolerated_octaves);
+    return excess == 0 ? planned : scaled_quantiser(planned, std::exp2(excess));
+}
+
+}  // namespace movra

@@ -1,0 +1,33 @@
+// Takes back a quantiser that has turned out far too coarse.
+//
+// The plan and the limiters expect a GOP's size to fall about as its quantisers rise. That of grain falls several times
+// faster, and a GOP can be left with a quarter of the bits that it should have had.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "encoder/rate/picture_quants.h"
+
+namespace movra {
+
+struct GopCoding {
+    PictureQuants quants;
+    int64_t gop_bitrate;
+};
+
+struct RateAim {
+    GopCoding too_large;
+    float bitrate;
+    float lowest_bitrate;  // that is still let pass
+};
+
+RateAim aim_at_maximum(const GopCoding& too_large, int max_bitrate);
+
+// None when the first pass's coding was not larger than the plan.
+std::optional<RateAim> aim_at_plan(const GopCoding& first_pass, int64_t planned_bitrate);
+
+// Quantisers between those of the two codings, when this one is below the aim's lowest bitrate.
+std::optional<PictureQuants> ease_overshoot(const RateAim& aim, const GopCoding& coding);
+
+}  // namespace movra

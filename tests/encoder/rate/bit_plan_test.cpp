@@ -1,0 +1,186 @@
+#include "encoder/rate/bit_plan.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+#include <random>
+#include <span>
+
+#include "encoder/base/numbers.h"
+#include "encoder/rate/average_bitrate.h"
+#include "tests/encoder/rate/rate_fixtures.h"
+
+namespace movra {
+namespace {
+
+using testing::ElementsAre;
+using testing::FieldsAre;
+
+GopSize gop_of(int frames, int bits, int luma = 100, float zone_factor = 1) {
+    return {frames, bits, zone_factor, 1, int64_t{luma} * frames * pal.luma_size};
+}
+
+BitPlan plan_for(const EncSettings& settings, const std::vector<GopSize>& gops) {
+    return plan_bits(settings, {{}, gops}, [](int) {});
+}
+
+std::vector<int64_t> targets_of(const BitPlan& plan) {
+    std::vector<int64_t> targets;
+    std::adjacent_difference(plan.planned_bits_cum.begin(), plan.planned_bits_cum.end(), std::back_inserter(targets));
+    return targets;
+}
+
+// The plan made the slow way, every iteration by itself and with all rates, for GOPs that are not black.
+std::vector<int64_t> plain_targets(const EncSettings& settings, const std::vector<GopSize>& gops) {
+    const RateLimits limits = vbr_rate_limits(settings.bitrate, settings.max_bitrate, settings.bias);
+    const auto per_second = [&](size_t gop) { return settings.frame_rate / gops[gop].gop_frame_count; };
+    std::vector<int64_t> targets, rates(gops.size());
+    std::vector<bool> fixed(gops.size());
+    int way = 0;
+    const auto measure = [&] {
+        long double bits = 0, frames = 0;
+        for (size_t gop = 0; gop < gops.size(); ++gop) {
+            rates[gop] = nint(targets[gop] * per_second(gop));
+            bits += targets[gop];
+            frames += gops[gop].gop_frame_count;
+        }
+        way = std::clamp(settings.bitrate - nint(bits * settings.frame_rate / frames), -1, 1);
+    };
+    const auto stage = [&](float up, float down, bool to_upper_limit) {
+        for (int first_way = way, count = 0; way != 0 && way == first_way && count < 10'000; ++count, measure()) {
+            for (size_t gop = 0; gop < gops.size(); ++gop) {
+                const bool may_rise = !to_upper_limit || rates[gop] * up < limits.vbr_upper_limit;
+                if (fixed[gop] || !(way > 0 ? may_rise : rates[gop] > limits.vbr_lower_limit)) continue;
+                targets[gop] = nint(targets[gop] * (way > 0 ? up : down));
+            }
+        }
+    };
+
+    for (const GopSize& gop : gops) targets.push_back(gop.gop_pass1_bits);
+    measure();
+    for (size_t gop = 0; gop < gops.size(); ++gop) targets[gop] = truncated(targets[gop] * gops[gop].gop_zone_factor);
+    stage(1.01f, 0.99f, false);
+    stage(1.001f, 0.999f, false);
+    for (size_t gop = 0; gop < gops.size(); ++gop) {
+        const int64_t cap = nint(limits.vbr_upper_limit / per_second(gop));
+        fixed[gop] = targets[gop] > cap;
+        targets[gop] = std::min(targets[gop], cap);
+    }
+    measure();
+    stage(1.0001f, 0.9999f, true);
+    for (int stride = 1, passes = 0; stride < 1000 && way != 0; ++stride) {
+        for (const int first_way = way; way == first_way && passes <= 100'000; ++passes, measure()) {
+            for (size_t gop = 0; gop < gops.size(); gop += stride) targets[gop] += fixed[gop] ? 0 : way;
+        }
+    }
+    return targets;
+}
+
+TEST(BitPlan, RateLimitsFollowAverageMaximumAndBias) {
+    EXPECT_THAT(vbr_rate_limits(5'000'000, 8'000'000, 0), FieldsAre(4'034'780, 8'000'000));
+    EXPECT_THAT(vbr_rate_limits(5'000'000, 8'000'000, 50), FieldsAre(4'517'390, 6'500'000));
+    EXPECT_THAT(vbr_rate_limits(5'000'000, 8'000'000, 100), FieldsAre(5'000'000, 5'000'000));
+    EXPECT_THAT(vbr_rate_limits(5'000'000, 6'000'000, 0), FieldsAre(5'000'000, 5'550'000));
+    EXPECT_THAT(vbr_rate_limits(2'000'000, 9'800'000, 0), FieldsAre(1'187'101, 4'800'000));
+    EXPECT_THAT(vbr_rate_limits(6'000'000, 6'000'000, 0), FieldsAre(6'000'000, 6'000'000));
+}
+
+TEST(BitPlan, QuantiserModelHasThreeBranches) {
+    const std::pair<float, float> cases[] = {{0.01f, 31},  {0.1999f, 16.3098f}, {0.2f, 16.0812f},   {0.5f, 8.0373f},
+                                             {1, 4.0465f}, {1.5f, 2.3868f},     {1.5001f, 2.4999f}, {9, 1}};
+    for (const auto& [ratio, quantiser] : cases) EXPECT_NEAR(quant_from_bits(ratio), quantiser, 1e-4) << ratio;
+}
+
+TEST(BitPlan, EqualsThePlanMadeStepByStep) {
+    std::mt19937 random(1);
+    for (int round = 0; round < 40; ++round) {
+        EncSettings settings = pal_settings(1'000'000 + random() % 7'000'000, 8'000'000);
+        settings.frame_rate = frame_rate_table[1 + round % 4];
+        settings.bias = round % 3 * 45;
+        std::vector<GopSize> gops(1 + random() % 30);
+        for (GopSize& gop : gops) {
+            const int frames = 1 + random() % longest_gop,
+                      bits_per_frame = 2000 + random() % (random() % 4 ? 200'000 : 900'000);
+            gop = gop_of(frames, frames * bits_per_frame, 100, random() % 4 ? 1 : 0.3f + random() % 3);
+        }
+        ASSERT_EQ(targets_of(plan_for(settings, gops)), plain_targets(settings, gops)) << round;
+    }
+}
+
+TEST(BitPlan, ReachesTheAverageAndLeavesTheBlackestGopsAlone) {
+    std::vector<int> percentages;
+    const FirstPassSizes sizes = {{}, {gop_of(25, 100'000, 16, 2), gop_of(25, 2'900'000, 17), gop_of(25, 2'900'000)}};
+    const BitPlan plan =
+        plan_bits(pal_settings(2'000'000, 8'000'000), sizes, [&](int percent) { percentages.push_back(percent); });
+    const auto unchanged = testing::AllOf(testing::Ge(2'899'999), testing::Le(2'900'001));
+    EXPECT_EQ(plan.average_bitrate, 2'000'000);
+    EXPECT_THAT(targets_of(plan), ElementsAre(200'000, unchanged, unchanged));
+    EXPECT_EQ(plan.planned_bits_total, plan.planned_bits_cum.back());
+    EXPECT_THAT(plan.gop_planned_quant, testing::Pointwise(testing::FloatNear(1e-4), {2.2856f, 4.0465f, 4.0465f}));
+    EXPECT_THAT(percentages, ElementsAre(25, 50, 75));
+}
+
+TEST(BitPlan, TargetsStaySoundWhenTheAverageIsOutOfReach) {
+    std::vector<GopSize> gops(2000, gop_of(25, 50'000, 16));
+    gops[0] = gop_of(1, 50'000);
+    const BitPlan starved = plan_for(pal_settings(4'000'000, 8'000'000), gops);
+    EXPECT_EQ(starved.planned_bits_cum[0], 320'000) << "the maximum bitrate";
+    EXPECT_EQ(starved.average_bitrate, 50'159);
+
+    const BitPlan swamped =
+        plan_for(pal_settings(1'000'000, 8'000'000), {gop_of(1, 50'000), gop_of(25, 2'000'000, 16)});
+    EXPECT_THAT(targets_of(swamped), ElementsAre(1, 2'000'000));
+}
+
+// A pass over GOPs of 10,000 bits at quantiser 10, with pictures of one macroblock.
+struct SecondPass {
+    SecondPass() {
+        for (int gop = 0; gop < 300; ++gop) {
+            plan.planned_bits_cum.push_back(plan.planned_bits_total += 10'000);
+            plan.gop_planned_quant.push_back(10);
+        }
+        EXPECT_EQ(adjust_average_bitrate(control, plan, 0, 0, 5000, 1).base, 10);
+    }
+
+    AverageAdjustment next_gop(int overspent_bits, int frames_left = 5000) {
+        const int64_t spent_bits = plan.planned_bits_cum[gop] + overspent_bits;
+        return adjust_average_bitrate(control, plan, ++gop, spent_bits, frames_left, 1);
+    }
+
+    BitPlan plan;
+    AverageBitrateControl control;
+    int gop = 0;
+};
+
+TEST(AverageBitrate, TheLadderTightensTowardsTheEnd) {
+    const struct {
+        int overspent_bits, frames_left;
+        float base;
+    } cases[] = {{100, 3000, 10.3f}, {100, 2999, 10.4f}, {100, 1499, 10.5f},
+                 {-16, 1500, 10},    {-16, 1000, 9.9f},  {-1025, 5000, 8}};
+    for (const auto& [overspent_bits, frames_left, base] : cases) {
+        EXPECT_FLOAT_EQ(SecondPass().next_gop(overspent_bits, frames_left).base, base);
+    }
+}
+
+TEST(AverageBitrate, EarlierCorrectionsLinger) {
+    for (const auto& [frames_left, short_mean] : {std::pair(1000, 1.02), {800, 1.025}, {500, 6.2 / 6}, {499, 1.04}}) {
+        SecondPass pass;
+        pass.next_gop(2000, frames_left);
+        EXPECT_NEAR(pass.next_gop(0, frames_left).base, 10 * 1.005 * short_mean, 1e-4);
+    }
+    SecondPass pass;
+    for (int gop = 0; gop < 40; ++gop) pass.next_gop(2000);
+    EXPECT_NEAR(pass.next_gop(2000).base, 16.128, 1e-4);
+}
+
+TEST(AverageBitrate, BitsThatStayUnspentAreGivenUp) {
+    SecondPass pass;
+    for (int gop = 1; gop < 120; ++gop) ASSERT_EQ(pass.next_gop(-2000).replan_percent, std::nullopt) << gop;
+    EXPECT_THAT(pass.next_gop(-590'000).replan_percent, testing::Optional(-25));
+    EXPECT_THAT(std::span(pass.plan.planned_bits_cum).subspan(120, 2), ElementsAre(1'210'000, 620'000));
+    EXPECT_EQ(pass.next_gop(-590'000).replan_percent, std::nullopt);
+}
+
+}  // namespace
+}  // namespace movra

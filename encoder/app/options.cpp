@@ -251,7 +251,8 @@ const Option* find_key(std::string_view word) {
 }
 
 const Option* find_switch(std::string_view argument) {
-    return find_option(argument, [&](const Option& option) { return option.switch_name == argument; });
+    return find_option(argument,
+                       [&](const Option& option) { return platform::equal_in_any_case(option.switch_name, argument); });
 }
 
 }  // namespace movra

@@ -14,7 +14,7 @@ struct Option {
     void (*apply)(GivenSettings&, Values&);  // throws Unreadable
 };
 
-// Null for an unknown word. A key may be written in any case, a switch only in lower case.
+// Null for an unknown word. Keys and switches may be written in any case; only their values keep it.
 const Option* find_key(std::string_view word);
 const Option* find_switch(std::string_view argument);
 

@@ -69,7 +69,7 @@ TEST(Settings, DefaultsAndATemplateOfZorbel) {
         "Write your own line here\r\n *NOSCENE\r\n*NOSCENES\r\n";
     check({
         {"",
-         "stray -B 1 -b 4000",
+         "stray -bitrate 1 -b 4000",
          {"mode=2 pass VBR", "bitrate=4000 kbit/s", "max. bitrate=9800 kbit/s", "bias=0", "profile=normal",
           "GOP=auto, up to 15, 2 B", "interlacing=auto detect, TFF", "aspect ratio=16:9", "DC precision=9",
           "level=Main", "priority=idle"}},
@@ -95,6 +95,22 @@ TEST(Settings, TheCommandLineOverridesTheIniFile) {
         {"*INTERLACED\n*BFF", "-cq 4 -nointerlaced -tff", {"interlacing=auto detect, TFF"}},
         {"*NOSCENE", "-cq 4 -scene", {"scene detection=on"}},
     });
+}
+
+TEST(Settings, SwitchesAreReadInAnyCaseAndTheirValuesAsTyped) {
+    check({
+        {"*CQ 5", "-B 4000 -MAXBITRATE 8000", {"mode=2 pass VBR", "bitrate=4000 kbit/s", "max. bitrate=8000 kbit/s"}},
+        {"", "-Cq 3 -GOP 12 1 -ClosedGops -PROFILE Best", {"mode=CQ", "GOP=12, 1 B, closed", "profile=best"}},
+        {"", "-cq 4 -MATRIX Mine", {"can't process command line: -matrix"}},
+    });
+
+    const GivenSettings given =
+        read_settings(test::words_of("-NoIni -I My.AVS -O D:\\Out.M2V -LOG Log.TXT -NOSMP -SILENT"));
+    EXPECT_EQ(given.settings.input_name, "My.AVS");
+    EXPECT_EQ(given.settings.output_name, "D:\\Out.M2V");
+    EXPECT_EQ(given.settings.log_name, "Log.TXT");
+    EXPECT_FALSE(given.settings.smp_flag);
+    EXPECT_TRUE(given.silent_flag && given.no_ini_flag);
 }
 
 TEST(Settings, AreClampedAndBroughtIntoAgreement) {

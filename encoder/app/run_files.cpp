@@ -34,6 +34,19 @@ fs::path scd_file_name(const EncSettings& settings) {
 
 fs::path framelog_name(const EncSettings& settings) { return output_folder(settings) / "framelog.txt"; }
 
+bool can_create_output(const EncSettings& settings) {
+    const fs::path output = native_path(settings.output_name);
+    std::error_code error;
+    if (fs::is_directory(output, error)) return false;
+    return platform::is_writable_folder(output_folder(settings)) || platform::is_writable_file(output);
+}
+
+bool is_output_folder(const fs::path& folder, const EncSettings& settings) {
+    std::error_code error;
+    const auto resolved = [&](const fs::path& path) { return fs::weakly_canonical(fs::absolute(path, error), error); };
+    return !resolved(folder).empty() && resolved(folder) == resolved(output_folder(settings));
+}
+
 std::vector<fs::path> written_files(const EncSettings& settings) {
     std::vector<fs::path> written = {native_path(settings.output_name)};
     if (!settings.log_name.empty()) written.push_back(native_path(settings.log_name));
@@ -48,13 +61,6 @@ bool same_file(const fs::path& a, const fs::path& b) {
     if (fs::exists(a, error)) return fs::is_regular_file(a, error) && fs::equivalent(a, b, error);
     const auto resolved = [&](const fs::path& file) { return fs::weakly_canonical(fs::absolute(file, error), error); };
     return !resolved(a).empty() && resolved(a) == resolved(b);
-}
-
-bool can_create_output(const EncSettings& settings) {
-    const fs::path output = native_path(settings.output_name);
-    std::error_code error;
-    if (fs::is_directory(output, error)) return false;
-    return platform::is_writable_folder(output_folder(settings)) || platform::is_writable_file(output);
 }
 
 void open_lossless_file(Session& session) {
@@ -92,6 +98,10 @@ void open_pass_database(Session& session) {
     const fs::path folder = temporary_folder(session.settings.dbs_dir, session.settings);
     for (int number = 1; number <= dbs_name_count; ++number) {
         if (session.files.dbs.create_temporary(folder / ("QV0" + std::to_string(number) + ".dbs"))) return;
+    }
+    // Beside an output that can't be made, the database is not what the user has to mend.
+    if (is_output_folder(folder, session.settings) && !can_create_output(session.settings)) {
+        throw Failure{StatusCode::output_open_failed, session.settings.output_name};
     }
     throw Failure{StatusCode::no_free_dbs_name};
 }

@@ -79,6 +79,8 @@ TEST_F(InitSession, HarmsNoFileWhenItFails) {
         {"", "*ADAPTIVEMATRIX", "can't find matrix.dll"},
         {"-o .", "", "can't open output file"},
         {"-o nowhere/a.m2v -log nowhere/log", "", "can't open output file"},
+        {"-o clip.avs/a.m2v", "*DBPATH clip.avs", "can't open output file"},
+        {"", "*DBPATH clip.avs", "can't open dbs file"},
         {"-lossless", "*LLPATH nowhere", "can't open lossless file, invalid path?"},
         {"-log nowhere/log", "", "can't open logfile"},
         {"", "*FRAMELOG", "error opening framelog file"},

@@ -1,5 +1,9 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 
@@ -33,6 +37,21 @@ std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& 
     const auto text = read_text(file);
     if (!text) return std::nullopt;
     return split_lines(*text);
+}
+
+bool takes_lines(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat status;
+    bool takes = fstat(descriptor, &status) == 0;
+    if (takes && S_ISREG(status.st_mode)) {
+        takes = write(descriptor, "\r\n", 2) == 2;
+        takes = ftruncate(descriptor, status.st_size) == 0 && takes;
+    } else if (takes) {
+        takes = write(descriptor, "", 0) == 0;
+    }
+    close(descriptor);
+    return takes;
 }
 
 bool TextFile::open(const std::filesystem::path& file, Mode mode) {

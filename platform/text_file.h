@@ -17,6 +17,10 @@ std::vector<std::string> split_lines(std::string_view text);
 std::optional<std::string> read_text(const std::filesystem::path& file);
 std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& file);
 
+// Whether a line appended to the file would reach it, found without leaving one there: a regular file takes the
+// line ending, which is cut off again, and a device or a pipe is asked to take nothing.
+bool takes_lines(const std::filesystem::path& file);
+
 // A file written line by line. Each line reaches the system at once, so that a log can be followed.
 class TextFile {
 public:

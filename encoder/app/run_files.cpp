@@ -114,8 +114,10 @@ void open_side_files(Session& session) {
     if (!can_create_output(settings)) throw Failure{StatusCode::output_open_failed, settings.output_name};
     open_pass_database(session);
     if (settings.lossless_flag) open_lossless_file(session);
-    if (!settings.log_name.empty() && !session.reporter.open_log(native_path(settings.log_name))) {
-        throw Failure{StatusCode::log_open_failed, settings.log_name};
+    if (!settings.log_name.empty()) {
+        const fs::path log = native_path(settings.log_name);
+        if (!session.reporter.open_log(log)) throw Failure{StatusCode::log_open_failed, settings.log_name};
+        if (!platform::takes_lines(log)) throw Failure{StatusCode::log_write_failed};
     }
     if (settings.scd_file_flag && !session.files.scd_file.open(scd_file_name(settings), TextFile::Mode::replace)) {
         throw Failure{StatusCode::scd_open_failed};

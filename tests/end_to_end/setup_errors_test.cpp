@@ -50,6 +50,7 @@ TEST_F(Movra, ASetUpErrorGivesItsMessageAndKeepsTheEarlierOutput) {
         {"-gop twelve 2", "a.ini", "", "can't process command line: -gop"},
         {"-chapter a.txt", "a.txt", "first", "can't process chapter file"},
         {"-chapter missing.txt", "a.txt", "", "can't open chapter file"},
+        {"-log /dev/full", "a.txt", "", "can't write to logfile"},
     };
     folder.write("clip.m2v", "earlier");
     for (const auto& [switches, file, content, message] : cases) {
@@ -79,6 +80,15 @@ TEST_F(Movra, ASignalStopsEitherRunAndRemovesItsTemporaryFiles) {
 TEST_F(Movra, AFileSizeLimitAndAClosedPipeAreWriteErrors) {
     const auto write_error = testing::FieldsAre(1, HasSubstr("can't write to output file"));
     EXPECT_THAT(start("-silent -cq 2", "ulimit -f 16; ").wait(), write_error);
+
+    // A log that has reached the limit already is found out before the earlier output is deleted.
+    const std::string full_log(16 * 512, '.');
+    folder.write("full.log", full_log);
+    folder.write("clip.m2v", "earlier");
+    EXPECT_THAT(start("-silent -cq 2 -log full.log", "ulimit -f 16; ").wait(),
+                testing::FieldsAre(1, HasSubstr("can't write to logfile")));
+    EXPECT_EQ(test::read_file(folder / "clip.m2v"), "earlier");
+    EXPECT_EQ(test::read_file(folder / "full.log"), full_log);
 
     std::optional<test::StreamPipe> pipe(folder / "pipe");
     test::Process movra = start("-silent -o pipe");

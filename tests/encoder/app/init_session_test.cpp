@@ -81,6 +81,7 @@ TEST_F(InitSession, HarmsNoFileWhenItFails) {
         {"-o nowhere/a.m2v -log nowhere/log", "", "can't open output file"},
         {"-o clip.avs/a.m2v", "*DBPATH clip.avs", "can't open output file"},
         {"", "*DBPATH clip.avs", "can't open dbs file"},
+        {"-log /dev/full", "", "can't write to logfile"},
         {"-lossless", "*LLPATH nowhere", "can't open lossless file, invalid path?"},
         {"-log nowhere/log", "", "can't open logfile"},
         {"", "*FRAMELOG", "error opening framelog file"},

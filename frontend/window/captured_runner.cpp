@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimer>
@@ -16,13 +17,7 @@ namespace {
 constexpr size_t chunk_limit = 8191;
 constexpr std::chrono::milliseconds end_test_interval{50};
 
-// Qt follows a growing text only while it is in view. A reader who has scrolled back is left there.
-void append_item(QPlainTextEdit* memo, const QString& item) {
-    memo->appendPlainText(item);
-    if (memo->isVisible()) return;
-    memo->moveCursor(QTextCursor::End);
-    memo->moveCursor(QTextCursor::StartOfBlock);
-}
+int runs_in_progress = 0;  // a run may start inside another one's handler
 
 void copy_output(platform::CapturedProcess& process, QPlainTextEdit* memo) {
     QStringDecoder decode(QStringDecoder::Utf8);  // it keeps a character that two chunks share
@@ -49,12 +44,24 @@ void copy_output(platform::CapturedProcess& process, QPlainTextEdit* memo) {
 
 }  // namespace
 
+// Qt follows a growing text only while it is in view. A reader who has scrolled back is left there.
+void append_item(QPlainTextEdit* memo, const QString& item) {
+    memo->appendPlainText(item);
+    if (memo->isVisible()) return;
+    memo->moveCursor(QTextCursor::End);
+    memo->moveCursor(QTextCursor::StartOfBlock);
+}
+
+bool batch_running() { return runs_in_progress > 0; }
+
 void RunCapturedBatch(const std::string& command_line, const std::string& directory, QPlainTextEdit* memo,
                       const std::function<void(int)>& started) {
     platform::Launch launch = platform::parse_command_line(command_line);
     launch.directory = platform::native_path(directory);
     try {
         platform::CapturedProcess process(launch);
+        ++runs_in_progress;
+        const auto finish = qScopeGuard([] { --runs_in_progress; });
         if (started) started(process.group());
         copy_output(process, memo);
     } catch (const std::system_error& error) {

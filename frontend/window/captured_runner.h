@@ -5,6 +5,7 @@
 #include <string>
 
 class QPlainTextEdit;
+class QString;
 
 namespace zorbel {
 
@@ -12,5 +13,11 @@ namespace zorbel {
 // events are handled meanwhile, so any handler may run inside this call. `started` is told the process group.
 void RunCapturedBatch(const std::string& command_line, const std::string& directory, QPlainTextEdit* memo,
                       const std::function<void(int group)>& started = {});
+
+// Whether a call of RunCapturedBatch is waiting for its process.
+bool batch_running();
+
+// Adds a line to the memo as the runner does: the end stays in view also on a page that is not shown.
+void append_item(QPlainTextEdit* memo, const QString& item);
 
 }  // namespace zorbel

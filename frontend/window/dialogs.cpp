@@ -3,21 +3,31 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "frontend/window/captured_runner.h"
 #include "platform/paths.h"
 
 namespace zorbel {
 namespace {
 
-void show_box(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text) {
-    QMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+// A box waits for its OK only while nothing else does: a batch that is running goes on to its next one behind it.
+void show_box(QWidget* owner, QMessageBox::Icon icon, const QString& title, const std::string& text,
+              const std::function<void()>& then = {}) {
+    auto* box = new QMessageBox(icon, title, QString::fromStdString(text), QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (!batch_running()) {
+        box->exec();
+        if (then) then();
+        return;
+    }
+    if (then) QObject::connect(box, &QDialog::finished, then);
+    box->open();
 }
 
 }  // namespace
 
-void show_message(QWidget* owner, const std::string& text, const QString& title) {
-    show_box(owner, QMessageBox::NoIcon, title, text);
+void show_message(QWidget* owner, const std::string& text, const QString& title, const std::function<void()>& then) {
+    show_box(owner, QMessageBox::NoIcon, title, text, then);
 }
 
 void showing_errors(QWidget* owner, const std::function<void()>& action) {

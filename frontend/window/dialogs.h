@@ -12,7 +12,9 @@ namespace zorbel {
 
 inline constexpr char application_title[] = "Zorbel";
 
-void show_message(QWidget* owner, const std::string& text, const QString& title = application_title);
+// `then` runs when the box has been closed. While a batch runs, the box doesn't wait for that.
+void show_message(QWidget* owner, const std::string& text, const QString& title = application_title,
+                  const std::function<void()>& then = {});
 
 // Runs the action and shows the message of whatever it throws.
 void showing_errors(QWidget* owner, const std::function<void()>& action);

@@ -13,9 +13,10 @@ QLayout* TForm1::log_page() {
     return column({row({Button4, Button31, Button32, space(), CheckBox25}), Memo1});
 }
 
-// Clicks are handled during a run, and a second run would write over the first one's files.
+// Clicks are handled during a run, and a second run would write over the first one's files. The refusal goes into
+// the log, where it holds up nothing.
 void TForm1::as_only_run(const std::function<void()>& run) {
-    if (running_) return show_message(this, "A batch is still running.  Wait for its end, or abort it.");
+    if (running_) return append_item(Memo1, "A batch is still running.  Wait for its end, or abort it.");
     running_ = true;
     const auto finish = qScopeGuard([this] { running_ = false; });
     run();
@@ -41,14 +42,16 @@ void TForm1::Button4Click() {
     });
 }
 
+// The script ends the batch that runs at the OK, which may be the pulldown batch by then.
 void TForm1::Button31Click() {
-    show_message(this, "The batch process will terminate when you click OK.", "Terminate Batch");
-    try {
-        platform::start_detached({.program = FileIn{text(Edit9), "pskill.bat"}.path(),
-                                  .environment = {platform::batch_group_variable + ('=' + batch_group_)}});
-    } catch (const std::system_error&) {
-        // The script is the user's to replace, or to do without.
-    }
+    show_message(this, "The batch process will terminate when you click OK.", "Terminate Batch", [this] {
+        try {
+            platform::start_detached({.program = FileIn{text(Edit9), "pskill.bat"}.path(),
+                                      .environment = {platform::batch_group_variable + ('=' + batch_group_)}});
+        } catch (const std::system_error&) {
+            // The script is the user's to replace, or to do without.
+        }
+    });
 }
 
 void TForm1::Button32Click() {

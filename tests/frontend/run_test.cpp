@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QMessageBox>
 #include <QScrollBar>
 
 #include "frontend/window/captured_runner.h"
@@ -83,7 +85,7 @@ TEST_F(Running, ReportsWhatCannotBeSavedOrStarted) {
                     "Zorbel: System Error.  Code: 2.\r\nNo such file or directory"));
 }
 
-TEST_F(Running, RefusesASecondRunAndAbortsTheBatchWithItsChildrenOnly) {
+TEST_F(Running, RefusesASecondRunInTheLogAndAbortsTheBatchWithItsChildrenOnly) {
     TForm1& f = *form;
     platform::CapturedProcess bystander({"sleep", {"600"}});
     append(f.ListBox5, Lines{R"(@flock held sh -c "echo waiting; sleep 600")", "@echo too far"});
@@ -94,12 +96,40 @@ TEST_F(Running, RefusesASecondRunAndAbortsTheBatchWithItsChildrenOnly) {
          });
     click(f.Button4);
 
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("still running"), HasSubstr("still running"),
-                                        "Terminate Batch: The batch process will terminate when you click OK."));
-    EXPECT_THAT(log(), AllOf(Not(HasSubstr("too far")), HasSubstr("second batch")));
+    EXPECT_THAT(messages(), ElementsAre("Terminate Batch: The batch process will terminate when you click OK."));
+    const std::string refusal = "A batch is still running.  Wait for its end, or abort it.\r\n";
+    EXPECT_THAT(log(), AllOf(HasSubstr(refusal + refusal), Not(HasSubstr("too far")), HasSubstr("second batch")));
     EXPECT_EQ(platform::run_process({"flock", {"-w", "60", source / "held", "true"}}), 0) << "a child lives on";
     EXPECT_FALSE(bystander.has_ended());
     platform::end_process_group(bystander.group());
+}
+
+// Overnight nobody closes a box: the pulldown batch must not wait for it.
+TEST_F(Running, NoBoxHoldsUpTheNextBatch) {
+    TForm1& f = *form;
+    append(f.ListBox5, R"(@sh -c "echo first batch; sleep 1")");
+    append(f.ListBox4, R"(@sh -c "echo second batch; sleep 1")");
+    const auto open_boxes = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::ranges::count_if(windows,
+                                     [](QWidget* w) { return qobject_cast<QMessageBox*>(w) && w->isVisible(); });
+    };
+    std::optional<int> open_at_second_batch;
+    when([&] { return log().find("first batch") != std::string::npos; },
+         [&] {
+             leave_dialogs_open();
+             QTimer::singleShot(std::chrono::seconds(10), [&] { answer_dialogs(); });  // a box that waits can't hang
+             click({f.Button7, f.Button4});
+         });
+    when([&] { return log().find("second batch") != std::string::npos; },
+         [&] {
+             open_at_second_batch = open_boxes();
+             answer_dialogs();
+         });
+    click(f.Button4);
+    EXPECT_EQ(open_at_second_batch, 1);
+    EXPECT_THAT(messages(), ElementsAre(StartsWith("Zorbel: To make things easier here are some presets.")));
+    EXPECT_THAT(log(), HasSubstr("A batch is still running."));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void User::when(std::function<bool()> condition, std::function<void()> action) {
 
 void User::answer_dialog() {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
+    if (!dialog || !answering_) return;
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         messages_.push_back((box->windowTitle() + ": " + box->text()).toStdString());
     } else if (answer_) {

@@ -34,6 +34,10 @@ protected:
     // The message boxes since the last call, as "title: text". Those that no test takes fail it.
     Lines messages() { return std::exchange(messages_, {}); }
 
+    // Dialogs wait for an answer, as if nobody were at the screen, until answer_dialogs().
+    void leave_dialogs_open() { answering_ = false; }
+    void answer_dialogs() { answering_ = true; }
+
     test::TempFolder config, source, target;
     std::unique_ptr<TForm1> form;
 
@@ -41,6 +45,7 @@ private:
     void answer_dialog();
 
     QTimer attention_;
+    bool answering_ = true;
     std::optional<std::filesystem::path> answer_;
     Lines messages_;
 };

@@ -34,6 +34,7 @@ StatusCode status_of(Reporter& reporter, auto run_pass) {
 void report_whole_encode(const Pass& pass, const Pass2IntakeRecord& mismatches) {
     const double total_seconds = pass.session.control.encode_clock();
     log_encoding_statistics(pass, mismatches, total_seconds);
+    warn_of_missed_bitrate(pass);
     show_time(pass.display, Control::total_time, total_seconds);
 }
 

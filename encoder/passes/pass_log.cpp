@@ -1,5 +1,7 @@
 #include "encoder/passes/pass_log.h"
 
+#include <cmath>
+
 #include "encoder/base/fields.h"
 #include "encoder/base/numbers.h"
 #include "encoder/base/version.h"
@@ -92,6 +94,21 @@ void log_encoding_statistics(const Pass& pass, const Pass2IntakeRecord& mismatch
     reporter.log();
     line("total CPU time:", time_text(platform::process_cpu_seconds()));
     line("total elapsed time:", time_text(total_seconds));
+}
+
+// The plain constant quantiser and the one with a maximum bitrate aim at no average.
+void warn_of_missed_bitrate(const Pass& pass) {
+    constexpr double tolerance = 0.02;
+    const EncSettings& settings = pass.settings;
+    const PassStatistics& statistics = pass.statistics;
+    if (!settings.variable_bitrate()) return;
+    const double reached = statistics.stream_picture_bits * settings.frame_rate / statistics.frames_coded;
+    const double miss = reached / settings.bitrate - 1;
+    if (std::abs(miss) <= tolerance) return;
+    pass.session.reporter.warn("average bitrate " + integer_text(statistics.average_bitrate(settings.frame_rate)) +
+                               " kbit/s, " + fixed_text(100 * std::abs(miss), 8, 1) + " % " +
+                               (miss > 0 ? "above" : "below") + " the specified " +
+                               integer_text(settings.bitrate / 1000) + " kbit/s");
 }
 
 void log_failure(Reporter& reporter, const Failure& failure) {

@@ -102,7 +102,10 @@ QLayout* progress_row() {
 
 QString control_name(Control control) { return QString::number(static_cast<int>(control)); }
 
-Statistics::Statistics() : show_buffer_(new QCheckBox("show buffer")), group_(new QGroupBox("encoding statistics")) {
+Statistics::Statistics()
+    : show_buffer_(new QCheckBox("show buffer")),
+      group_(new QGroupBox("encoding statistics")),
+      warning_(plain_label()) {
     show_buffer_->setEnabled(false);
     auto* groups = new QHBoxLayout(group_);
     for (QGroupBox* group :
@@ -114,16 +117,27 @@ Statistics::Statistics() : show_buffer_(new QCheckBox("show buffer")), group_(ne
     QLabel* info = named(plain_label(), info_line);
     info->setWordWrap(true);
     info->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    warning_->setObjectName("warning");
+    warning_->setWordWrap(true);
+    warning_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    warning_->setStyleSheet("color: #b35c00; font-weight: bold");
+    warning_->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(group_);
     layout->addLayout(progress_row());
+    layout->addWidget(warning_);
     layout->addWidget(info);
 }
 
 void Statistics::set_text(Control control, const QString& text) {
     if (control == statistics_caption) return group_->setTitle(text.trimmed());
+    // A warning stays until the next one, above the info line, whose later texts and countdowns would replace it.
+    if (control == info_line && text.contains("WARNING")) {
+        warning_->setText(text.trimmed());
+        return warning_->show();
+    }
     auto* label = findChild<QLabel*>(control_name(control));
     label->setText(text);
     if (control == info_line) label->setStyleSheet(text.contains("ERROR") ? "color: #d32f2f; font-weight: bold" : "");

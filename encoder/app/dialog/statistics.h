@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 
 namespace movra {
 
@@ -25,6 +26,7 @@ public:
 private:
     QCheckBox* show_buffer_;
     QGroupBox* group_;
+    QLabel* warning_;
 };
 
 }  // namespace movra

@@ -94,6 +94,7 @@ TEST_F(Application, AFailedReloadEndsTheRun) {
 TEST_F(Application, TheSilentRunWaitsOnlyWhenTheCommandLineSaysSo) {
     EXPECT_EQ(run("-silent", "*WAIT 4"), 0);
     EXPECT_EQ(slept, 0s);
+    errors.str({});  // the clip is too plain for its bitrate, and is warned of
     EXPECT_EQ(run("-silent -wait 3 -o /dev/full"), 1);
     EXPECT_EQ(slept, 0s);
     EXPECT_EQ(errors.str(), "Movra: ERROR, can't write to output file, aborting...\n");

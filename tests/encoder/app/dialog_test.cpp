@@ -83,6 +83,18 @@ TEST_F(DialogRun, ShowsATwoPassRunAndWritesTheBytesOfTheSilentOne) {
     EXPECT_EQ(exit_code(), 0);
 }
 
+TEST_F(DialogRun, KeepsAWarningInSightThroughTheCountdown) {
+    start("-b 20");
+    ASSERT_TRUE(eventually_shows(" ( 5) encoding finished..."));
+    const QLabel* warning = dialog->findChild<QLabel*>("warning");
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_THAT(warning->text().toStdString(),
+                testing::MatchesRegex("WARNING, average bitrate [0-9]+ kbit/s, .* 20 kbit/s"));
+    click(*dialog, "exit");
+    EXPECT_EQ(exit_code(), 0);
+    EXPECT_THAT(errors.str(), HasSubstr("Movra: " + warning->text().toStdString()));
+}
+
 TEST_F(DialogRun, CountsASetUpErrorDown) {
     start("-i other.avs");
     EXPECT_TRUE(eventually_shows(" (9) ERROR, can't find input file: other.avs"));

@@ -1,6 +1,8 @@
 // What the passes tell the user.
 #include <gmock/gmock.h>
 
+#include <regex>
+
 #include "tests/encoder/passes/encode.h"
 
 namespace movra {
@@ -15,7 +17,7 @@ std::vector<std::string> lines_of(const Encode& encode, std::string_view name) {
 }
 
 TEST(Reports, TheLogOfATwoPassRun) {
-    Encode encode({.frames = 50, .noise = 20}, "*BITRATE 150\n*GOP 10 2\n*FRAMES 10 49");
+    Encode encode({.frames = 50, .noise = 20}, "*BITRATE 250\n*GOP 10 2\n*FRAMES 10 49");
     ASSERT_EQ(encode.run(), StatusCode::success);
     const std::string expected[] = {
         R"( {14}\| Movra - MPEG2 encoder - rel. 0.24.0.0 beta \|)",
@@ -28,8 +30,8 @@ TEST(Reports, TheLogOfATwoPassRun) {
         R"( {14}\| encoding - pass 1 \|)",
         R"(pass 1 encoding time: {12}0:00:[0-9][0-9] \([0-9]+\.[0-9][0-9] s\))",
         R"( {14}\| encoding - intermediate pass \|)",
-        "bitrate set to:                  150 kb/s",
-        "estimated output file length:    29 kB",
+        "bitrate set to:                  250 kb/s",
+        "estimated output file length:    49 kB",
         R"( {14}\| encoding - pass 2 \|)",
         R"( {14}\| encoding stats \|)",
         "intra matrix used",
@@ -48,7 +50,7 @@ TEST(Reports, TheLogOfATwoPassRun) {
     }
     EXPECT_EQ(encode.errors.str(), "");
     EXPECT_THAT(encode.display.texts[Control::pass_label], ElementsAre("pass 1", "intermediate", "pass 2"));
-    EXPECT_THAT(encode.display.texts[Control::info_line], ElementsAre(" bitrate set to       150"));
+    EXPECT_THAT(encode.display.texts[Control::info_line], ElementsAre(" bitrate set to       250"));
     EXPECT_EQ(encode.display.texts[Control::percentage].back(), "100%");
     EXPECT_EQ(encode.display.texts[Control::frame_count].back(), "40  frames");
 }
@@ -84,6 +86,41 @@ TEST(Reports, ASourceThatChangesBetweenThePasses) {
     ASSERT_EQ(from_copy.run(), StatusCode::success);
     EXPECT_EQ(from_copy.errors.str(), "");
     EXPECT_THAT(from_copy.display.texts[Control::status_line][0], testing::StartsWith("lossless file: 0.000 GB ("));
+}
+
+// A stream far from its average is complete all the same, but the user is told how far. The noise is beyond the
+// coarsest quantiser at these rates. The constant quantiser aims at no average; the run above lands on its own.
+TEST(Reports, AnAverageFarFromTheAskedOneIsAWarning) {
+    const struct {
+        const char* ini;
+        std::string warning;
+        int frames = 40;
+    } cases[] = {
+        {"*BITRATE 20", "above the specified 20 kbit/s"},
+        {"*BITRATE 20\n*1PASS", "above the specified 20 kbit/s", 1000},
+        {"*FILESIZE 1", "above the specified 5 kbit/s"},
+        {"*BITRATE 20\n*CQ 2", ""},
+        {"*BITRATE 20\n*CQ_MAXBITRATE 2", ""},
+    };
+    for (const auto& [ini, warning, frames] : cases) {
+        SCOPED_TRACE(ini);
+        Encode encode({.frames = frames, .noise = 255}, std::string("*GOP 10 2\n") + ini);
+        ASSERT_EQ(encode.run(), StatusCode::success);
+        if (warning.empty()) {
+            EXPECT_EQ(encode.errors.str(), "");
+            continue;
+        }
+        std::smatch reached;
+        const std::string errors = encode.errors.str();
+        ASSERT_TRUE(std::regex_match(
+            errors, reached,
+            std::regex("Movra: WARNING, average bitrate ([0-9]+) kbit/s, [0-9.]+ % " + warning + "\n")))
+            << errors;
+        EXPECT_NEAR(std::stod(reached[1]), encode.kbit_per_second(), 0.02 * encode.kbit_per_second());
+        const std::string line = " WARNING, " + errors.substr(std::string_view("Movra: WARNING, ").size());
+        EXPECT_EQ(encode.display.texts[Control::info_line].back() + '\n', line);
+        EXPECT_EQ(lines_of(encode, "log.txt").back() + '\n', " ***" + line);
+    }
 }
 
 }  // namespace

@@ -14,11 +14,23 @@ struct Scene {
     int complexity_sum = 0;  // of the frames behind the first, as far as a GOP can reach
 };
 
+// A GOP is decided from what the single-threaded intake, with its ring of two GOPs, has analysed by then, so that the
+// threaded intake, which reads further ahead, decides the same. Of that ring, the frame read last still waits for its
+// successor, and the one after it is not read yet: neither counts as a cut or adds to the complexity. The pass's last
+// frame has its score at once, but no successor to differ from.
+FrameScore analysed_score(const GopPlanner& planner, int distance, int limit, int frames_left) {
+    const int last_read = 2 * limit - 2;
+    const bool is_last_frame = distance == frames_left - 1;
+    if (distance > last_read || (distance == last_read && !is_last_frame)) return {};
+    const FrameScore& score = planner.score_of(planner.gop_start + distance);
+    return {score.scene_score, is_last_frame ? 0 : score.frame_complexity};
+}
+
 Scene scan_scene(const GopPlanner& planner, int limit, int frames_left) {
     const int look_ahead_length = std::min(frames_left, 2 * limit);
     Scene scene;
     for (; scene.distance < look_ahead_length; ++scene.distance) {
-        const FrameScore& score = planner.score_of(planner.gop_start + scene.distance);
+        const FrameScore score = analysed_score(planner, scene.distance, limit, frames_left);
         if (score.scene_score >= scene_cut_score) break;
         if (scene.distance <= limit) scene.complexity_sum += score.frame_complexity;
     }
@@ -55,11 +67,12 @@ GopDecision fixed_gop(const Scene& scene, bool closed, const EncSettings& settin
 }  // namespace
 
 GopDecision decide_gop(GopPlanner& planner, const EncSettings& settings, int frames_left) {
-    const Scene scene = scan_scene(planner, settings.max_gop_length(), frames_left);
+    const int limit = settings.max_gop_length();
+    const Scene scene = scan_scene(planner, limit, frames_left);
     const bool closed = planner.gop_start == 0 || settings.closed_gops_flag ||
-                        planner.score_of(planner.gop_start).scene_score >= scene_cut_score;
+                        analysed_score(planner, 0, limit, frames_left).scene_score >= scene_cut_score;
     GopDecision gop = (settings.autogop_flag ? automatic_gop : fixed_gop)(scene, closed, settings);
-    if (settings.max_gop_length() <= longest_limited_gop)
+    if (limit <= longest_limited_gop)
         gop.length = limit_by_mode(gop.length, gop.b_pictures, closed, planner.gop_length_history);
     planner.gop_length_history = gop.length;
     planner.gop_start += gop.length;

@@ -65,6 +65,36 @@ TEST(GopPlanner, ChoosesBPicturesAndRatioByTheComplexity) {
     EXPECT_THAT(gops_of({20, 12}, fixed(15, 2))[0], FieldsAre(12, 2, true, 15));
 }
 
+// What one intake has analysed and another has not yet, or never, must not count: the frames from the second last
+// of a ring of two GOPs on, and the complexity of the pass's last frame, which has no successor.
+TEST(GopPlanner, DecidesFromAnalysedFramesOnly) {
+    constexpr FrameScore cut = {16, 640}, busy = {15, 640};
+    const struct {
+        EncSettings settings;
+        int frames_left;
+        std::vector<int> unanalysed;
+        FrameScore left_there;
+        GopDecision expected;
+    } cases[] = {
+        {fixed(2, 0), 99, {2, 3}, busy, {2, 0, false, 5}},  // a GOP of two reaches the frame read last
+        {fixed(3, 0), 99, {4, 5}, cut, {3, 0, false, 10}},  // a cut there would shorten the GOP
+        {fixed(4, 0), 99, {6, 7}, cut, {4, 0, false, 10}},  // or a longer one
+        {fixed(5, 1), 99, {8, 9}, cut, {5, 1, false, 10}},
+        {fixed(1, 0), 99, {0, 1}, cut, {1, 0, false, 1}},  // nor close it
+        {fixed(4, 1), 4, {3}, busy, {4, 1, false, 5}},     // the last frame
+        {automatic(15), 10, {9}, busy, {10, 2, false, 8}},
+    };
+    for (const auto& [settings, frames_left, unanalysed, left_there, expected] : cases) {
+        GopPlanner planner;
+        planner.gop_start = 1;
+        for (int i = 1; i < 100; ++i) planner.score_of(i) = {15, 10};
+        for (int distance : unanalysed) planner.score_of(planner.gop_start + distance) = left_there;
+        const GopDecision gop = decide_gop(planner, settings, frames_left);
+        EXPECT_THAT(gop, FieldsAre(expected.length, expected.b_pictures, expected.closed, expected.gop_ratio_index))
+            << settings.gop_length << " " << frames_left;
+    }
+}
+
 TEST(GopPlanner, FitsTheLengthsToTheCuts) {
     const std::tuple<Scenes, EncSettings, const char*> cases[] = {
         {{50, 10, {7}}, automatic(15), "7c 15c 15 13"},

@@ -124,6 +124,25 @@ TEST(Pass1Intake, ReadsEveryFrameOnceAndClosesGopsAtCutsAndChapters) {
     }
 }
 
+// The threaded form reads further ahead, but decides from the frames that the other one has analysed too.
+TEST(Pass1Intake, BothFormsDecideTheSameGops) {
+    const SyntheticClip clip = {.frames = 250, .noise = 30, .cuts = {3, 5, 40, 44, 120, 123, 230}};
+    for (auto [length, b_frames] : {std::pair(2, 0), {2, 1}, {3, 0}, {4, 1}, {5, 1}, {15, 2}, {0, 0}}) {
+        std::vector<std::tuple<int, int, bool, int>> decided[2];
+        for (bool threaded : {false, true}) {
+            Passes run(clip);
+            run.settings.autogop_flag = length == 0;
+            run.settings.gop_length = length;
+            run.settings.b_frames = b_frames;
+            run.settings.smp_flag = threaded;
+            run.first_pass();
+            for (const GopDecision& gop : run.gops)
+                decided[threaded].emplace_back(gop.length, gop.b_pictures, gop.closed, gop.gop_ratio_index);
+        }
+        EXPECT_EQ(decided[false], decided[true]) << "GOP " << length << ", " << b_frames << " B";
+    }
+}
+
 TEST(Intake, CoversShortRangesWithEveryGopLength) {
     for (int gop_length : {1, 2, 5, 36}) {
         for (int frames : {1, 2, 37, 111}) {

@@ -1,6 +1,5 @@
 // The page "User's Guide": a few words on the program, and links to its documentation.
-#include <QDesktopServices>
-
+#include "frontend/window/browser.h"
 #include "frontend/window/form.h"
 
 namespace zorbel {
@@ -20,7 +19,7 @@ QLayout* TForm1::guide_page() {
 }
 
 void TForm1::open_page(WebPage page) {
-    if (!QDesktopServices::openUrl(address_of(page))) show_message(this, "Unable to start web browser.");
+    open_in_browser(address_of(page), this, [this] { show_message(this, "Unable to start web browser."); });
 }
 
 void TForm1::Button28Click() { open_page(WebPage::user_guide); }

@@ -1,13 +1,10 @@
 #include "frontend/window/help.h"
 
-#include "platform/paths.h"
-
 namespace zorbel {
 
-// The documentation lies at the same place beside the tools directory, built and installed alike.
-QUrl address_of(WebPage page) {
+QUrl address_of(WebPage page, const std::filesystem::path& programs) {
     constexpr const char* names[] = {"zorbel.md", "questions.md", "support.md", "msharpen.md"};
-    const auto folder = platform::program_folder().parent_path() / DOCS_FOLDER;
+    const auto folder = programs.parent_path() / DOCS_FOLDER;
     return QUrl::fromLocalFile(QString::fromStdString(folder / names[static_cast<int>(page)]));
 }
 

@@ -1,6 +1,10 @@
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTabBar>
+#include <QTest>
 
+#include "frontend/window/browser.h"
+#include "platform/process.h"
 #include "tests/frontend/user.h"
 
 namespace zorbel {
@@ -99,12 +103,59 @@ TEST_F(Window, ReviewsAFileAndSavesItWithCrLf) {
     EXPECT_EQ(test::read_file(source / "b.avs"), "one\r\ntwö\r\n\tthree");
 }
 
-TEST_F(Window, LinksLeadToPagesOfTheDocumentation) {
-    for (WebPage page : {WebPage::user_guide, WebPage::development, WebPage::support, WebPage::sharpening}) {
-        EXPECT_TRUE(exists(std::filesystem::path(DOCS_DIR) / address_of(page).fileName().toStdString()));
+constexpr WebPage web_pages[] = {WebPage::user_guide, WebPage::development, WebPage::support, WebPage::sharpening};
+
+TEST_F(Window, LinksLeadToPagesOfTheDocumentationBuiltAndInstalled) {
+    const test::TempFolder installed;
+    const std::string install = CMAKE_COMMAND " --install " BUILD_DIR " --prefix " + installed.path().string();
+    ASSERT_EQ(platform::run_process({"sh", {"-c", install + " > /dev/null"}}), 0);
+    for (const std::filesystem::path& programs : {test::tools_dir, installed / "bin"}) {
+        ASSERT_TRUE(exists(programs / "zorbel")) << programs;
+        for (WebPage page : web_pages) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(address_of(page, programs).toLocalFile().toStdString()))
+                << programs;
+        }
     }
     click({form->Button7, form->Button27});
     EXPECT_THAT(messages(), ElementsAre(Contains('\n').Times(17), AllOf(Contains('\n').Times(13), EndsWith(".md"))));
+}
+
+// The desktop's opener is a stand-in that notes the page and ends as it is told. The search path holds it alone, or
+// nothing.
+TEST_F(Window, ALinkThatCantBeShownSaysSo) {
+    const test::TempFolder opener;
+    const std::string opened = opener / "opened";
+    const QByteArray search_path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", search_path); });
+
+    const Lines unable = {"Zorbel: Unable to start web browser."};
+    const struct {
+        const char* exit_code;
+        std::string path;
+        Lines messages;
+    } cases[] = {{"0", opener.path(), {}}, {"4", opener.path(), unable}, {"0", "", unable}};
+    for (const auto& [exit_code, path, expected] : cases) {
+        SCOPED_TRACE(exit_code + (" on " + path));
+        opener.write("xdg-open", "#!/bin/sh\necho \"$1\" > " + opened + "\nexit " + exit_code + "\n");
+        permissions(opener / "xdg-open", std::filesystem::perms::owner_all);
+        std::filesystem::remove(opened);
+        qputenv("PATH", path.c_str());
+        click(form->Button30);
+        Lines shown;  // the opener's end comes later
+        EXPECT_EQ(QTest::qWaitFor([&] { return !(shown = messages()).empty(); }, expected.empty() ? 300 : 10'000),
+                  !expected.empty());
+        EXPECT_THAT(shown, ElementsAreArray(expected));
+        if (!path.empty()) {
+            EXPECT_EQ(test::read_file(opened), address_of(WebPage::development).toString().toStdString() + "\n");
+        }
+    }
+
+    bool failed = false;
+    qputenv("PATH", opener.path().c_str());
+    open_in_browser(QUrl::fromLocalFile(DOCS_DIR "/missing.md"), form.get(), [&] { failed = true; });
+    EXPECT_TRUE(failed);
+    QTest::qWait(300);
+    EXPECT_FALSE(exists(std::filesystem::path(opened))) << "the opener was asked for a missing page";
 }
 
 }  // namespace

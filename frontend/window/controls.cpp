@@ -1,5 +1,6 @@
 #include "frontend/window/controls.h"
 
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 namespace zorbel {
@@ -21,6 +22,24 @@ Control* of_kind(const char* kind, Control* control) {
     control->setProperty("kind", kind);
     return control;
 }
+
+// Wide enough for the text that it starts with, in the font of the style sheet.
+class StartingTextEdit : public QLineEdit {
+public:
+    explicit StartingTextEdit(const QString& text) : QLineEdit(text), starting_text_(text) {}
+
+    QSize minimumSizeHint() const override {
+        constexpr int text_margin = 2;  // Qt's own, on each side
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QSize text(fontMetrics().horizontalAdvance(starting_text_) + 2 * text_margin, fontMetrics().height());
+        const QSize needed = style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this);
+        return QLineEdit::minimumSizeHint().expandedTo({needed.width(), 0});
+    }
+
+private:
+    QString starting_text_;
+};
 
 }  // namespace
 
@@ -50,7 +69,7 @@ QRadioButton* radio_button(const QString& caption, const QString& hint) {
     return hinted(new QRadioButton(caption), hint);
 }
 
-QLineEdit* edit(const QString& text, const QString& hint) { return hinted(new QLineEdit(text), hint); }
+QLineEdit* edit(const QString& text, const QString& hint) { return hinted(new StartingTextEdit(text), hint); }
 
 QLineEdit* number_edit(const QString& text, int max_length) {
     QLineEdit* box = edit(text);

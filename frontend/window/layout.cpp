@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace zorbel {
 namespace {
@@ -38,6 +39,21 @@ constexpr char style_sheet[] = R"(
     QLabel[kind="note"] { color: #66727f; font-size: 11px; }
     QLabel[kind="heading"] { color: #26384f; font-size: 17px; font-weight: bold; }
 )";
+
+// Qt leaves the title out of a group's minimum width when a style sheet places it. It gets as much room behind it as
+// before it.
+class TitledGroup : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+    QSize minimumSizeHint() const override {
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        const int width = fontMetrics().horizontalAdvance(title()) + 2 * label.left();
+        return QGroupBox::minimumSizeHint().expandedTo({width, 0});
+    }
+};
 
 QLayout* box(QBoxLayout::Direction direction, const Cells& cells) {
     auto* layout = new QBoxLayout(direction);
@@ -86,7 +102,7 @@ QGridLayout* grid(const std::vector<Cells>& rows) {
 }
 
 QGroupBox* group(const QString& caption, QLayout* content) {
-    auto* box = new QGroupBox(caption);
+    auto* box = new TitledGroup(caption);
     content->setContentsMargins(group_margin, gap, group_margin, group_margin);
     box->setLayout(content);
     return box;
@@ -94,6 +110,7 @@ QGroupBox* group(const QString& caption, QLayout* content) {
 
 QTabWidget* page_control(const std::vector<Page>& pages) {
     auto* control = new QTabWidget;
+    control->setUsesScrollButtons(false);  // every tab stays in sight
     for (const auto& [caption, content] : pages) {
         auto* sheet = new QWidget;
         content->setContentsMargins(gap, gap, gap, gap);

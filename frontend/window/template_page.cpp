@@ -57,10 +57,11 @@ QGroupBox* TForm1::miscellaneous_group() {
                                 {label("Max Bitrate"), Edit33}});
     QTabWidget* pages = page_control({
         {"1", column({switches, space()})},
-        {"2", column({gop,
-                      note("If auto gop is turned off then you can select a fixed GOP length and # of B frames. "
-                           "Use at most 15 for PAL, 18 for NTSC, and 14 or less for 23.976 frames per second."),
-                      space()})},
+        {"2",
+         column({gop,
+                 stack({note("If auto gop is turned off then you can select a fixed GOP length and # of B frames."),
+                        note("Use at most 15 for PAL, 18 for NTSC, and 14 or less for 23.976 frames per second.")}),
+                 space()})},
         {"3", column({tuning, group("priority", priorities), space()})},
         {"4", column({CheckBox30, row({Button41, space()}),
                       note("The intermediate file is huge: make sure that its drive has room for it."),

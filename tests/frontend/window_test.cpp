@@ -6,6 +6,7 @@
 #include "frontend/window/browser.h"
 #include "platform/process.h"
 #include "tests/frontend/user.h"
+#include "tests/support/clipped.h"
 
 namespace zorbel {
 namespace {
@@ -19,6 +20,30 @@ TEST_F(Window, EveryPageFitsTheDefaultSize) {
     QCoreApplication::processEvents();
     EXPECT_EQ(form->geometry().size(), QSize(987, 667));
     EXPECT_LE(form->PageControl1->tabBar()->sizeHint().width(), form->width());
+}
+
+// The hidden controls are shown, and each page is looked at in turn.
+TEST_F(Window, EveryPageIsWholeAtTheMinimumSizeAndThatFitsASmallScreen) {
+    click({form->CheckBox43, form->CheckBox44, form->CheckBox34, form->CheckBox16});
+    form->resize(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->size().boundedTo(test::small_screen_room) == form->size())
+        << form->width() << 'x' << form->height();
+    const auto expect_whole_pages = [&](QTabWidget* pages) {
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(pages->tabText(page).toStdString());
+            EXPECT_THAT(test::clipped_controls(*form), IsEmpty());
+        }
+    };
+    for (int page = 0; page < form->PageControl1->count(); ++page) {
+        form->PageControl1->setCurrentIndex(page);
+        SCOPED_TRACE(form->PageControl1->tabText(page).toStdString());
+        for (QTabWidget* inner : form->PageControl1->widget(page)->findChildren<QTabWidget*>())
+            expect_whole_pages(inner);
+    }
+    expect_whole_pages(form->PageControl1);
 }
 
 TEST_F(Window, BoxesDisableAndEnableTheirPartners) {

@@ -48,8 +48,17 @@ bool cuts_text(const QLineEdit& edit) {
     return edit.fontMetrics().horizontalAdvance(text) > edit.contentsRect().width() - 2 * (frame + text_margin);
 }
 
+// By the edges of its parent, or of a view further up that shows a part of it.
+bool is_cut_off(const QWidget& control) {
+    QRect shown = control.rect();
+    for (const QWidget* inner = &control; !inner->isWindow(); inner = inner->parentWidget()) {
+        shown = shown.translated(inner->pos()) & inner->parentWidget()->rect();
+    }
+    return shown.size() != control.size();
+}
+
 std::string fault_of(const QWidget& control) {
-    if (!control.parentWidget()->rect().contains(control.geometry())) return "sticks out of its parent";
+    if (is_cut_off(control)) return "is cut off";
     // A size that the window sets stands for the content's own; what it shows is looked at below.
     QSize needed = control.minimumSizeHint();
     if (control.minimumWidth() > 0) needed.setWidth(control.minimumWidth());

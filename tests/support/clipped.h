@@ -1,5 +1,5 @@
-// What a person would see cut off in a window: controls that stick out of their parent or are smaller than their
-// content, group titles wider than their box, and hints wider than their edit box.
+// What a person would see cut off in a window: controls cut off by their parent or by a view further up, or smaller
+// than their content; group titles, texts and tabs with too little room.
 #pragma once
 
 #include <QSize>

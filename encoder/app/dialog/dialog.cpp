@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 
 #include "encoder/app/dialog/labels.h"
 #include "encoder/app/dialog/preview.h"
@@ -22,7 +22,6 @@ constexpr const char* about_text = "Turns frame-server scripts and decoder proje
 
 // In heights of a line of text, so that they follow the font.
 constexpr QSize window_size(66, 56);
-constexpr int settings_width = 19;
 
 QString qt_text(std::string_view text) { return QString::fromUtf8(text); }
 
@@ -47,21 +46,29 @@ QGroupBox* files_group(const EncSettings& settings) {
     return group;
 }
 
-// A run with many options has more rows than there is room for.
-QGroupBox* settings_group(QWidget* rows) {
-    auto* area = new QScrollArea;
-    area->setWidget(rows);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setMinimumWidth(settings_width * area->fontMetrics().height());
-    area->viewport()->setAutoFillBackground(false);
-    rows->setAutoFillBackground(false);
-    rows->layout()->setContentsMargins({});
-
+// A run with every option has 30 rows, which two columns hold whole on a small screen.
+QGroupBox* settings_group(QGridLayout* rows) {
+    rows->setVerticalSpacing(row_spacing);
+    rows->setContentsMargins({});
     auto* group = new QGroupBox("settings");
-    (new QVBoxLayout(group))->addWidget(area);
+    (new QVBoxLayout(group))->addLayout(rows);
     return group;
+}
+
+// In columns of equal length, a caption and its value each; `gap` in pixels.
+void add_settings(QGridLayout* table, const SettingRows& rows, int gap) {
+    constexpr int most_rows = 15;
+    const int count = std::ssize(rows);
+    const int columns = (count + most_rows - 1) / most_rows;
+    const int per_column = (count + columns - 1) / columns;
+    table->setHorizontalSpacing(gap);
+    for (int i = 0; i < count; ++i) {
+        const int row = i % per_column, column = 3 * (i / per_column);
+        table->addWidget(caption_label(qt_text(rows[i].label)), row, column);
+        table->addWidget(plain_label(qt_text(rows[i].value)), row, column + 1);
+        if (column > 0) table->setColumnMinimumWidth(column - 1, gap);
+    }
+    table->setRowStretch(per_column, 1);
 }
 
 // It doesn't hold up the window's own thread, and goes with the window.
@@ -78,7 +85,7 @@ QMessageBox* open_message(QWidget* parent, QMessageBox::Icon icon, const QString
 Dialog::Dialog(GivenSettings given, RunControl& control, Surroundings surroundings)
     : control_(control),
       shutdown_flag_(given.shutdown_flag),
-      settings_(table_in(new QWidget)),
+      settings_(new QGridLayout),
       preview_(new Preview),
       statistics_(new Statistics),
       suspend_(new QPushButton("suspend")) {
@@ -86,7 +93,7 @@ Dialog::Dialog(GivenSettings given, RunControl& control, Surroundings surroundin
     setStyleSheet("QGroupBox { font-weight: bold }");
     resize((window_size * fontMetrics().height()).boundedTo(screen()->availableSize()));
     auto* middle = new QHBoxLayout;
-    middle->addWidget(settings_group(settings_->parentWidget()));
+    middle->addWidget(settings_group(settings_));
     middle->addWidget(preview_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(files_group(given.settings));
@@ -184,11 +191,10 @@ void Dialog::show_settings(const EncSettings& settings) {
                                .arg(geometry.frame_width)
                                .arg(geometry.source_height)
                                .arg(settings.frame_rate, 0, 'g', 5);
-    post([this, source, rows = setting_rows(settings), aspect_ratio = settings.aspect_ratio] {
-        settings_->addRow(caption_label("source"), plain_label(source));
-        for (const auto& [label, value] : rows) {
-            settings_->addRow(caption_label(qt_text(label)), plain_label(qt_text(value)));
-        }
+    SettingRows rows = setting_rows(settings);
+    rows.insert(rows.begin(), {"source", source.toStdString()});
+    post([this, rows = std::move(rows), aspect_ratio = settings.aspect_ratio] {
+        add_settings(settings_, rows, fontMetrics().height());
         preview_->set_aspect_ratio(aspect_ratio);
     });
 }

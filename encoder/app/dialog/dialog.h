@@ -8,7 +8,7 @@
 
 #include "encoder/app/application.h"
 
-class QFormLayout;
+class QGridLayout;
 class QPushButton;
 
 namespace movra {
@@ -52,7 +52,7 @@ private:
     bool encoding_ = true;
     std::optional<int> exit_code_;
 
-    QFormLayout* settings_;
+    QGridLayout* settings_;
     Preview* preview_;
     Statistics* statistics_;
     QPushButton* suspend_;

@@ -13,6 +13,7 @@
 #include "encoder/app/dialog/preview.h"
 #include "encoder/app/dialog/statistics.h"
 #include "tests/encoder/app/workspace.h"
+#include "tests/support/clipped.h"
 #include "tests/support/stream_pipe.h"
 
 namespace movra {
@@ -35,11 +36,12 @@ void click(const QWidget& window, const QString& caption) {
 // The real window. Its countdowns stand still, so it stays open until the test closes it.
 class DialogRun : public testing::Test {
 protected:
-    void start(const std::string& switches) {
+    void start(const std::string& switches, const std::string& ini_lines = "") {
         const auto stand_still = [this](std::chrono::milliseconds nap) {
             while (!control.quit_requested()) std::this_thread::sleep_for(nap);
         };
-        dialog.emplace(folder.given(switches), control, Surroundings{stand_still, [] { return false; }, &errors});
+        dialog.emplace(folder.given(switches, ini_lines), control,
+                       Surroundings{stand_still, [] { return false; }, &errors});
         dialog->show();
     }
 
@@ -93,6 +95,24 @@ TEST_F(DialogRun, KeepsAWarningInSightThroughTheCountdown) {
     click(*dialog, "exit");
     EXPECT_EQ(exit_code(), 0);
     EXPECT_THAT(errors.str(), HasSubstr("Movra: " + warning->text().toStdString()));
+}
+
+// Every option that shows a row of its own, and a warning: the window is still whole at its minimum size.
+TEST_F(DialogRun, IsWholeAtItsMinimumSizeAndThatFitsASmallScreen) {
+    start(
+        "-b 20 -b3 -closedgops -dvsource -bff -lossless -avsreload -avsmemory 512 -aq 2 -bias 30 -priority low -log "
+        "clip.log",
+        "*LUMGAIN 1\n*ADAPTIVEMATRIX\n*INTRAVLC 1\n*CHAPTER 1\n10\n*ZONE 1\n0 50 0.8\n*PANSCAN 1\n30 -20 12\n"
+        "*SHIFT 2\n*MASK 8 16\n*NOENDCODE");
+    ASSERT_TRUE(eventually_shows("encoding finished..."));
+    dialog->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->size().boundedTo(test::small_screen_room) == dialog->size())
+        << dialog->width() << 'x' << dialog->height();
+    EXPECT_THAT(test::clipped_controls(*dialog), testing::IsEmpty());
+    EXPECT_TRUE(dialog->findChild<QLabel*>("warning")->isVisible());
+    click(*dialog, "exit");
+    EXPECT_EQ(exit_code(), 0);
 }
 
 TEST_F(DialogRun, CountsASetUpErrorDown) {

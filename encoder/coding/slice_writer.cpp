@@ -73,16 +73,21 @@ void SliceWriter::put_header(auto& bits, const CodedMacroblock& macroblock, uint
 
 void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool intra) const {
     const CoefficientTable& table = syntax_.coefficient_table(intra);
+    std::span<const CodedBlock::Coefficient> coefficients = block.coefficients();
     int next_index = intra ? 1 : 0;
-    for (const auto& [index, level] : block.coefficients()) {
-        const int run = index - next_index, magnitude = std::abs(level),
-                  length = table.bits(run, table.column(magnitude));
-        if (index == 0 && magnitude == 1) {
-            bits.putbits(0b10 | (level < 0), 2);  // no end of block can come first, so its code is free
-        } else if (length == table.escape_length) {
-            bits.putbits((coefficient_escape.code << 6 | run) << 12 | (level & 0xFFF), length);
+    if (!coefficients.empty() && coefficients[0].index == 0 && std::abs(coefficients[0].level) == 1) {
+        bits.putbits(0b10 | (coefficients[0].level < 0), 2);  // no end of block can come first, so its code is free
+        coefficients = coefficients.subspan(1);
+        next_index = 1;
+    }
+    for (const auto& [index, level] : coefficients) {
+        const int run = index - next_index;
+        const uint32_t word = table.word(run, table.column(std::abs(level)));
+        const int length = word >> 24;
+        if (length == table.escape_length) [[unlikely]] {
+            bits.putbits((word & 0xFFFFFF) | run << 12 | (level & 0xFFF), length);
         } else {
-            bits.putbits(table.code(run, magnitude) << 1 | (level < 0), length);
+            bits.putbits((word & 0xFFFFFF) | (level < 0), length);
         }
         next_index = index + 1;
     }

@@ -202,9 +202,11 @@ public:
 
     constexpr CoefficientTable(Vlc RunLevelCode::*column, Vlc end) : end_of_block(end) {
         for (auto& by_level : lengths_) std::fill(by_level.begin() + 1, by_level.end(), escape_length);
+        for (auto& by_level : words_) by_level.fill(escape_length << 24 | coefficient_escape.code << 18);
         for (const RunLevelCode& row : dct_coefficients) {
-            codes_[row.run][row.level] = (row.*column).code;
-            lengths_[row.run][row.level] = (row.*column).length + 1;
+            const Vlc vlc = row.*column;
+            lengths_[row.run][row.level] = vlc.length + 1;
+            words_[row.run][row.level] = (vlc.length + 1) << 24 | vlc.code << 1;
         }
     }
 
@@ -214,8 +216,10 @@ public:
     // With the sign. A run of up to 64 in column 0 takes no bits.
     constexpr int bits(size_t run, size_t column) const { return lengths_[run][column]; }
 
-    // Of a pair that needs no escape, without the sign.
-    constexpr uint32_t code(int run, int magnitude) const { return codes_[run][magnitude]; }
+    // The code of a pair and its length with the sign, the length in the top byte and the code below it, with a 0
+    // for the sign. For a pair that needs the escape, the escape's code with room for six bits of run and twelve of
+    // level. Runs up to 63.
+    constexpr uint32_t word(size_t run, size_t column) const { return words_[run][column]; }
 
     Vlc end_of_block;
 
@@ -223,7 +227,7 @@ private:
     static constexpr int first_uncoded = 41;
 
     std::array<std::array<uint8_t, 64>, 65> lengths_{};
-    std::array<std::array<uint8_t, first_uncoded>, 32> codes_{};  // the longer codes are long by their leading zeros
+    std::array<std::array<uint32_t, first_uncoded + 1>, 64> words_{};
 };
 
 inline constexpr CoefficientTable coefficient_table_zero(&RunLevelCode::table_zero, end_of_block_zero);

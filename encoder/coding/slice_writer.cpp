@@ -14,7 +14,10 @@ struct BitCounter {
     int bits = 0;
 };
 
-void put_address_increment(BitWriter& bits, int increment) {
+// The most that a macroblock can take: its header, and in each block a DC coefficient and 64 escapes.
+constexpr size_t longest_macroblock_bytes = 64 + max_blocks * (4 + 64 * CoefficientTable::escape_length / 8);
+
+void put_address_increment(auto& bits, int increment) {
     constexpr int longest = std::size(macroblock_address_increments);
     for (; increment > longest; increment -= longest) put_vlc(bits, macroblock_escape);
     put_vlc(bits, macroblock_address_increments[increment - 1]);
@@ -127,13 +130,14 @@ void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
     if (skips(macroblock)) {
         ++skipped_;
     } else {
-        put_address_increment(bits_, skipped_ + 1);
+        BitRun bits(bits_, longest_macroblock_bytes);
+        put_address_increment(bits, skipped_ + 1);
         skipped_ = 0;
-        put_header(bits_, macroblock, type);
+        put_header(bits, macroblock, type);
         for (int block = 0; block < syntax_.block_count; ++block) {
             const int plane = plane_of_block(block);
-            if (macroblock.intra) put_dc(bits_, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
-            if (macroblock.is_coded(block)) put_coefficients(bits_, macroblock.blocks[block], macroblock.intra);
+            if (macroblock.intra) put_dc(bits, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
+            if (macroblock.is_coded(block)) put_coefficients(bits, macroblock.blocks[block], macroblock.intra);
         }
     }
 

@@ -5,6 +5,8 @@
 #include "encoder/passes/decided_gops.h"
 #include "encoder/passes/gop_loop.h"
 #include "encoder/passes/pass_database.h"
+#include "encoder/passes/picture_scheduler.h"
+#include "encoder/rate/gop_curve.h"
 
 namespace movra {
 namespace {
@@ -48,6 +50,22 @@ void show_lossless_size(const Pass& pass, int64_t records) {
                               integer_text(nint(records * lossless_record_size * 100 / plain_bytes), 4) + "%)");
 }
 
+// Codes the GOP again, with its vectors, at the coarser quantisers of the probe. The GOP after it predicts from its
+// last anchor as first coded.
+void probe_gop(Session& session, const CodingSetup& setup, Gop& gop) {
+    const PictureQuants quants =
+        set_picture_quants(probe_base_quantiser, session.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
+    ThreadContext& last_anchor = session.contexts[gop.length() - 1];
+    const ThreadContext kept = last_anchor;
+    for (PictureJob& job : gop.jobs) {
+        job.first_attempt = false;
+        job.quantiser_x1000 = nint(1000 * quants[job.type]);
+    }
+    code_pictures(setup, session.control, gop.jobs);
+    session.first_pass_sizes.gops.back().gop_probe_bits = static_cast<int>(gop.picture_bits());
+    last_anchor = kept;
+}
+
 void measure_gops(Pass& pass) {
     DecidedGops gops(pass);
     RecordWriter dbs = dbs_writer(pass.session.files.dbs);
@@ -58,6 +76,7 @@ void measure_gops(Pass& pass) {
         join_intake(gops);
         if (pass.settings.lossless_flag) show_lossless_size(pass, gops.intake.lls_record_number());
     };
+    mode.probe = [&](const CodingSetup& setup, Gop& gop) { probe_gop(pass.session, setup, gop); };
     run_gop_loop(pass, mode);
     dbs.flush_twice();
     finish_pass1_intake(gops.intake);

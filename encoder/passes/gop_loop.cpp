@@ -84,6 +84,7 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         mode.gop_accepted(gop);
         show_progress(progress, pass, gop);
         if (session.gop_observer) session.gop_observer(gop);
+        if (mode.probe) mode.probe(setup, gop);
     }
 
     if (pass.flags.writing_pass_flag) finish_stream(stream, settings.seq_end_code_flag);

@@ -23,6 +23,9 @@ struct GopMode {
 
     // When the GOP has been written and counted.
     std::function<void(const Gop&)> gop_accepted;
+
+    // Last of all, when nothing reads the GOP's pictures any more: may code them once more to learn about them.
+    std::function<void(const CodingSetup&, Gop&)> probe = {};
 };
 
 // Codes all frames of the pass and, in a writing pass, completes the stream. Throws a Failure.

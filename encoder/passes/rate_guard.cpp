@@ -134,8 +134,7 @@ void report_underflow(Pass& pass, RateGuard& guard, const Gop& gop) {
 
 void code_gop_within_limits(Pass& pass, RateGuard& guard, const CodingSetup& setup, Gop& gop) {
     const std::vector<int> refills = vbv_refills(guard.vbv, gop.tables, gop.pulldown);
-    Requests requests = {
-        .picture_quant_factors = std::vector<float>(gop.length(), 1), .limits = {}, .aim = guard.planned_aim};
+    Requests requests = {.picture_quant_factors = std::vector<float>(gop.length(), 1), .limits = {}};
     const auto rejected = [&] {
         requests.limits.reset();
         if (!requests.last_coding && max_bitrate_rejects(pass.settings, guard, gop, requests)) return true;

@@ -22,7 +22,6 @@ struct RateGuard {
     VbvState vbv;
     AnchorWindow window;
     std::vector<int> picture_limit_table;
-    std::optional<RateAim> planned_aim;  // of the coming GOP
     bool underflow_reported = false;
 };
 

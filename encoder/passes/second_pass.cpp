@@ -82,23 +82,14 @@ PictureQuants steered_quants(const Pass& pass, Steering& steering, const Gop& go
     return set_picture_quants(base, pass.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
 }
 
-// Bits that the GOPs before have overspent are not due to this one.
-std::optional<RateAim> planned_aim(const Pass& pass, const BitPlan& plan, const Gop& gop) {
-    const EncSettings& settings = pass.settings;
-    const auto bitrate = [&](int64_t bits) { return truncated<int64_t>(bits * settings.frame_rate / gop.length()); };
-    const int64_t before = gop.index > 0 ? plan.planned_bits_cum[gop.index - 1] : 0;
-    const int64_t due = plan.planned_bits_cum[gop.index] - std::max(before, pass.statistics.stream_picture_bits);
-    const GopCoding first_pass = {constant_quants(settings.cq_value, settings.p_factor, settings.b_factor),
-                                  bitrate(pass.session.first_pass_sizes.gops[gop.index].gop_pass1_bits)};
-    return aim_at_plan(first_pass, bitrate(due));
-}
-
-void learn_from_gop(const FirstPassSizes& sizes, Steering& steering, const Gop& gop) {
+void learn_from_gop(const Session& session, Steering& steering, const Gop& gop) {
+    const FirstPassSizes& sizes = session.first_pass_sizes;
     const float bits = gop.picture_bits();
     const float average_bits = static_cast<float>(steering.plan.planned_bits_total) / sizes.gops.size();
-    const float pass1_bits = sizes.gops[gop.index].gop_pass1_bits;
-    measure_model_error(steering.model_error, gop.quants.q_i, bits / pass1_bits,
-                        std::max(bits, pass1_bits) / average_bits);
+    const GopSize& size = sizes.gops[gop.index];
+    const float expected = expected_quantiser(steering.plan, size, gop.index, bits, session.settings.cq_value);
+    measure_model_error(steering.model_error, gop.quants.q_i, expected,
+                        std::max(bits, static_cast<float>(size.gop_pass1_bits)) / average_bits);
 }
 
 void report_plan(const Session& session, int average_bitrate, double seconds) {
@@ -141,12 +132,9 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     RecordedGops gops(pass);
     RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
     Steering steering = {std::move(plan.bits)};
-    const auto choose_quants = [&](const Gop& gop) {
-        guard.planned_aim = planned_aim(pass, steering.plan, gop);
-        return steered_quants(pass, steering, gop);
-    };
+    const auto choose_quants = [&](const Gop& gop) { return steered_quants(pass, steering, gop); };
     const auto gop_accepted = [&](const Gop& gop) {
-        learn_from_gop(pass.session.first_pass_sizes, steering, gop);
+        learn_from_gop(pass.session, steering, gop);
         if (gops.read_ahead_thread) gops.read_ahead_thread->wait();
         show_source_mismatch(pass.display, gops.intake.record);
     };

@@ -1,5 +1,6 @@
 #include "encoder/rate/average_bitrate.h"
 
+#include <cmath>
 #include <numeric>
 
 namespace movra {
@@ -68,8 +69,11 @@ AverageAdjustment adjust_average_bitrate(AverageBitrateControl& control, BitPlan
     if (gop == 0) return {plan.gop_planned_quant[0], std::nullopt};
 
     const float factor = correction_factor((spent_bits - plan.planned_bits_cum[gop - 1]) / mb_count, frames_left);
+    // A steep GOP needs a smaller change of its step for the same change of its bits.
+    const float correction = control.correction_mean_40 * factor * control.correction_mean_short;
+    const float steepness = gop < std::ssize(plan.gop_steepness) ? plan.gop_steepness[gop] : 1;
     const float base =
-        plan.gop_planned_quant[gop] * control.correction_mean_40 * factor * control.correction_mean_short;
+        plan.gop_planned_quant[gop] * (steepness == 1 ? correction : std::pow(correction, 1 / steepness));
 
     control.correction_mean_short = record(control.correction_ring_short, factor, short_window(frames_left));
     control.correction_mean_40 = std::clamp(record(control.correction_ring_40, factor), 0.88f, 1.12f);

@@ -4,6 +4,8 @@
 #include <span>
 
 #include "encoder/base/numbers.h"
+#include "encoder/base/quantiser_scale.h"
+#include "encoder/rate/gop_curve.h"
 
 namespace movra {
 namespace {
@@ -38,6 +40,7 @@ struct Allocation {
     int target_bitrate;
     std::vector<bool> gop_fixed;
     std::vector<int> gop_target_bits = {};
+    std::vector<bool> own_curve = std::vector<bool>(gops.size());  // planned by its own curve, not the model
     int frame_count = 0;
     int64_t total_bits = 0;
     int64_t average = 0;  // until the first step that of the first pass, which knew no zones
@@ -166,7 +169,108 @@ int take_unit_steps(Allocation& allocation, size_t stride, int most_passes) {
     return passes;
 }
 
-BitPlan finished_plan(const Allocation& allocation) {
+// Beyond this many octaves of the step between what the model and a GOP's own curve expect of it, the model doesn't
+// hold for the GOP.
+constexpr float tolerated_octaves = 0.5f;
+
+struct Bounds {
+    std::vector<int> floor, cap;  // of each GOP's target
+};
+
+float start_target(const GopSize& gop) {
+    return std::clamp(truncated(gop.gop_pass1_bits * gop.gop_zone_factor), smallest_target, largest_target);
+}
+
+// The GOPs that are at or below the lower rate are never scaled down, and none is planned above the upper.
+Bounds target_limits(const Allocation& allocation, RateLimits limits) {
+    Bounds bounds;
+    for (const GopSize& gop : allocation.gops) {
+        const double gops_per_second = allocation.frame_rate / gop.gop_frame_count;
+        const int cap = std::max(nint(limits.vbr_upper_limit / gops_per_second), smallest_target);
+        const int lowest = std::min<int>(start_target(gop), truncated(limits.vbr_lower_limit / gops_per_second));
+        bounds.floor.push_back(std::min(lowest, cap));
+        bounds.cap.push_back(cap);
+    }
+    return bounds;
+}
+
+float step_octaves(float quantiser, float other) {
+    return std::log2(quantiser_scale(quantiser) / quantiser_scale(other));
+}
+
+std::vector<bool> gops_off_the_model(const Allocation& allocation, const std::vector<bool>& darkest,
+                                     float first_pass_quantiser) {
+    std::vector<bool> off(allocation.gops.size());
+    for (size_t gop = 0; gop < off.size(); ++gop) {
+        const GopSize& size = allocation.gops[gop];
+        if (!has_curve(size) || darkest[gop]) continue;
+        const float bits = allocation.gop_target_bits[gop];
+        const float modelled = quant_from_bits(bits / size.gop_pass1_bits);
+        const float own = quantiser_for(gop_curve(size, first_pass_quantiser), bits);
+        off[gop] = std::abs(step_octaves(own, modelled)) > tolerated_octaves;
+    }
+    return off;
+}
+
+// The model inverted: the GOP's size over its first-pass size at a base quantiser.
+float model_ratio(float base) {
+    float low = 1e-4f, high = 1e4f;
+    for (int step = 0; step < 60; ++step) {
+        const float middle = std::sqrt(low * high);
+        (quant_from_bits(middle) > base ? low : high) = middle;
+    }
+    return std::sqrt(low * high);
+}
+
+// Where the model doesn't hold for some GOPs, all targets follow from one base quantiser instead: the model's where it
+// holds and the GOP's own curve where it doesn't, within the GOP's bounds. The darkest GOPs stay as they are.
+void plan_on_curves(Allocation& allocation, const Bounds& bounds, const std::vector<bool>& darkest,
+                    float first_pass_quantiser) {
+    allocation.gop_fixed = darkest;
+    const auto target_at = [&](size_t gop, float base, float ratio) {
+        const GopSize& size = allocation.gops[gop];
+        if (allocation.gop_fixed[gop]) return static_cast<double>(allocation.gop_target_bits[gop]);
+        const float bits = allocation.own_curve[gop]
+                               ? size.gop_zone_factor * bits_at(gop_curve(size, first_pass_quantiser), base)
+                               : start_target(size) * ratio;
+        return std::clamp<double>(bits, bounds.floor[gop], bounds.cap[gop]);
+    };
+    const auto total_at = [&](float base) {
+        const float ratio = model_ratio(base);
+        double total = 0;
+        for (size_t gop = 0; gop < allocation.gops.size(); ++gop) total += target_at(gop, base, ratio);
+        return total;
+    };
+
+    // By bisection over the logarithm of the quantiser: the total falls as it rises.
+    const double budget =
+        static_cast<double>(allocation.target_bitrate) * allocation.frame_count / allocation.frame_rate;
+    float fine = min_quantiser, coarse = max_quantiser;
+    for (int step = 0; step < 40; ++step) {
+        const float middle = std::sqrt(fine * coarse);
+        (total_at(middle) > budget ? fine : coarse) = middle;
+    }
+    const float base = std::sqrt(fine * coarse), ratio = model_ratio(base);
+
+    int64_t total = 0;
+    for (size_t gop = 0; gop < allocation.gops.size(); ++gop) {
+        int& target = allocation.gop_target_bits[gop];
+        target = std::clamp(nint(target_at(gop, base, ratio)), smallest_target, largest_target);
+        if (target >= bounds.cap[gop]) allocation.gop_fixed[gop] = true;
+        total += target;
+    }
+    allocation.total_bits = total;
+    allocation.average = allocation.average_of(total);
+}
+
+void take_all_unit_steps(Allocation& allocation) {
+    int passes_left = most_unit_passes;
+    for (size_t stride = 1; stride <= longest_unit_stride && passes_left > 0 && allocation.way() != 0; ++stride) {
+        passes_left -= take_unit_steps(allocation, stride, passes_left);
+    }
+}
+
+BitPlan finished_plan(const Allocation& allocation, float first_pass_quantiser) {
     BitPlan plan;
     plan.average_bitrate = static_cast<int>(std::min<int64_t>(allocation.average, std::numeric_limits<int>::max()));
     for (size_t gop = 0; gop < allocation.gops.size(); ++gop) {
@@ -176,7 +280,11 @@ BitPlan finished_plan(const Allocation& allocation) {
             return static_cast<float>(bits * allocation.frame_rate / size.gop_frame_count);
         };
         plan.planned_bits_cum.push_back(plan.planned_bits_total += target);
-        plan.gop_planned_quant.push_back(quant_from_bits(rate(target) / rate(size.gop_pass1_bits)));
+        plan.gop_own_curve.push_back(allocation.own_curve[gop]);
+        plan.gop_steepness.push_back(allocation.own_curve[gop] ? gop_curve(size, first_pass_quantiser).exponent : 1);
+        plan.gop_planned_quant.push_back(allocation.own_curve[gop]
+                                             ? quantiser_for(gop_curve(size, first_pass_quantiser), target)
+                                             : quant_from_bits(rate(target) / rate(size.gop_pass1_bits)));
     }
     return plan;
 }
@@ -230,6 +338,11 @@ float quant_from_bits(float ratio) {
     return std::clamp(static_cast<float>(quantiser), min_quantiser, max_quantiser);
 }
 
+float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, float bits, float first_pass_quantiser) {
+    if (plan.gop_own_curve.empty() || !plan.gop_own_curve[index]) return quant_from_bits(bits / gop.gop_pass1_bits);
+    return quantiser_for(gop_curve(gop, first_pass_quantiser), bits);
+}
+
 BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,
                   const std::function<void(int percent)>& progress) {
     const RateLimits limits = vbr_rate_limits(settings.bitrate, settings.max_bitrate, settings.bias);
@@ -256,11 +369,15 @@ BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,
     stage(1.0001f, ceilings, 0.9999f);
     progress(75);
 
-    int passes_left = most_unit_passes;
-    for (size_t stride = 1; stride <= longest_unit_stride && passes_left > 0 && allocation.way() != 0; ++stride) {
-        passes_left -= take_unit_steps(allocation, stride, passes_left);
+    take_all_unit_steps(allocation);
+
+    const std::vector<bool> darkest = darkest_gops(sizes.gops, settings.geometry.mb_count);
+    allocation.own_curve = gops_off_the_model(allocation, darkest, settings.cq_value);
+    if (std::ranges::find(allocation.own_curve, true) != allocation.own_curve.end()) {
+        plan_on_curves(allocation, target_limits(allocation, limits), darkest, settings.cq_value);
+        take_all_unit_steps(allocation);
     }
-    return finished_plan(allocation);
+    return finished_plan(allocation, settings.cq_value);
 }
 
 }  // namespace movra

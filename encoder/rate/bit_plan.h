@@ -15,6 +15,8 @@ struct BitPlan {
     std::vector<int64_t> planned_bits_cum;  // by GOP, up to and including it
     int64_t planned_bits_total = 0;         // stays as planned when the second pass lowers the entries
     std::vector<float> gop_planned_quant;
+    std::vector<bool> gop_own_curve;   // planned by its own curve, where the model doesn't hold for it
+    std::vector<float> gop_steepness;  // how much faster its bits fall with the step than the model's; mostly 1
 };
 
 // Reports 25, 50 and 75 percent on its way.
@@ -32,5 +34,8 @@ RateLimits vbr_rate_limits(int average, int maximum, int bias);
 
 // The base quantiser at which a GOP comes out at `ratio` times its first-pass size.
 float quant_from_bits(float ratio);
+
+// The base quantiser at which the plan expects the GOP to come out at these bits.
+float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, float bits, float first_pass_quantiser);
 
 }  // namespace movra

@@ -18,7 +18,8 @@ struct GopSize {
     int gop_pass1_bits;     // of its pictures, without the headers before them
     float gop_zone_factor;  // the mean over its frames
     int gop_ratio_index;
-    int64_t luma_sum;  // over its frames
+    int64_t luma_sum;        // over its frames
+    int gop_probe_bits = 0;  // of its pictures coded again at the probe's quantisers, or 0 when it was not
 };
 
 struct FirstPassSizes {

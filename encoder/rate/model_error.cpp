@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "encoder/base/quantiser_scale.h"
-#include "encoder/rate/bit_plan.h"
 
 namespace movra {
 namespace {
@@ -14,8 +13,8 @@ constexpr float tolerated_octaves = 0.25f;
 
 }  // namespace
 
-void measure_model_error(ModelError& error, float base, float size_ratio, float weight) {
-    const float octaves = std::log2(quantiser_scale(base) / quantiser_scale(quant_from_bits(size_ratio)));
+void measure_model_error(ModelError& error, float base, float expected, float weight) {
+    const float octaves = std::log2(quantiser_scale(base) / quantiser_scale(expected));
     error.octaves = std::lerp(error.octaves, octaves, share_of_latest_gop * std::min(weight, 1.0f));
 }
 

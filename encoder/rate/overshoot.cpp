@@ -10,12 +10,6 @@ RateAim aim_at_maximum(const GopCoding& too_large, int max_bitrate) {
     return {too_large, 0.95f * max_bitrate, 0.8f * max_bitrate};
 }
 
-std::optional<RateAim> aim_at_plan(const GopCoding& first_pass, int64_t planned_bitrate) {
-    if (first_pass.gop_bitrate <= planned_bitrate) return std::nullopt;
-    // Smaller misses are the drift correction's business.
-    return RateAim{first_pass, 1.0f * planned_bitrate, 0.65f * planned_bitrate};
-}
-
 std::optional<PictureQuants> ease_overshoot(const RateAim& aim, const GopCoding& coding) {
     if (coding.gop_bitrate >= aim.lowest_bitrate) return std::nullopt;
     // Between the two, the logarithm of the size is taken to be a straight line over that of the step.

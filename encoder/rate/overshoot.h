@@ -1,7 +1,7 @@
 // Takes back a quantiser that has turned out far too coarse.
 //
-// The plan and the limiters expect a GOP's size to fall about as its quantisers rise. That of grain falls several times
-// faster, and a GOP can be left with a quarter of the bits that it should have had.
+// The maximum-bitrate limiter expects a GOP's size to fall about as its quantisers rise. That of grain falls several
+// times faster, and a GOP can be left with a quarter of the bits that it should have had.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,6 @@ struct RateAim {
 };
 
 RateAim aim_at_maximum(const GopCoding& too_large, int max_bitrate);
-
-// None when the first pass's coding was not larger than the plan.
-std::optional<RateAim> aim_at_plan(const GopCoding& first_pass, int64_t planned_bitrate);
 
 // Quantisers between those of the two codings, when this one is below the aim's lowest bitrate.
 std::optional<PictureQuants> ease_overshoot(const RateAim& aim, const GopCoding& coding);

@@ -132,6 +132,46 @@ TEST(BitPlan, TargetsStaySoundWhenTheAverageIsOutOfReach) {
     EXPECT_THAT(targets_of(swamped), ElementsAre(1, 2'000'000));
 }
 
+GopSize probed(GopSize gop, int probe_bits) {
+    gop.gop_probe_bits = probe_bits;
+    return gop;
+}
+
+// Clean GOPs, whose bits halve as the step doubles, and grain, whose bits fall with its third power.
+TEST(BitPlan, GrainIsPlannedAtTheQuantiserOfTheRest) {
+    std::vector<GopSize> gops, unprobed;
+    for (int gop = 0; gop < 20; ++gop) {
+        gops.push_back(gop % 2 ? probed(gop_of(12, 8'000'000), 889'000) : probed(gop_of(12, 3'000'000), 1'500'000));
+        unprobed.push_back(gop_of(12, gops.back().gop_pass1_bits));
+    }
+    const EncSettings settings = pal_settings(4'000'000, 8'000'000, 240);
+    const BitPlan plan = plan_for(settings, gops), by_model = plan_for(settings, unprobed);
+    EXPECT_EQ(plan.average_bitrate, 4'000'000);
+    for (int gop = 0; gop < 20; gop += 2) {
+        EXPECT_FALSE(plan.gop_own_curve[gop]);
+        EXPECT_TRUE(plan.gop_own_curve[gop + 1]);
+        EXPECT_NEAR(plan.gop_planned_quant[gop + 1] / plan.gop_planned_quant[gop], 1, 0.03) << gop;
+        EXPECT_GT(by_model.gop_planned_quant[gop + 1] / by_model.gop_planned_quant[gop], 1.2) << gop;
+        EXPECT_LT(targets_of(plan)[gop + 1], 0.8 * targets_of(by_model)[gop + 1]) << gop;
+        EXPECT_NEAR(plan.gop_steepness[gop + 1], 3.17, 0.01);
+    }
+}
+
+TEST(BitPlan, StaysAsItWasWhereTheModelHolds) {
+    std::vector<GopSize> gops, unprobed;
+    for (int bits : {900'000, 3'000'000, 1'800'000, 6'000'000, 2'400'000}) {
+        gops.push_back(probed(gop_of(12, bits), bits / 2));
+        unprobed.push_back(gop_of(12, bits));
+    }
+    for (const int bitrate : {2'000'000, 4'000'000, 6'000'000}) {
+        const EncSettings settings = pal_settings(bitrate, 8'000'000, 60);
+        const BitPlan plan = plan_for(settings, gops), by_model = plan_for(settings, unprobed);
+        EXPECT_EQ(plan.planned_bits_cum, by_model.planned_bits_cum);
+        EXPECT_EQ(plan.gop_planned_quant, by_model.gop_planned_quant);
+        EXPECT_THAT(plan.gop_steepness, testing::Each(1));
+    }
+}
+
 // A pass over GOPs of 10,000 bits at quantiser 10, with pictures of one macroblock.
 struct SecondPass {
     SecondPass() {
@@ -161,6 +201,14 @@ TEST(AverageBitrate, TheLadderTightensTowardsTheEnd) {
     for (const auto& [overspent_bits, frames_left, base] : cases) {
         EXPECT_FLOAT_EQ(SecondPass().next_gop(overspent_bits, frames_left).base, base);
     }
+}
+
+TEST(AverageBitrate, ASteepGopMovesItsStepByTheRootOfTheCorrection) {
+    SecondPass pass;
+    pass.plan.gop_steepness.assign(300, 1);
+    pass.plan.gop_steepness[1] = 2;
+    EXPECT_FLOAT_EQ(pass.next_gop(100, 3000).base, 10 * std::sqrt(1.03f));
+    EXPECT_FLOAT_EQ(pass.next_gop(0, 3000).base, 10 * (1 + 0.03f / 40) * (1 + 0.03f / 10)) << "the rings hold 1.03";
 }
 
 TEST(AverageBitrate, EarlierCorrectionsLinger) {

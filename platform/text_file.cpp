@@ -39,6 +39,28 @@ std::optional<std::vector<std::string>> read_lines(const std::filesystem::path& 
     return split_lines(*text);
 }
 
+SettingsLines read_settings_lines(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return {};
+    SettingsLines read;
+    struct stat status;
+    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular && static_cast<std::uintmax_t>(status.st_size) > largest_settings_file) {
+        read.too_large = true;
+    } else if (regular) {
+        std::string text(status.st_size, '\0');
+        size_t size = 0;
+        while (size < text.size()) {
+            const ssize_t got = ::read(descriptor, text.data() + size, text.size() - size);
+            if (got <= 0) break;
+            size += got;
+        }
+        if (size == text.size()) read.lines = split_lines(text);
+    }
+    close(descriptor);
+    return read;
+}
+
 bool takes_lines(const std::filesystem::path& file) {
     const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return false;

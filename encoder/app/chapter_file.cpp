@@ -52,9 +52,10 @@ std::set<int> read_chapter_lines(std::span<const std::string> lines, double fram
 }
 
 std::set<int> read_chapter_file(const std::string& name, double frame_rate) {
-    const auto lines = platform::read_lines(platform::native_path(name));
-    if (!lines) throw Failure{StatusCode::chapter_file_not_opened, name};
-    return read_chapter_lines(*lines, frame_rate);
+    const platform::SettingsLines read = platform::read_settings_lines(platform::native_path(name));
+    if (read.too_large) throw Failure{StatusCode::chapter_file_unreadable, name};
+    if (!read.lines) throw Failure{StatusCode::chapter_file_not_opened, name};
+    return read_chapter_lines(*read.lines, frame_rate);
 }
 
 }  // namespace movra

@@ -34,10 +34,13 @@ void read_ini_file(GivenSettings& given, const std::string& ini_name) {
     const auto file = find_ini_file(ini_name);
     if (!file) {
         if (!ini_name.empty()) given.warnings.push_back("can't find ini file, using the defaults: " + ini_name);
-    } else if (const auto lines = platform::read_lines(*file)) {
-        read_ini_lines(given, *lines);
+        return;
+    }
+    const platform::SettingsLines read = platform::read_settings_lines(*file);
+    if (read.lines) {
+        read_ini_lines(given, *read.lines);
     } else {
-        given.fail({StatusCode::ini_not_opened, file->string()});
+        given.fail({read.too_large ? StatusCode::ini_unreadable : StatusCode::ini_not_opened, file->string()});
     }
 }
 

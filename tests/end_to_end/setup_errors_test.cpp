@@ -1,6 +1,8 @@
 // What a batch sees of a run that goes wrong: one line, exit code 1, and no harm done.
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 #include "tests/support/clips.h"
@@ -34,6 +36,8 @@ protected:
 
 TEST_F(Movra, ASetUpErrorGivesItsMessageAndKeepsTheEarlierOutput) {
     folder.write("damaged.avi", test::read_file(folder / "clip.avi").substr(0, 100));
+    std::filesystem::resize_file(folder.write("film.m2v", ""), 700 << 20);  // named by mistake; it takes no room
+    mkfifo((folder / "fifo").c_str(), 0600);
     const struct {
         std::string switches, file, content, message;
     } cases[] = {
@@ -51,6 +55,12 @@ TEST_F(Movra, ASetUpErrorGivesItsMessageAndKeepsTheEarlierOutput) {
         {"-chapter a.txt", "a.txt", "first", "can't process chapter file"},
         {"-chapter missing.txt", "a.txt", "", "can't open chapter file"},
         {"-log /dev/full", "a.txt", "", "can't write to logfile"},
+        {"-ini film.m2v", "a.txt", "", "can't process ini file: film.m2v"},
+        {"-ini /dev/zero", "a.txt", "", "can't open ini file: /dev/zero"},
+        {"-ini fifo", "a.txt", "", "can't open ini file: fifo"},
+        {"-chapter film.m2v", "a.txt", "", "can't process chapter file: film.m2v"},
+        {"-chapter /dev/zero", "a.txt", "", "can't open chapter file: /dev/zero"},
+        {"-chapter fifo", "a.txt", "", "can't open chapter file: fifo"},
     };
     folder.write("clip.m2v", "earlier");
     for (const auto& [switches, file, content, message] : cases) {

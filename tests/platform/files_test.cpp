@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <array>
 
 #include "platform/paths.h"
@@ -47,6 +49,35 @@ TEST(TextFiles, AreReadWithEitherEndingAndWrittenWithCrLf) {
     TextFile full;
     ASSERT_TRUE(full.open("/dev/full", TextFile::Mode::append));
     EXPECT_FALSE(full.write_line("lost"));
+}
+
+TEST(TextFiles, ASettingsFileIsARegularFileOfBoundedSize) {
+    const test::TempFolder folder;
+    const auto small = folder.write("a.ini", "*CQ 4\r\n*NOSMP");
+    const auto largest = folder.write("largest", "");
+    std::filesystem::resize_file(largest, largest_settings_file);
+    const auto larger = folder.write("larger", "");
+    std::filesystem::resize_file(larger, largest_settings_file + 1);
+    mkfifo((folder / "fifo").c_str(), 0600);
+    const struct {
+        std::filesystem::path file;
+        size_t lines;  // 0 for none
+        bool too_large;
+    } cases[] = {
+        {small, 2, false},
+        {largest, 1, false},
+        {larger, 0, true},
+        {folder / "fifo", 0, false},
+        {"/dev/zero", 0, false},
+        {folder.path(), 0, false},
+        {folder / "missing", 0, false},
+    };
+    for (const auto& [file, lines, too_large] : cases) {
+        const SettingsLines read = read_settings_lines(file);
+        EXPECT_EQ(read.lines.value_or(std::vector<std::string>()).size(), lines) << file;
+        EXPECT_EQ(read.lines.has_value(), lines > 0) << file;
+        EXPECT_EQ(read.too_large, too_large) << file;
+    }
 }
 
 TEST(RecordFiles, ATemporaryIsExclusiveAndLeavesNothingBehind) {

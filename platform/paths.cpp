@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/text.h"
 
@@ -67,6 +70,19 @@ std::optional<fs::path> find_program(const fs::path& program) {
     if (auto found = find_in_any_case(program)) return found;
     if (!equal_in_any_case(program.extension().string(), ".exe")) return std::nullopt;
     return find_in_any_case(fs::path(program).replace_extension());
+}
+
+PipeWait::PipeWait(const fs::path& file, const std::function<bool()>& stopped) {
+    constexpr auto nap = std::chrono::milliseconds(50);
+    std::error_code error;
+    if (!fs::is_fifo(fs::status(file, error))) return;
+    while ((descriptor_ = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO && !stopped())
+        std::this_thread::sleep_for(nap);
+    ready_ = descriptor_ >= 0;
+}
+
+PipeWait::~PipeWait() {
+    if (descriptor_ >= 0) close(descriptor_);
 }
 
 bool is_writable_folder(const fs::path& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }

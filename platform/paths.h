@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -24,6 +26,25 @@ std::filesystem::path named_in(const std::filesystem::path& document, std::strin
 
 // The file that runs for `program`: "name.exe" is "name.exe" or "name", both in any case.
 std::optional<std::filesystem::path> find_program(const std::filesystem::path& program);
+
+// A pipe opened for writing waits for its reader. This waits for as long as `stopped` gives false, and then holds the
+// pipe open, so that it opens again at once and its reader sees no end in between. Any other file is ready at once.
+class PipeWait {
+public:
+    PipeWait(const std::filesystem::path& file, const std::function<bool()>& stopped);
+    PipeWait(const PipeWait&) = delete;
+    PipeWait& operator=(const PipeWait&) = delete;
+    ~PipeWait();
+
+    bool ready() const { return ready_; }
+
+    // The pipe's end, without blocking, for the caller to keep; -1 for any other file.
+    int take_descriptor() { return std::exchange(descriptor_, -1); }
+
+private:
+    int descriptor_ = -1;
+    bool ready_ = true;
+};
 
 bool is_writable_folder(const std::filesystem::path& folder);
 bool is_writable_file(const std::filesystem::path& file);

@@ -1,12 +1,15 @@
 #include "platform/record_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
@@ -20,12 +23,16 @@ bool still_has_name(int descriptor, const std::filesystem::path& file) {
 
 }  // namespace
 
-bool RecordFile::create(const std::filesystem::path& file) {
+bool RecordFile::create(const std::filesystem::path& file, std::function<bool()> stopped) {
     close();
     std::error_code error;
     if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) unlink(file.c_str());
-    descriptor_ = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     path_ = file;
+    stopped_ = std::move(stopped);
+    PipeWait reader(file, stopped_);
+    if (!reader.ready()) return false;
+    descriptor_ = reader.take_descriptor();
+    if (!is_open()) descriptor_ = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     return is_open();
 }
 
@@ -45,9 +52,15 @@ bool RecordFile::close() {
 }
 
 bool RecordFile::append(std::span<const uint8_t> bytes) {
+    constexpr int nap_ms = 50;
     while (!bytes.empty()) {
         const ssize_t written = write(descriptor_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (stopped_()) return false;
+            pollfd room = {.fd = descriptor_, .events = POLLOUT, .revents = 0};
+            poll(&room, 1, nap_ms);
+            continue;
+        }
         if (written <= 0) return false;
         bytes = bytes.subspan(written);
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 namespace platform {
@@ -14,8 +15,9 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile() { close(); }
 
-    // A file to keep. A regular file of that name is deleted first; a device or a pipe is written to as it is.
-    bool create(const std::filesystem::path& file);
+    // A file to keep. A regular file of that name is deleted first; a device or a pipe is written to as it is. A pipe
+    // is waited for, until it has a reader and whenever it is full, for as long as `stopped` gives false.
+    bool create(const std::filesystem::path& file, std::function<bool()> stopped = [] { return false; });
 
     // An empty file that is locked while it is open and deleted when it is closed.
     // It fails when another process holds the name, and takes over what a process that is gone left behind.
@@ -35,6 +37,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::function<bool()> stopped_ = [] { return false; };
     int descriptor_ = -1;
     bool temporary_ = false;
 };

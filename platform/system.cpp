@@ -3,12 +3,25 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <system_error>
 
 #include "platform/process.h"
 
 namespace platform {
+namespace {
+
+void (*quit_handler)() = nullptr;
+
+void on_quit_signal(int) {
+    const int interrupted_error = errno;
+    quit_handler();
+    errno = interrupted_error;
+}
+
+}  // namespace
 
 void set_process_priority(Priority priority) {
     constexpr int nice_values[] = {19, 10, 0, -5};
@@ -21,6 +34,15 @@ int processor_count() {
 }
 
 double process_cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void handle_quit_signals(void (*quit)()) {
+    quit_handler = quit;
+    struct sigaction action = {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // without SA_RESTART
+    for (int request : {SIGINT, SIGTERM}) sigaction(request, &action, nullptr);
+}
 
 bool shut_down_system() {
     try {

@@ -15,6 +15,10 @@ int processor_count();
 // User plus kernel time of the whole process.
 double process_cpu_seconds();
 
+// SIGINT and SIGTERM call `quit`, which must be safe in a signal handler. The call that they find the thread they
+// reach blocked in is not taken up again but fails, as if interrupted, so that the thread can see the request.
+void handle_quit_signals(void (*quit)());
+
 // Asks the system to power off. False when it refuses.
 bool shut_down_system();
 

@@ -56,10 +56,12 @@ void init_session(Session& session, const GivenSettings& given) {
     Warnings warnings = given.warnings;
     try {
         set_up(session, given, warnings);
-    } catch (const Failure& failure) {
+    } catch (const Failure& thrown) {
+        // A quit breaks off what set-up was waiting for, which then fails.
+        const Failure failure = session.control.quit_requested() ? Failure{StatusCode::aborted} : thrown;
         warn(session.reporter, warnings);  // they may be the reason
         log_failure(session.reporter, failure);
-        throw;
+        throw failure;
     }
     warn(session.reporter, warnings);
 }

@@ -5,13 +5,15 @@
 
 #include "encoder/app/application.h"
 #include "encoder/app/dialog/dialog_run.h"
+#include "platform/system.h"
 
 namespace {
 
 movra::RunControl control;  // here, for the signal handler
 
 void handle_signals() {
-    for (int request : {SIGINT, SIGTERM}) std::signal(request, [](int) { control.request_quit(); });
+    // Also in a blocking call of set-up, which the signal breaks off.
+    platform::handle_quit_signals([] { control.request_quit(); });
 
     // Without them the write fails, and the run ends with its message and without its temporary files.
     for (int write_error : {SIGPIPE, SIGXFSZ}) std::signal(write_error, SIG_IGN);

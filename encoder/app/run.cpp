@@ -63,6 +63,7 @@ RunResult run_encode(const GivenSettings& given, Reporter& reporter, const RunCo
     } catch (const std::bad_alloc&) {
         failure = {StatusCode::out_of_memory};
     }
+    if (control.quit_requested()) failure = {StatusCode::aborted};  // whatever the quit broke off failed
     reporter.complain(error_line(failure));
     const bool fatal_in_pass = app_state != AppState::initialise && failure.code >= StatusCode::output_write_failed;
     return {fatal_in_pass ? AppState::abort : AppState::none, failure};

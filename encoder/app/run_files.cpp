@@ -1,5 +1,7 @@
 #include "encoder/app/run_files.h"
 
+#include <list>
+
 #include "encoder/passes/frame_log.h"
 #include "platform/paths.h"
 
@@ -47,6 +49,7 @@ bool is_output_folder(const fs::path& folder, const EncSettings& settings) {
     return !resolved(folder).empty() && resolved(folder) == resolved(output_folder(settings));
 }
 
+// The output first.
 std::vector<fs::path> written_files(const EncSettings& settings) {
     std::vector<fs::path> written = {native_path(settings.output_name)};
     if (!settings.log_name.empty()) written.push_back(native_path(settings.log_name));
@@ -61,6 +64,11 @@ bool same_file(const fs::path& a, const fs::path& b) {
     if (fs::exists(a, error)) return fs::is_regular_file(a, error) && fs::equivalent(a, b, error);
     const auto resolved = [&](const fs::path& file) { return fs::weakly_canonical(fs::absolute(file, error), error); };
     return !resolved(a).empty() && resolved(a) == resolved(b);
+}
+
+// What ends the wait for a pipe's reader, or for room in it.
+std::function<bool()> stopped(const Session& session) {
+    return [&control = session.control] { return control.quit_requested(); };
 }
 
 void open_lossless_file(Session& session) {
@@ -108,8 +116,13 @@ void open_pass_database(Session& session) {
 
 void open_side_files(Session& session) {
     const EncSettings& settings = session.settings;
-    for (const fs::path& file : written_files(settings)) {
+    const std::vector<fs::path> written = written_files(settings);
+    for (const fs::path& file : written) {
         if (platform::is_being_read(file)) throw Failure{StatusCode::input_as_output, file.string()};
+    }
+    std::list<platform::PipeWait> readers;  // of the side files, held until they are open
+    for (const fs::path& file : std::span(written).subspan(1)) {
+        if (!readers.emplace_back(file, stopped(session)).ready()) session.control.checkpoint();
     }
     if (!can_create_output(settings)) throw Failure{StatusCode::output_open_failed, settings.output_name};
     open_pass_database(session);
@@ -127,7 +140,10 @@ void open_side_files(Session& session) {
 
 void open_output(Session& session) {
     const std::string& name = session.settings.output_name;
-    if (!session.files.output.create(native_path(name))) throw Failure{StatusCode::output_open_failed, name};
+    if (!session.files.output.create(native_path(name), stopped(session))) {
+        session.control.checkpoint();
+        throw Failure{StatusCode::output_open_failed, name};
+    }
 }
 
 }  // namespace movra

@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "tests/support/clips.h"
 #include "tests/support/process.h"
@@ -15,6 +17,7 @@ using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
+using namespace std::chrono_literals;
 
 class Movra : public testing::Test {
 protected:
@@ -83,6 +86,37 @@ TEST_F(Movra, ASignalStopsEitherRunAndRemovesItsTemporaryFiles) {
         movra.send(signal);
         pipe.drain();
         EXPECT_THAT(movra.wait(), testing::FieldsAre(1, HasSubstr("Movra: encoding aborted\n")));
+        EXPECT_THAT(folder.names(), Not(Contains("QV01.dbs")));
+    }
+}
+
+// Neither a pipe that nobody reads nor one that nobody opens holds up a signal, in set-up or in a pass.
+TEST_F(Movra, ASignalEndsARunThatIsStuck) {
+    const struct {
+        int signal;
+        std::string switches, shell_before;
+    } cases[] = {
+        {SIGTERM, "-silent -o fifo", ""},
+        {SIGINT, "-silent -log fifo", ""},
+        {SIGTERM, "-o fifo", "export QT_QPA_PLATFORM=offscreen; "},
+        {SIGINT, "-silent -o pipe", ""},
+        {SIGTERM, "-o pipe", "export QT_QPA_PLATFORM=offscreen; "},
+    };
+    mkfifo((folder / "fifo").c_str(), 0600);
+    for (const auto& [signal, switches, shell_before] : cases) {
+        SCOPED_TRACE(switches);
+        const test::StreamPipe pipe(folder / "pipe");
+        test::Process movra = start(switches, shell_before);
+        if (switches.ends_with("pipe")) {
+            ASSERT_TRUE(pipe.wait_for_data());  // and it fills at once
+        } else {
+            while (!std::filesystem::exists(folder / "QV01.dbs")) std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(300ms);
+        const auto signalled = std::chrono::steady_clock::now();
+        movra.send(signal);
+        EXPECT_THAT(movra.wait(), testing::FieldsAre(1, HasSubstr("Movra: encoding aborted\n")));
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
         EXPECT_THAT(folder.names(), Not(Contains("QV01.dbs")));
     }
 }

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -78,6 +80,30 @@ TEST(TextFiles, ASettingsFileIsARegularFileOfBoundedSize) {
         EXPECT_EQ(read.lines.has_value(), lines > 0) << file;
         EXPECT_EQ(read.too_large, too_large) << file;
     }
+}
+
+// The waits end when the pipe is read, or when they are told to stop.
+TEST(RecordFiles, APipeIsWaitedForUntilItIsReadOrTheWaitIsStopped) {
+    const test::TempFolder folder;
+    const auto name = folder / "pipe";
+    mkfifo(name.c_str(), 0600);
+    int waits = 0;
+    const auto stopped = [&] { return ++waits > 3; };
+    RecordFile file;
+    EXPECT_FALSE(file.create(name, stopped));
+    EXPECT_EQ(waits, 4);
+
+    const int reader = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    waits = 0;
+    ASSERT_TRUE(file.create(name, stopped));
+    const std::vector<uint8_t> page(4096, 1);
+    while (waits == 0 && file.append(page)) {
+    }
+    EXPECT_EQ(waits, 4) << "it waited for room, and then gave up";
+    std::vector<uint8_t> taken(page.size());
+    EXPECT_EQ(read(reader, taken.data(), taken.size()), std::ssize(taken));
+    EXPECT_EQ(taken, page);
+    close(reader);
 }
 
 TEST(RecordFiles, ATemporaryIsExclusiveAndLeavesNothingBehind) {

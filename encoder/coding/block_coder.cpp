@@ -39,12 +39,13 @@ public:
         if (lowered) magnitude -= magnitude > 1;
         const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
         const int sign = value >> 31;
-        // A block's very first coefficient has a shorter code for magnitude 1.
-        const int saved_bit = (index << 16 | magnitude) == 1 ? rules_.lambda : 0;
         return {{static_cast<int16_t>(index), static_cast<int16_t>((magnitude ^ sign) - sign)},
                 CoefficientTable::column(magnitude),
-                size * (2 * ((value ^ sign) - sign) - size) + saved_bit};
+                size * (2 * ((value ^ sign) - sign) - size)};
     }
+
+    // A block's very first coefficient has a shorter code for magnitude 1.
+    void count_saved_bit(Choice& first) const { first.gain += first.column == 1 ? rules_.lambda : 0; }
 
     // The index from which the first run counts.
     int before_first() const { return rules_.intra - 1; }
@@ -65,6 +66,7 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     Choice* choice = choices;
     for (uint64_t left = candidates.standing; left; left &= left - 1)
         *++choice = candidates.choice(std::countr_zero(left));
+    if (candidates.standing & 1) candidates.count_saved_bit(choices[1]);
 
     const CoefficientTable& table = rules.table;
     const int lambda = rules.lambda;
@@ -102,7 +104,10 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
-        const Choice choices[] = {candidates.choice(index), candidates.choice<true>(index)};
+        Choice choices[] = {candidates.choice(index), candidates.choice<true>(index)};
+        if (index == 0) {
+            for (Choice& choice : choices) candidates.count_saved_bit(choice);
+        }
         // A path's last step rides in the low byte of its cost, so that a plain minimum finds both.
         Cost best = std::numeric_limits<Cost>::max();
         for (int from : std::span(survivors, survivor_count)) {

@@ -61,32 +61,40 @@ private:
 // From the last coefficient to the first, so that each knows what follows it.
 template <bool may_drop>
 Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
-    Choice choices[65];
-    choices[0].coefficient.index = candidates.before_first();
-    Choice* choice = choices;
-    for (uint64_t left = candidates.standing; left; left &= left - 1)
-        *++choice = candidates.choice(std::countr_zero(left));
-    if (candidates.standing & 1) candidates.count_saved_bit(choices[1]);
+    // A coefficient's place in the table of lengths is its index x 64 + column. The run from one coefficient to the
+    // next is the difference of their indexes less one, so the next one's place less 64 x (this index + 1) is that
+    // of its code after this one.
+    struct Step {
+        Choice choice;
+        int place;  // in the table
+        int after;  // 64 x (index + 1)
+    } steps[65];
+    steps[0].after = 64 * (candidates.before_first() + 1);
+    Step* step = steps;
+    for (uint64_t left = candidates.standing; left; left &= left - 1) {
+        const Choice choice = candidates.choice(std::countr_zero(left));
+        *++step = {choice, 64 * choice.coefficient.index + choice.column, 64 * (choice.coefficient.index + 1)};
+    }
+    if (candidates.standing & 1) candidates.count_saved_bit(steps[1].choice);
 
     const CoefficientTable& table = rules.table;
     const int lambda = rules.lambda;
     int bits = 0, gain = 0;
-    int first = 64, next_index = 64, next_column = 0;
-    for (; choice > choices; --choice) {
-        const int index = choice->coefficient.index, previous = choice[-1].coefficient.index;
-        const int next_bits = table.bits(next_index - index - 1, next_column);
-        const int extra_bits = table.bits(index - previous - 1, choice->column) + next_bits -
-                               table.bits(next_index - previous - 1, next_column);
-        const bool kept = !may_drop || lambda * extra_bits <= choice->gain;
-        block.storage[first - 1] = choice->coefficient;
+    int first = 64, next_place = 64 * 64;
+    for (; step > steps; --step) {
+        const Choice& choice = step->choice;
+        const int previous = step[-1].after;
+        const int next_bits = table.bits_at(next_place - step->after);
+        const int extra_bits = table.bits_at(step->place - previous) + next_bits - table.bits_at(next_place - previous);
+        const bool kept = !may_drop || lambda * extra_bits <= choice.gain;
+        block.storage[first - 1] = choice.coefficient;
         first -= kept;
         bits += select(kept, next_bits, 0);
-        gain += select(kept, choice->gain, 0);
-        next_index = select(kept, index, next_index);
-        next_column = select(kept, choice->column, next_column);
+        gain += select(kept, choice.gain, 0);
+        next_place = select(kept, step->place, next_place);
     }
     block.first = first;
-    return Cost{lambda} * (bits + table.bits(next_index - candidates.before_first() - 1, next_column)) - gain;
+    return Cost{lambda} * (bits + table.bits_at(next_place - steps[0].after)) - gain;
 }
 
 // Finds the cheapest path through the candidates, each at its magnitude, at one less, or passed over.

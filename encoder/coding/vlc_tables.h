@@ -201,11 +201,11 @@ public:
     static constexpr int escape_length = 24;
 
     constexpr CoefficientTable(Vlc RunLevelCode::*column, Vlc end) : end_of_block(end) {
-        for (auto& by_level : lengths_) std::fill(by_level.begin() + 1, by_level.end(), escape_length);
+        for (size_t run = 0; run <= 64; ++run) std::fill_n(lengths_.begin() + run * 64 + 1, 64 - 1, escape_length);
         for (auto& by_level : words_) by_level.fill(escape_length << 24 | coefficient_escape.code << 18);
         for (const RunLevelCode& row : dct_coefficients) {
             const Vlc vlc = row.*column;
-            lengths_[row.run][row.level] = vlc.length + 1;
+            lengths_[row.run * 64 + row.level] = vlc.length + 1;
             words_[row.run][row.level] = (vlc.length + 1) << 24 | vlc.code << 1;
         }
     }
@@ -214,7 +214,9 @@ public:
     static constexpr int column(int magnitude) { return std::min(magnitude, first_uncoded); }
 
     // With the sign. A run of up to 64 in column 0 takes no bits.
-    constexpr int bits(size_t run, size_t column) const { return lengths_[run][column]; }
+    constexpr int bits(size_t run, size_t column) const { return lengths_[run * 64 + column]; }
+    // The same at the place run x 64 + column.
+    constexpr int bits_at(size_t place) const { return lengths_[place]; }
 
     // The code of a pair and its length with the sign, the length in the top byte and the code below it, with a 0
     // for the sign. For a pair that needs the escape, the escape's code with room for six bits of run and twelve of
@@ -226,7 +228,7 @@ public:
 private:
     static constexpr int first_uncoded = 41;
 
-    std::array<std::array<uint8_t, 64>, 65> lengths_{};
+    std::array<uint8_t, 65 * 64> lengths_{};  // by run and column
     std::array<std::array<uint32_t, first_uncoded + 1>, 64> words_{};
 };
 

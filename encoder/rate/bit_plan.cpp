@@ -375,6 +375,11 @@ BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,
     allocation.own_curve = gops_off_the_model(allocation, darkest, settings.cq_value);
     if (std::ranges::find(allocation.own_curve, true) != allocation.own_curve.end()) {
         plan_on_curves(allocation, target_limits(allocation, limits), darkest, settings.cq_value);
+        // The model has a step at 1.5 times the first-pass size, where no base quantiser may meet the average. The unit
+        // steps mend the rounding.
+        if (std::abs(allocation.average - allocation.target_bitrate) * 1000 > allocation.target_bitrate) {
+            stage(1.0001f, ceilings, 0.9999f);
+        }
         take_all_unit_steps(allocation);
     }
     return finished_plan(allocation, settings.cq_value);

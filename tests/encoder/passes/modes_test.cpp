@@ -98,6 +98,26 @@ TEST(Modes, AZoneGetsItsShareOfTheBits) {
     EXPECT_NEAR(rates[1] / rates[0], 1.5, 0.25);
 }
 
+// The first pass codes each GOP once more, coarser; what it records of the GOP stays that of its first coding.
+TEST(Modes, TheFirstPassLearnsWhatEachGopCostsCoarser) {
+    Encode encode({.frames = 60, .noise = 30, .cuts = {25}}, "*PROFILE fast\n*BITRATE 200\n*GOP 12 2");
+    std::vector<int64_t> coded_bits;
+    encode.session.gop_observer = [&, recorded = encode.session.gop_observer](const Gop& gop) {
+        coded_bits.push_back(gop.picture_bits());
+        recorded(gop);
+    };
+    ASSERT_EQ(encode.run_pass1(), StatusCode::success);
+    const std::vector<GopSize>& gops = encode.session.first_pass_sizes.gops;
+    ASSERT_EQ(gops.size(), coded_bits.size());
+    for (size_t gop = 0; gop < gops.size(); ++gop) {
+        EXPECT_EQ(gops[gop].gop_pass1_bits, coded_bits[gop]);
+        EXPECT_GT(gops[gop].gop_probe_bits, 0);
+        EXPECT_LT(gops[gop].gop_probe_bits, 0.8 * gops[gop].gop_pass1_bits);
+    }
+    ASSERT_EQ(encode.run(), StatusCode::success);
+    expect_decodes_as_reconstructed(encode);
+}
+
 TEST(Modes, ChangedMatricesReachTheSecondPassAndTheDecoder) {
     const SyntheticClip clip = {.frames = 30, .noise = 20};
     Encode adaptive(clip, "*BITRATE 200\n*ADAPTIVEMATRIX\n*GOP 15 2");

@@ -157,6 +157,19 @@ TEST(BitPlan, GrainIsPlannedAtTheQuantiserOfTheRest) {
     }
 }
 
+TEST(BitPlan, GrainAndCleanGopsReachEveryAverage) {
+    std::vector<GopSize> gops;
+    for (int gop = 0; gop < 30; ++gop) {
+        gops.push_back(gop % 3 ? probed(gop_of(12, 1'000'000 + 10'000 * gop), 500'000 + 5'000 * gop)
+                               : probed(gop_of(12, 9'000'000), 1'000'000));
+    }
+    for (int bitrate = 1'000'000; bitrate <= 7'000'000; bitrate += 250'000) {
+        const BitPlan plan = plan_for(pal_settings(bitrate, 9'000'000, 360), gops);
+        EXPECT_EQ(plan.average_bitrate, bitrate);
+        EXPECT_TRUE(plan.gop_own_curve[0]) << bitrate;
+    }
+}
+
 TEST(BitPlan, StaysAsItWasWhereTheModelHolds) {
     std::vector<GopSize> gops, unprobed;
     for (int bits : {900'000, 3'000'000, 1'800'000, 6'000'000, 2'400'000}) {

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -14,10 +15,14 @@ namespace platform {
 namespace {
 
 void (*quit_handler)() = nullptr;
+std::atomic<pthread_t> working_thread;
 
-void on_quit_signal(int) {
+// The working thread gets the signal as well, to break off its call.
+void on_quit_signal(int signal) {
     const int interrupted_error = errno;
     quit_handler();
+    if (const pthread_t working = working_thread; !pthread_equal(working, pthread_self()))
+        pthread_kill(working, signal);
     errno = interrupted_error;
 }
 
@@ -37,12 +42,17 @@ double process_cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS
 
 void handle_quit_signals(void (*quit)()) {
     quit_handler = quit;
+    working_thread = pthread_self();
     struct sigaction action = {};
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // without SA_RESTART
     for (int request : {SIGINT, SIGTERM}) sigaction(request, &action, nullptr);
 }
+
+QuitSignalsReachThisThread::QuitSignalsReachThisThread() : before_(working_thread.exchange(pthread_self())) {}
+
+QuitSignalsReachThisThread::~QuitSignalsReachThisThread() { working_thread = before_; }
 
 bool shut_down_system() {
     try {

@@ -3,6 +3,7 @@
 #include "encoder/app/init_session.h"
 #include "encoder/passes/drivers.h"
 #include "encoder/passes/pass_log.h"
+#include "platform/system.h"
 
 namespace movra {
 namespace {
@@ -49,6 +50,7 @@ std::string error_line(const Failure& failure) {
 
 RunResult run_encode(const GivenSettings& given, Reporter& reporter, const RunControl& control,
                      const std::function<void(const EncSettings&)>& on_ready) {
+    const platform::QuitSignalsReachThisThread signals;  // a quit breaks off what this thread waits for
     AppState app_state = AppState::initialise;
     Failure failure;
     try {

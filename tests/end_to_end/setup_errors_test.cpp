@@ -90,7 +90,8 @@ TEST_F(Movra, ASignalStopsEitherRunAndRemovesItsTemporaryFiles) {
     }
 }
 
-// Neither a pipe that nobody reads nor one that nobody opens holds up a signal, in set-up or in a pass.
+// Neither a pipe that nobody reads nor one that nobody opens holds up a signal, in set-up or in a pass, nor in a
+// library that the run waits for.
 TEST_F(Movra, ASignalEndsARunThatIsStuck) {
     const struct {
         int signal;
@@ -101,8 +102,10 @@ TEST_F(Movra, ASignalEndsARunThatIsStuck) {
         {SIGTERM, "-o fifo", "export QT_QPA_PLATFORM=offscreen; "},
         {SIGINT, "-silent -o pipe", ""},
         {SIGTERM, "-o pipe", "export QT_QPA_PLATFORM=offscreen; "},
+        {SIGINT, "-silent -i fifo.d2v", ""},  // the decoder waits to open it
+        {SIGTERM, "-i fifo.d2v", "export QT_QPA_PLATFORM=offscreen; "},
     };
-    mkfifo((folder / "fifo").c_str(), 0600);
+    for (const char* name : {"fifo", "fifo.d2v"}) mkfifo((folder / name).c_str(), 0600);
     for (const auto& [signal, switches, shell_before] : cases) {
         SCOPED_TRACE(switches);
         const test::StreamPipe pipe(folder / "pipe");

@@ -3,6 +3,19 @@
 #include "encoder/coding/macroblock_view.h"
 
 namespace movra {
+namespace {
+
+// Of an intra block's codes in one table, its end included.
+int code_bits(const CoefficientTable& table, const CodedBlock& block) {
+    int bits = table.end_of_block.length, next_index = 1;
+    for (const auto& [index, level] : block.coefficients()) {
+        bits += table.bits(index - next_index, CoefficientTable::column(std::abs(level)));
+        next_index = index + 1;
+    }
+    return bits;
+}
+
+}  // namespace
 
 bool prefers_intra_table_one(const EncSettings& settings, const Picture& source, const StepTable& steps,
                              const Scan& scan) {
@@ -18,12 +31,11 @@ bool prefers_intra_table_one(const EncSettings& settings, const Picture& source,
             const BlockPlace place(block, false, block_count(geometry));
             Block<int16_t> coefficients;
             kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients);
-            const auto cost_with = [&](const CoefficientTable& table) {
-                CodedBlock coded;
-                return choose_levels({kernels, steps, scan, table, true, LevelSearch::none, 1, 64}, coefficients,
-                                     coded);
-            };
-            saved_bits += cost_with(coefficient_table_zero) - cost_with(coefficient_table_one);
+            // Without a search the levels don't depend on the table, and nor does the error that they remove.
+            CodedBlock coded;
+            choose_levels({kernels, steps, scan, coefficient_table_zero, true, LevelSearch::none, 1, 64}, coefficients,
+                          coded);
+            saved_bits += code_bits(coefficient_table_zero, coded) - code_bits(coefficient_table_one, coded);
         }
     }
     return saved_bits > 0;

@@ -15,17 +15,27 @@ Workers::Workers(int thread_count) try {
 
 void Workers::serve(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    while (work_arrived_.wait(lock, stop, [this] { return !queue_.empty(); })) queue_.front()->run_next_step(lock);
+    for (;;) {
+        ++idle_count_;
+        const bool has_work = work_arrived_.wait(lock, stop, [this] { return !queue_.empty(); });
+        --idle_count_;
+        if (!has_work) return;
+        queue_.front()->run_next_step(lock);
+    }
 }
 
 Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(int)> step)
     : workers_(workers), urgency_(urgency), count_(count), step_(std::move(step)) {
     if (count == 0) return;
+    int wakes = 0;
     {
         const std::scoped_lock lock(workers_.mutex_);
         workers_.queue_.insert(std::ranges::upper_bound(workers_.queue_, urgency, {}, &Batch::urgency_), this);
+        // A batch of several steps is waited for at once, and the thread that waits takes one of them. A thread
+        // woken for no step only goes back to sleep, most likely on another core.
+        wakes = std::min(count > 1 ? count - 1 : 1, workers_.idle_count_);
     }
-    count == 1 ? workers_.work_arrived_.notify_one() : workers_.work_arrived_.notify_all();
+    for (int i = 0; i < wakes; ++i) workers_.work_arrived_.notify_one();
 }
 
 Batch::~Batch() {

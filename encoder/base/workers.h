@@ -28,6 +28,7 @@ private:
     std::mutex mutex_;
     std::condition_variable_any work_arrived_;
     std::vector<Batch*> queue_;  // the batches with steps left to start, most urgent first
+    int idle_count_ = 0;         // threads waiting for work
     std::vector<std::jthread> threads_;
 };
 

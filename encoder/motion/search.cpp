@@ -1,7 +1,9 @@
 #include "encoder/motion/search.h"
 
+#include <array>
 #include <bit>
 #include <cstdlib>
+#include <optional>
 
 #include "encoder/motion/estimation.h"
 #include "encoder/motion/vectors.h"
@@ -50,12 +52,27 @@ Match match_at(const SearchTarget& target, Position at) {
     return {at, target.sad_16x16(target.reference, target.geometry.frame_width, at, target.current_block)};
 }
 
-Match match_at(const SearchTarget& target, const std::optional<Position>& at) {
-    return at ? match_at(target, *at) : Match{};
-}
-
 // A tie goes to the first.
 Match better(Match first, Match second) { return second.sad < first.sad ? second : first; }
+
+// Neighbours often share a vector, and so a position: each position among the candidates is measured once.
+class CandidateMatches {
+public:
+    explicit CandidateMatches(const SearchTarget& target) : target_(target) {}
+
+    Match at(Position position) {
+        for (int i = 0; i < count_; ++i) {
+            if (known_[i].at == position) return known_[i];
+        }
+        return known_[count_++] = match_at(target_, position);
+    }
+    Match at(const std::optional<Position>& position) { return position ? at(*position) : Match{}; }
+
+private:
+    const SearchTarget& target_;
+    std::array<Match, 7> known_;  // one for each member of a CandidateSet
+    int count_ = 0;
+};
 
 struct Start {
     Match best;
@@ -63,21 +80,22 @@ struct Start {
 };
 
 Start try_candidates(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
+    CandidateMatches matches(target);
     Match zero, left;
     if (type == PictureType::p) {
-        if (zero = match_at(target, candidates.zero); zero.sad < p_thresholds.zero_threshold) return {zero, true};
-        if (left = match_at(target, candidates.left); left.sad < p_thresholds.left_threshold) return {left, true};
+        if (zero = matches.at(candidates.zero); zero.sad < p_thresholds.zero_threshold) return {zero, true};
+        if (left = matches.at(candidates.left); left.sad < p_thresholds.left_threshold) return {left, true};
     } else {
-        if (left = match_at(target, candidates.left); left.sad < b_thresholds.left_threshold) return {left, true};
-        if (zero = match_at(target, candidates.zero); zero.sad < b_thresholds.zero_threshold) return {zero, true};
+        if (left = matches.at(candidates.left); left.sad < b_thresholds.left_threshold) return {left, true};
+        if (zero = matches.at(candidates.zero); zero.sad < b_thresholds.zero_threshold) return {zero, true};
     }
-    const Match mean = match_at(target, candidates.mean);
+    const Match mean = matches.at(candidates.mean);
     if (mean.sad < mean_threshold) return {mean, true};
 
     Match best = better(zero, left);
     for (const auto* other :
          {&candidates.above_left, &candidates.above, &candidates.above_right, &candidates.co_located}) {
-        best = better(best, match_at(target, *other));
+        best = better(best, matches.at(*other));
     }
     best = better(best, mean);
     return {best, best.sad <= mean_threshold};

@@ -7,8 +7,9 @@
 namespace movra {
 namespace {
 
-// A GOP has no work for more.
-constexpr int most_workers = 16;
+// A GOP keeps about this many busy. Further threads only take turns on the cores, above all on a shared machine, and
+// carry the pictures' rows from cache to cache: they cost processor time and win no wall time.
+constexpr int most_workers = 8;
 
 }  // namespace
 

@@ -58,8 +58,8 @@ private:
     Block<int16_t> magnitudes_;
 };
 
-// From the last coefficient to the first, so that each knows what follows it.
-template <bool may_drop>
+// Drops a candidate whose bits cost more than the error that it removes. From the last coefficient to the first, so
+// that each knows what follows it.
 Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     // A coefficient's place in the table of lengths is its index x 64 + column. The run from one coefficient to the
     // next is the difference of their indexes less one, so the next one's place less 64 x (this index + 1) is that
@@ -86,7 +86,7 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
         const int previous = step[-1].after;
         const int next_bits = table.bits_at(next_place - step->after);
         const int extra_bits = table.bits_at(step->place - previous) + next_bits - table.bits_at(next_place - previous);
-        const bool kept = !may_drop || lambda * extra_bits <= choice.gain;
+        const bool kept = lambda * extra_bits <= choice.gain;
         block.storage[first - 1] = choice.coefficient;
         first -= kept;
         bits += select(kept, next_bits, 0);
@@ -95,6 +95,24 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     }
     block.first = first;
     return Cost{lambda} * (bits + table.bits_at(next_place - steps[0].after)) - gain;
+}
+
+// Keeps every candidate, so that each code follows from the one before.
+Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
+    const CoefficientTable& table = rules.table;
+    int bits = 0, gain = 0, after = 64 * (candidates.before_first() + 1);  // as in walk_back
+    block.first = 64 - std::popcount(candidates.standing);
+    CodedBlock::Coefficient* coefficient = block.storage + block.first;
+    for (uint64_t left = candidates.standing; left; left &= left - 1) {
+        const int index = std::countr_zero(left);
+        Choice choice = candidates.choice(index);
+        if (index == 0) candidates.count_saved_bit(choice);
+        bits += table.bits_at(64 * index + choice.column - after);
+        gain += choice.gain;
+        after = 64 * (index + 1);
+        *coefficient++ = choice.coefficient;
+    }
+    return Cost{rules.lambda} * bits - gain;
 }
 
 // Finds the cheapest path through the candidates, each at its magnitude, at one less, or passed over.
@@ -145,8 +163,8 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
     const Candidates candidates(rules, coefficients);
     const Cost end_of_block = rules.lambda * rules.table.end_of_block.length;
-    if (rules.search == LevelSearch::none) return walk_back<false>(rules, candidates, block) + end_of_block;
-    if (rules.search == LevelSearch::greedy) return walk_back<true>(rules, candidates, block) + end_of_block;
+    if (rules.search == LevelSearch::none) return keep_all(rules, candidates, block) + end_of_block;
+    if (rules.search == LevelSearch::greedy) return walk_back(rules, candidates, block) + end_of_block;
     return search_trellis(rules, candidates, block) + end_of_block;
 }
 

@@ -14,8 +14,19 @@ struct BitCounter {
     int bits = 0;
 };
 
-// The most that a macroblock can take: its header, and in each block a DC coefficient and 64 escapes.
-constexpr size_t longest_macroblock_bytes = 64 + max_blocks * (4 + 64 * CoefficientTable::escape_length / 8);
+// The most that a macroblock can take: its header, and in each block a DC coefficient, an escape for each
+// coefficient and the end of block. A slice's buffer grows by no more than this.
+size_t longest_bytes(const CodedMacroblock& macroblock, int block_count) {
+    constexpr size_t longest_header = 64, longest_dc_and_end = 4;
+    size_t bytes = longest_header;
+    for (int block = 0; block < block_count; ++block) {
+        if (macroblock.is_coded(block)) {
+            bytes += longest_dc_and_end +
+                     macroblock.blocks[block].coefficients().size() * CoefficientTable::escape_length / 8;
+        }
+    }
+    return bytes;
+}
 
 void put_address_increment(auto& bits, int increment) {
     constexpr int longest = std::size(macroblock_address_increments);
@@ -130,7 +141,7 @@ void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
     if (skips(macroblock)) {
         ++skipped_;
     } else {
-        BitRun bits(bits_, longest_macroblock_bytes);
+        BitRun bits(bits_, longest_bytes(macroblock, syntax_.block_count));
         put_address_increment(bits, skipped_ + 1);
         skipped_ = 0;
         put_header(bits, macroblock, type);

@@ -1,5 +1,8 @@
 #include "encoder/passes/first_pass.h"
 
+#include <cmath>
+#include <vector>
+
 #include "encoder/base/fields.h"
 #include "encoder/base/numbers.h"
 #include "encoder/passes/decided_gops.h"
@@ -50,19 +53,37 @@ void show_lossless_size(const Pass& pass, int64_t records) {
                               integer_text(nint(records * lossless_record_size * 100 / plain_bytes), 4) + "%)");
 }
 
-// Codes the GOP again, with its vectors, at the coarser quantisers of the probe. The GOP after it predicts from its
-// last anchor as first coded.
-void probe_gop(Session& session, const CodingSetup& setup, Gop& gop) {
+// Codes the GOP's anchors again, with their vectors, at the coarser quantisers of the probe, and of its B pictures only
+// the middle one: the others are taken to fall as it does. The GOP after it predicts from its last anchor as first
+// coded.
+void probe_gop(Session& session, const CodingSetup& setup, const Gop& gop) {
     const PictureQuants quants =
         set_picture_quants(probe_base_quantiser, session.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
-    ThreadContext& last_anchor = session.contexts[gop.length() - 1];
-    const ThreadContext kept = last_anchor;
-    for (PictureJob& job : gop.jobs) {
+    std::vector<PictureJob> probed, b_pictures;
+    int64_t b_bits = 0;
+    for (const PictureJob& job : gop.jobs) {
+        (job.type == PictureType::b ? b_pictures : probed).push_back(job);
+        if (job.type == PictureType::b) b_bits += job.context->picture_bits();
+    }
+    int64_t sample_bits = 0;
+    if (!b_pictures.empty()) {
+        probed.push_back(b_pictures[b_pictures.size() / 2]);
+        sample_bits = probed.back().context->picture_bits();
+    }
+    for (PictureJob& job : probed) {
         job.first_attempt = false;
         job.quantiser_x1000 = nint(1000 * quants[job.type]);
     }
-    code_pictures(setup, session.control, gop.jobs);
-    session.first_pass_sizes.gops.back().gop_probe_bits = static_cast<int>(gop.picture_bits());
+    ThreadContext& last_anchor = session.contexts[gop.length() - 1];
+    const ThreadContext kept = last_anchor;
+    code_pictures(setup, session.control, probed);
+    int64_t probe_bits = 0;
+    for (const PictureJob& job : probed) probe_bits += job.context->picture_bits();
+    if (sample_bits > 0) {
+        const double fall = static_cast<double>(probed.back().context->picture_bits()) / sample_bits;
+        probe_bits += std::llround(fall * (b_bits - sample_bits));
+    }
+    session.first_pass_sizes.gops.back().gop_probe_bits = static_cast<int>(probe_bits);
     last_anchor = kept;
 }
 

@@ -19,7 +19,7 @@ struct GopSize {
     float gop_zone_factor;  // the mean over its frames
     int gop_ratio_index;
     int64_t luma_sum;        // over its frames
-    int gop_probe_bits = 0;  // of its pictures coded again at the probe's quantisers, or 0 when it was not
+    int gop_probe_bits = 0;  // at the probe's quantisers, from some of its pictures coded again, or 0 when it was not
 };
 
 struct FirstPassSizes {

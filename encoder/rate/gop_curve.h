@@ -2,8 +2,8 @@
 //
 // The plan's quantiser model is a mean over ordinary footage. Grain departs from it: its bits fall several times
 // faster as the steps grow, and planned by the model a grain GOP is given a budget that it cannot spend. So the first
-// pass codes every GOP twice, at its own quantiser and at the probe's, and between and beyond the two a GOP's bits are
-// taken to fall as a power of the quantiser's step.
+// pass codes every GOP's anchors and one of its B pictures twice, at its own quantiser and at the probe's, and between
+// and beyond the two a GOP's bits are taken to fall as a power of the quantiser's step.
 #pragma once
 
 #include "encoder/rate/first_pass_sizes.h"

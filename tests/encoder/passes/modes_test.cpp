@@ -98,7 +98,8 @@ TEST(Modes, AZoneGetsItsShareOfTheBits) {
     EXPECT_NEAR(rates[1] / rates[0], 1.5, 0.25);
 }
 
-// The first pass codes each GOP once more, coarser; what it records of the GOP stays that of its first coding.
+// The first pass codes some of each GOP's pictures once more, coarser; what it records of the GOP stays that of its
+// first coding.
 TEST(Modes, TheFirstPassLearnsWhatEachGopCostsCoarser) {
     Encode encode({.frames = 60, .noise = 30, .cuts = {25}}, "*PROFILE fast\n*BITRATE 200\n*GOP 12 2");
     std::vector<int64_t> coded_bits;

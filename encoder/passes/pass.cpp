@@ -7,8 +7,8 @@
 namespace movra {
 namespace {
 
-// A GOP keeps about this many busy. Further threads only take turns on the cores, above all on a shared machine, and
-// carry the pictures' rows from cache to cache: they cost processor time and win no wall time.
+// A GOP keeps about this many busy. Further threads carry the pictures' rows from cache to cache: twice as many cost
+// about a sixth more processor time for a tenth less wall time on an idle machine, and lose both on a busy one.
 constexpr int most_workers = 8;
 
 }  // namespace

@@ -131,11 +131,20 @@ void start_scaling_down(Allocation& allocation, float factor, const std::vector<
     scale(allocation, factor, floors, most_stage_iterations - 1);
 }
 
+// The bits of a GOP at that rate, rounded as ever: over the GOPs per second.
+double bits_at_rate(const Allocation& allocation, const GopSize& gop, double bitrate) {
+    const double gops_per_second = allocation.frame_rate / gop.gop_frame_count;
+    return bitrate / gops_per_second;
+}
+
+int gop_cap(const Allocation& allocation, const GopSize& gop, int upper_limit) {
+    return std::max(nint(bits_at_rate(allocation, gop, upper_limit)), smallest_target);
+}
+
 void cap_gop_bits(Allocation& allocation, int upper_limit) {
     int64_t change = 0;
     for (size_t gop = 0; gop < allocation.gops.size(); ++gop) {
-        const double gops_per_second = allocation.frame_rate / allocation.gops[gop].gop_frame_count;
-        const int cap = std::max(nint(upper_limit / gops_per_second), smallest_target);
+        const int cap = gop_cap(allocation, allocation.gops[gop], upper_limit);
         if (int& target = allocation.gop_target_bits[gop]; target > cap) {
             change += cap - target;
             target = cap;
@@ -185,9 +194,9 @@ float start_target(const GopSize& gop) {
 Bounds target_limits(const Allocation& allocation, RateLimits limits) {
     Bounds bounds;
     for (const GopSize& gop : allocation.gops) {
-        const double gops_per_second = allocation.frame_rate / gop.gop_frame_count;
-        const int cap = std::max(nint(limits.vbr_upper_limit / gops_per_second), smallest_target);
-        const int lowest = std::min<int>(start_target(gop), truncated(limits.vbr_lower_limit / gops_per_second));
+        const int cap = gop_cap(allocation, gop, limits.vbr_upper_limit);
+        const int lowest =
+            std::min<int>(start_target(gop), truncated(bits_at_rate(allocation, gop, limits.vbr_lower_limit)));
         bounds.floor.push_back(std::min(lowest, cap));
         bounds.cap.push_back(cap);
     }

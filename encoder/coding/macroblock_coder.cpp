@@ -8,7 +8,7 @@
 namespace movra {
 namespace {
 
-// By quant_ratio_mode. The second pass keeps the intra decisions of the first: the fewer bits it has, the more an
+// By quant_ratio_mode. Where the second pass keeps the intra decisions of the first, the fewer bits it has, the more an
 // intra macroblock's fixed costs will weigh.
 constexpr float intra_weights[] = {0, 1.1f, 1.05f, 1, 1, 0.95f, 0.95f};
 
@@ -40,7 +40,7 @@ class Alternatives {
 public:
     Alternatives(const Site& site, const Motion& estimated) {
         // The second pass keeps the motion of the first, except in profile best, which estimates it again.
-        if (site.second_pass() && site.profile() != EncoderProfile::best) return;
+        if (site.keeps_decisions() && site.profile() != EncoderProfile::best) return;
         const bool b_picture = site.picture.job.type == PictureType::b, fast = site.profile() == EncoderProfile::fast;
         const Motion still = {{true, b_picture}, {}, {}};
         const Motion before = site.writer.previous_motion().value_or(estimated);
@@ -87,7 +87,7 @@ void decide_by_estimate(const Site& site, Trial& trial) {
         if (estimated_cost(site, other) < estimated_cost(site, best)) best = other;
     }
     const Cost intra_overhead = Cost{intra_overhead_bits} * site.lambda / cost_per_squared_sample;
-    if (!site.second_pass() && luma_activity(site.source) + intra_overhead < best.energy.luma) {
+    if (!site.keeps_decisions() && luma_activity(site.source) + intra_overhead < best.energy.luma) {
         try_intra(site, trial);
     } else {
         try_inter(site, best, trial);
@@ -106,19 +106,20 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
         try_inter(site, prediction, *other);
         if (other->cost < best->cost) std::swap(best, other);
     }
-    if (site.second_pass() || !best->coded.pattern || luma_activity(site.source) > 2 * estimated.energy.luma)
+    if (site.keeps_decisions() || !best->coded.pattern || luma_activity(site.source) > 2 * estimated.energy.luma)
         return *best;
     try_intra(site, *other);
     const float weight = site.picture.pass.side_info_flag ? intra_weights[site.picture.settings.quant_ratio_mode()] : 1;
     return weight * other->cost < best->cost ? *other : *best;
 }
 
-// In the second pass a macroblock keeps its recorded kind, DCT type and motion. Whether it needs coefficients, or can
-// be skipped, follows anew from the quantiser and the references.
+// In the second pass a macroblock keeps its recorded DCT type, and its recorded kind and motion unless its quantiser is
+// far coarser than the first pass's. Whether it needs coefficients, or can be skipped, follows anew from the quantiser
+// and the references.
 Trial& decide(const Site& site, std::array<Trial, 2>& trials) {
     if (site.picture.detail == bare_detail) {
         try_bare(site, trials[0]);
-    } else if (site.picture.job.type == PictureType::i || (site.second_pass() && site.record.intra)) {
+    } else if (site.picture.job.type == PictureType::i || (site.keeps_decisions() && site.record.intra)) {
         try_intra(site, trials[0]);
     } else if (site.profile() == EncoderProfile::fast) {
         decide_by_estimate(site, trials[0]);

@@ -1,5 +1,6 @@
 #include "encoder/coding/macroblock_trial.h"
 
+#include "encoder/base/quantiser_scale.h"
 #include "encoder/motion/block_8x8.h"
 
 namespace movra {
@@ -11,6 +12,9 @@ constexpr float lambda_weights[] = {0, 0.12f, 0.2f, 0.26f};
 
 // Rounding a reconstructed block to whole samples adds a squared error of a twelfth to each.
 constexpr Cost rounding_error = 64 * cost_per_squared_sample / 12;
+
+// How much wider than the first pass's a second pass's step must be before its macroblocks are decided anew.
+constexpr float redeciding_step_ratio = 1.5f;
 
 // A block whose absolute differences add up to fewer steps than this hardly ever has a coefficient worth coding.
 constexpr int negligible_steps = 12;
@@ -70,6 +74,13 @@ Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macrobloc
       quantiser_code(code),
       step(picture.quantisers.nonintra[quantiser_code].step[0]),
       lambda(lambda_weights[static_cast<int>(picture.job.type)] * step * step * cost_per_squared_sample / (16 * 16)) {}
+
+// The first pass decided at its own quantiser. Where the second codes far coarser, a bit is worth so much more error
+// that the kind and motion chosen then no longer pay: there it decides again, as the first pass does.
+bool Site::keeps_decisions() const {
+    return second_pass() &&
+           quantiser_scales[quantiser_code] < redeciding_step_ratio * quantiser_scale(picture.settings.cq_value);
+}
 
 void try_intra(const Site& site, Trial& trial) {
     MacroblockSamples<int16_t> widened;

@@ -13,6 +13,7 @@ struct Site {
     const Geometry& geometry() const { return picture.settings.geometry; }
     EncoderProfile profile() const { return picture.settings.encoder_profile; }
     bool second_pass() const { return picture.pass.current_pass == 2; }
+    bool keeps_decisions() const;
 
     const PictureCoding& picture;
     const SliceWriter& writer;  // standing before this macroblock

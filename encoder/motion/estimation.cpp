@@ -78,6 +78,8 @@ void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, co
     MacroblockRecord& record = job.context->macroblocks[index];
     record.fwd_halfpel = record.side_fwd_halfpel;
     record.bwd_halfpel = record.side_bwd_halfpel;
+    // A macroblock that the first pass coded intra has no vectors. Should the second pass predict it, it is still.
+    if (record.direction == Direction{}) record.direction = {true, true};
     if (!refines_twice(settings)) return;
     record.fwd_fullpel = halved(record.fwd_halfpel);
     record.bwd_fullpel = halved(record.bwd_halfpel);

@@ -18,7 +18,7 @@ protected:
         for (RingSlot& source : sources) source.planes = noise_picture(settings.geometry, random);
     }
 
-    PictureJob code(PictureType type, float quantiser, int size_limit = no_size_limit) {
+    PictureJob code(PictureType type, float quantiser, int size_limit = no_size_limit, PassFlags pass = {}) {
         const int index = type == PictureType::p;
         PictureJob job = {.source = &sources[index],
                           .context = &contexts[index],
@@ -26,7 +26,7 @@ protected:
                           .type = type,
                           .size_limit = size_limit,
                           .quantiser_x1000 = static_cast<int>(1000 * quantiser)};
-        code_picture({settings, {}, workers, Quantisers(settings.base_matrices, settings.encoder_profile)}, job);
+        code_picture({settings, pass, workers, Quantisers(settings.base_matrices, settings.encoder_profile)}, job);
         return job;
     }
 
@@ -80,6 +80,35 @@ TEST_F(PictureCoder, TheWidestStepsMakeIntraMacroblocksTooDear) {
         settings.encoder_profile = profile;
         code(PictureType::i, 2);
         EXPECT_LT(code(PictureType::p, max_quantiser).context->picture_bytes(), 200);
+    }
+}
+
+// A still picture under grain that changes from picture to picture: the first pass's vectors follow the grain, and its
+// fine steps keep what they win.
+TEST_F(PictureCoder, TheSecondPassKeepsTheFirstsDecisionsUnlessItCodesFarCoarser) {
+    std::mt19937 random;
+    for (RingSlot& source : sources) {
+        for (int plane = 0; plane < plane_count; ++plane) {
+            const int width = settings.geometry.plane_width(plane);
+            for (int i = 0; i < settings.geometry.plane_size(plane); ++i)
+                source.planes[plane][i] = 40 + 2 * (i % width) + i / width + random() % 48;
+        }
+    }
+    constexpr PassFlags first_pass = {.side_info_flag = true}, second_pass = {.current_pass = 2};
+    constexpr float coarse_quantiser = 16;
+    for (EncoderProfile profile : {EncoderProfile::fast, EncoderProfile::normal, EncoderProfile::best}) {
+        SCOPED_TRACE(static_cast<int>(profile));
+        settings.encoder_profile = profile;
+        code(PictureType::i, 2);
+        const int coarse = code(PictureType::p, coarse_quantiser).context->picture_bytes();
+        const int fine = code(PictureType::p, settings.cq_value, no_size_limit, first_pass).context->picture_bytes();
+        if (profile != EncoderProfile::best) {  // which refines its vectors again
+            EXPECT_EQ(code(PictureType::p, settings.cq_value, no_size_limit, second_pass).context->picture_bytes(),
+                      fine);
+        }
+        // Kept, the first pass's decisions cost profiles normal and best 6 and 8 % more here.
+        EXPECT_LE(code(PictureType::p, coarse_quantiser, no_size_limit, second_pass).context->picture_bytes(),
+                  coarse * 101 / 100);
     }
 }
 

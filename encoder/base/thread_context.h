@@ -62,16 +62,13 @@ struct FCodes {
 };
 
 struct ThreadContext {
-    explicit ThreadContext(const Geometry& geometry)
-        : macroblocks(geometry.mb_count), recon_planes(geometry), pred_planes(geometry), resid_planes(geometry) {}
+    explicit ThreadContext(const Geometry& geometry) : macroblocks(geometry.mb_count), recon_planes(geometry) {}
 
     int picture_bytes() const { return static_cast<int>(coded_picture.byte_count()); }
     int picture_bits() const { return 8 * picture_bytes(); }
 
     std::vector<MacroblockRecord> macroblocks;  // in raster order
     Picture recon_planes;                       // the picture as a decoder will see it
-    Picture pred_planes;
-    Planes<int16_t> resid_planes;
 
     PictureType picture_type = PictureType::none;
     FCodes f_codes;

@@ -24,16 +24,6 @@ Prediction prediction_from(const Site& site, const Motion& motion, SampleView sa
     return {motion, samples, residual, residual_energy(residual, site.geometry().mb_chroma_height)};
 }
 
-// It lies in the context's planes.
-Prediction estimated_prediction(const Site& site) {
-    const ThreadContext& context = *site.picture.job.context;
-    const Direction direction =
-        site.picture.job.type == PictureType::p ? Direction{true, false} : site.record.saved_direction;
-    return prediction_from(site, motion_of(direction, site.record.fwd_halfpel, site.record.bwd_halfpel),
-                           {context.pred_planes, site.geometry(), site.at},
-                           {context.resid_planes, site.geometry(), site.at});
-}
-
 // The search looks at errors only. These motions may predict less well, but take far fewer bits to say: that of the
 // macroblock before, and none at all.
 class Alternatives {
@@ -62,7 +52,7 @@ private:
     int count_ = 0;
 };
 
-// Holds an alternative's prediction.
+// Holds a prediction. It is formed just before its macroblock is coded, so that the coder finds it in the cache.
 struct WorkBlocks {
     MacroblockSamples<uint8_t> samples;
     MacroblockSamples<int16_t> residual;
@@ -73,6 +63,13 @@ Prediction predict(const Site& site, const Motion& motion, WorkBlocks& work) {
     return prediction_from(site, motion, work.samples, work.residual);
 }
 
+// By the vectors and, in a B picture, the direction that motion estimation found.
+Prediction estimated_prediction(const Site& site, WorkBlocks& work) {
+    const Direction direction =
+        site.picture.job.type == PictureType::p ? Direction{true, false} : site.record.saved_direction;
+    return predict(site, motion_of(direction, site.record.fwd_halfpel, site.record.bwd_halfpel), work);
+}
+
 // What a prediction promises before it is coded. Its bits count twice, since coding will take some of its error away.
 Cost estimated_cost(const Site& site, const Prediction& prediction) {
     return Cost{prediction.energy.total()} * cost_per_squared_sample + 2 * motion_cost(site, prediction.motion);
@@ -80,10 +77,10 @@ Cost estimated_cost(const Site& site, const Prediction& prediction) {
 
 // Profile fast codes only the choice that promises most.
 void decide_by_estimate(const Site& site, Trial& trial) {
-    WorkBlocks work;  // for its one alternative
-    Prediction best = estimated_prediction(site);
+    WorkBlocks estimated_work, other_work;  // there is one alternative at the most
+    Prediction best = estimated_prediction(site, estimated_work);
     for (const Motion& motion : Alternatives(site, best.motion)) {
-        const Prediction other = predict(site, motion, work);
+        const Prediction other = predict(site, motion, other_work);
         if (estimated_cost(site, other) < estimated_cost(site, best)) best = other;
     }
     const Cost intra_overhead = Cost{intra_overhead_bits} * site.lambda / cost_per_squared_sample;
@@ -97,7 +94,8 @@ void decide_by_estimate(const Site& site, Trial& trial) {
 // The other profiles code every choice that stands a chance, and take the cheapest.
 Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     Trial *best = &trials[0], *other = &trials[1];
-    const Prediction estimated = estimated_prediction(site);
+    WorkBlocks estimated_work;
+    const Prediction estimated = estimated_prediction(site, estimated_work);
     try_inter(site, estimated, *best);
     for (const Motion& motion : Alternatives(site, estimated.motion)) {
         WorkBlocks work;

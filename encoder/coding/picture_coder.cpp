@@ -14,8 +14,14 @@
 namespace movra {
 namespace {
 
-// Large enough to be worth handing to another thread, small enough to stay in its cache.
+// Large enough to be worth handing to another thread.
 constexpr int macroblocks_per_band = 128;
+
+// Macroblock rows first..end-1.
+struct RowRange {
+    int first;
+    int end;
+};
 
 PictureSyntax picture_syntax(const CodingSetup& setup, const PictureJob& job, float quantiser) {
     const EncSettings& settings = setup.settings;
@@ -47,9 +53,6 @@ void code_filler_row(const PictureCoding& picture, int row) {
 }
 
 void code_band(const PictureCoding& picture, RowRange rows) {
-    // Formed anew in every coding: when a GOP is coded again, its references have changed.
-    if (picture.job.type == PictureType::p) predict_p_picture(picture.settings, picture.job, rows);
-    if (picture.job.type == PictureType::b) predict_b_picture(picture.settings, picture.job, rows);
     for (int row = rows.first; row < rows.end; ++row) code_macroblock_row(picture, row);
 }
 

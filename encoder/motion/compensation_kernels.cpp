@@ -26,16 +26,6 @@ typename Vec::Reg interpolated_piece(const uint8_t* block, ptrdiff_t stride, int
     if constexpr (mode == hv) return average_of_four<Vec>(at(0, 0), at(1, 0), at(0, 1), at(1, 1));
 }
 
-// The planes don't overlap, so what is loaded and averaged for one row can serve the next.
-template <class Vec, int width, int height, Interpolation mode>
-void mc_to_frame(const uint8_t* __restrict from, ptrdiff_t stride, uint8_t* __restrict to) {
-#pragma GCC unroll 32
-    for (int i = 0; i < width * height; i += Vec::bytes) {
-        store_piece<Vec, width>(to, stride, i, interpolated_piece<Vec, width, mode>(from, stride, i));
-    }
-    Vec::finish();
-}
-
 template <class Vec, int width, int height, Interpolation mode>
 void mc_to_block(const uint8_t* __restrict from, ptrdiff_t stride, uint8_t* __restrict to) {
 #pragma GCC unroll 32
@@ -72,20 +62,7 @@ void residual_to_block(const uint8_t* source, ptrdiff_t stride, const uint8_t* b
 }
 
 template <class Vec>
-void block_residual(const uint8_t* source, const uint8_t* prediction, int16_t* residual, int count) {
-#pragma GCC unroll 4
-    for (int i = 0; i < count; i += Vec::bytes) {
-        store_difference<Vec>(residual + i, Vec::load_aligned(source + i), Vec::load_aligned(prediction + i));
-    }
-    Vec::finish();
-}
-
-template <class Vec>
 struct Family {
-    static constexpr auto mc_16x16_copy_to_frame = compiled_for<Vec, mc_to_frame<Vec, 16, 16, copy>>;
-    static constexpr auto mc_16x16_h_to_frame = compiled_for<Vec, mc_to_frame<Vec, 16, 16, h>>;
-    static constexpr auto mc_16x16_v_to_frame = compiled_for<Vec, mc_to_frame<Vec, 16, 16, v>>;
-    static constexpr auto mc_16x16_hv_to_frame = compiled_for<Vec, mc_to_frame<Vec, 16, 16, hv>>;
     static constexpr auto mc_16x16_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, copy>>;
     static constexpr auto mc_16x16_h_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, h>>;
     static constexpr auto mc_16x16_v_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, v>>;
@@ -93,10 +70,6 @@ struct Family {
     static constexpr auto avg_16x16_to_frame = compiled_for<Vec, avg_to_frame<Vec, 16, 16>>;
     static constexpr auto residual_16x16 = compiled_for<Vec, residual_to_block<Vec, 16, 16>>;
 
-    static constexpr auto mc_8x8_copy_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 8, copy>>;
-    static constexpr auto mc_8x8_h_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 8, h>>;
-    static constexpr auto mc_8x8_v_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 8, v>>;
-    static constexpr auto mc_8x8_hv_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 8, hv>>;
     static constexpr auto mc_8x8_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, copy>>;
     static constexpr auto mc_8x8_h_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, h>>;
     static constexpr auto mc_8x8_v_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, v>>;
@@ -104,10 +77,6 @@ struct Family {
     static constexpr auto avg_8x8_to_frame = compiled_for<Vec, avg_to_frame<Vec, 8, 8>>;
     static constexpr auto residual_8x8 = compiled_for<Vec, residual_to_block<Vec, 8, 8>>;
 
-    static constexpr auto mc_8x16_copy_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 16, copy>>;
-    static constexpr auto mc_8x16_h_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 16, h>>;
-    static constexpr auto mc_8x16_v_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 16, v>>;
-    static constexpr auto mc_8x16_hv_to_frame = compiled_for<Vec, mc_to_frame<Vec, 8, 16, hv>>;
     static constexpr auto mc_8x16_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, copy>>;
     static constexpr auto mc_8x16_h_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, h>>;
     static constexpr auto mc_8x16_v_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, v>>;
@@ -116,19 +85,15 @@ struct Family {
     static constexpr auto residual_8x16 = compiled_for<Vec, residual_to_block<Vec, 8, 16>>;
 
     static constexpr CompensationKernels kernels = {
-        {{mc_16x16_copy_to_frame, mc_16x16_h_to_frame, mc_16x16_v_to_frame, mc_16x16_hv_to_frame},
-         {mc_16x16_copy_to_block, mc_16x16_h_to_block, mc_16x16_v_to_block, mc_16x16_hv_to_block},
+        {{mc_16x16_copy_to_block, mc_16x16_h_to_block, mc_16x16_v_to_block, mc_16x16_hv_to_block},
          avg_16x16_to_frame,
          residual_16x16},
-        {{mc_8x8_copy_to_frame, mc_8x8_h_to_frame, mc_8x8_v_to_frame, mc_8x8_hv_to_frame},
-         {mc_8x8_copy_to_block, mc_8x8_h_to_block, mc_8x8_v_to_block, mc_8x8_hv_to_block},
+        {{mc_8x8_copy_to_block, mc_8x8_h_to_block, mc_8x8_v_to_block, mc_8x8_hv_to_block},
          avg_8x8_to_frame,
          residual_8x8},
-        {{mc_8x16_copy_to_frame, mc_8x16_h_to_frame, mc_8x16_v_to_frame, mc_8x16_hv_to_frame},
-         {mc_8x16_copy_to_block, mc_8x16_h_to_block, mc_8x16_v_to_block, mc_8x16_hv_to_block},
+        {{mc_8x16_copy_to_block, mc_8x16_h_to_block, mc_8x16_v_to_block, mc_8x16_hv_to_block},
          avg_8x16_to_frame,
          residual_8x16},
-        compiled_for<Vec, block_residual<Vec>>,
     };
 };
 

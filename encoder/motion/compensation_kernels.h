@@ -17,7 +17,6 @@ using Interpolators = std::array<void (*)(const uint8_t* from, ptrdiff_t stride,
 
 // The members for one size of block. Pointers are to a block's first sample.
 struct BlockKernels {
-    Interpolators to_frame;  // into a plane of the same stride
     Interpolators to_block;  // into a work block
     void (*average_to_frame)(const uint8_t* block_a, const uint8_t* block_b, ptrdiff_t stride, uint8_t* to);
     void (*residual_to_block)(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual);
@@ -27,15 +26,12 @@ struct CompensationKernels {
     BlockKernels luma;        // 16 x 16
     BlockKernels chroma_420;  // 8 x 8
     BlockKernels chroma_422;  // 8 wide and 16 high
-
-    // Source less prediction, over aligned arrays of a multiple of 16 samples.
-    void (*block_residual)(const uint8_t* source, const uint8_t* prediction, int16_t* residual, int count);
 };
 
 const CompensationKernels& compensation_kernels(SimdLevel level);
 
-// The prediction of the block whose own place in the reference plane is `place`, into a plane (by to_frame) or a work
-// block (by to_block). A half-pel vector is whole samples, rounded down, and an Interpolation.
+// The prediction of the block whose own place in the reference plane is `place`, into a work block. A half-pel vector
+// is whole samples, rounded down, and an Interpolation.
 inline void interpolate(const Interpolators& kernels, const uint8_t* place, ptrdiff_t stride, MotionVector halfpel,
                         uint8_t* to) {
     const uint8_t* from = sample_at(place, stride, {halfpel.x >> 1, halfpel.y >> 1});

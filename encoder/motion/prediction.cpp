@@ -30,7 +30,7 @@ void for_each_block(const Geometry& geometry, const CompensationKernels& kernels
     predict(PlaneBlock{chroma, 2, 8, height, geometry.half_width, offset});
 }
 
-// Where a prediction goes, a plane or a work block, and the kernels that write there.
+// Where a prediction goes, and the kernels that write there.
 struct Target {
     const Interpolators& interpolators;
     uint8_t* samples;
@@ -55,43 +55,7 @@ void predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock
     }
 }
 
-void residual_of_row(const Geometry& geometry, const CompensationKernels& kernels, const PictureJob& job, int row) {
-    for (int plane = 0; plane < plane_count; ++plane) {
-        const int count = geometry.plane_width(plane) * (plane ? geometry.mb_chroma_height : 16), first = row * count;
-        kernels.block_residual(job.source->planes[plane] + first, job.context->pred_planes[plane] + first,
-                               job.context->resid_planes[plane] + first, count);
-    }
-}
-
-// Flattened, like predict_macroblock, so that PlaneBlock and Target never leave the registers.
-[[gnu::flatten]] void predict_rows(const EncSettings& settings, const PictureJob& job, RowRange rows, auto motion_of) {
-    const Geometry& geometry = settings.geometry;
-    const CompensationKernels& kernels = compensation_kernels(settings.simd_level);
-    for (int row = rows.first; row < rows.end; ++row) {
-        for (int column = 0; column < geometry.mb_width; ++column) {
-            const Motion motion = motion_of(job.context->macroblocks[row * geometry.mb_width + column]);
-            for_each_block(geometry, kernels, {16 * column, 16 * row}, [&](const PlaneBlock& block) {
-                uint8_t* place = job.context->pred_planes[block.plane] + block.offset;
-                predict_block(job, motion, block, {block.kernels.to_frame, place, block.stride});
-            });
-        }
-        residual_of_row(geometry, kernels, job, row);
-    }
-}
-
 }  // namespace
-
-void predict_p_picture(const EncSettings& settings, const PictureJob& job, RowRange rows) {
-    predict_rows(settings, job, rows, [](const MacroblockRecord& record) {
-        return Motion{{.use_forward = true}, record.fwd_halfpel, {}};
-    });
-}
-
-void predict_b_picture(const EncSettings& settings, const PictureJob& job, RowRange rows) {
-    predict_rows(settings, job, rows, [](const MacroblockRecord& record) {
-        return Motion{record.saved_direction, record.fwd_halfpel, record.bwd_halfpel};
-    });
-}
 
 [[gnu::flatten]] void predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at,
                                          const Motion& motion, MacroblockSamples<uint8_t>& prediction,

@@ -8,17 +8,6 @@
 
 namespace movra {
 
-// Macroblock rows first..end-1. A picture is predicted band by band, so that a band is still in the cache when coded.
-struct RowRange {
-    int first;
-    int end;
-};
-
-// Fill those rows of the context's pred_planes and resid_planes, by each macroblock's half-pel vectors and, in a
-// B picture, its saved_direction.
-void predict_p_picture(const EncSettings& settings, const PictureJob& job, RowRange rows);
-void predict_b_picture(const EncSettings& settings, const PictureJob& job, RowRange rows);
-
 // How one macroblock is predicted.
 struct Motion {
     Direction direction;
@@ -34,7 +23,7 @@ struct alignas(16) MacroblockSamples {
     Sample samples[size];
 };
 
-// The same for a single macroblock and any motion, into work blocks: how the coders try another choice.
+// The prediction of one macroblock by a motion, and the residual that it leaves, into work blocks.
 void predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion& motion,
                         MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual);
 

@@ -135,9 +135,6 @@ void check_compensation(const BlockKernels& kernels, int width, int height, cons
                 return predicted_sample(s.plane.data(), side, from.x + x, from.y + y, half);
             });
             expect_block(block, [&](uint8_t* out) { kernels.to_block[mode](s.place(from), side, out); });
-            Plane canvas = s.canvas;
-            kernels.to_frame[mode](s.place(from), side, sample_at(canvas.data(), side, to));
-            EXPECT_EQ(canvas, pasted(s.canvas, to, block, width)) << "mode " << mode;
         }
     }
     Plane canvas = s.canvas;
@@ -155,10 +152,6 @@ void check_compensation(const CompensationKernels& kernels, const Samples& s) {
     check_compensation(kernels.luma, 16, 16, s);
     check_compensation(kernels.chroma_420, 8, 8, s);
     check_compensation(kernels.chroma_422, 8, 16, s);
-    for (const int count : {16, 208}) {
-        expect_block(block_of<int16_t>(count, 1, [&](int i, int) { return s.plane[i] - s.current[i]; }),
-                     [&](int16_t* out) { kernels.block_residual(s.plane.data(), s.current.data(), out, count); });
-    }
 }
 
 TEST(MotionKernels, EveryMemberOnEveryLevelEqualsItsReference) {

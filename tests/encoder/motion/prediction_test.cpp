@@ -24,7 +24,6 @@ int expected_sample(const Scene& scene, const Motion& motion, int plane, int x, 
     return motion.direction.use_forward ? forward : backward;
 }
 
-// Both in the context's planes and from predict_macroblock.
 void expect_predicted(const Scene& scene, Position at, const Motion& motion) {
     MacroblockSamples<uint8_t> prediction;
     MacroblockSamples<int16_t> residual;
@@ -37,9 +36,8 @@ void expect_predicted(const Scene& scene, Position at, const Motion& motion) {
                       in_block = prediction.plane_offset[plane] + i;
             const int sample = expected_sample(scene, motion, plane, x, y);
             const int difference = scene.source.planes[plane][in_plane] - sample;
-            ASSERT_THAT((std::array<int, 4>{scene.context.pred_planes[plane][in_plane], prediction.samples[in_block],
-                                            scene.context.resid_planes[plane][in_plane], residual.samples[in_block]}),
-                        testing::ElementsAre(sample, sample, difference, difference))
+            ASSERT_THAT((std::array<int, 2>{prediction.samples[in_block], residual.samples[in_block]}),
+                        testing::ElementsAre(sample, difference))
                 << "plane " << plane << " at " << x << ", " << y;
         }
     }
@@ -50,34 +48,12 @@ TEST(Prediction, FollowsTheStandardForEveryDirectionAndChromaFormat) {
     for (const ChromaFormat format : {ChromaFormat::yuv420, ChromaFormat::yuv422}) {
         for (const PictureType type : {PictureType::p, PictureType::b}) {
             Scene scene({112, 80, format}, type);
-            std::vector<Motion> motions;
-            for (int index = 0; MacroblockRecord & record : scene.context.macroblocks) {
-                record.saved_direction = directions[index % 4];
-                record.fwd_halfpel = any_vector(scene, scene.geometry.mb_position(index));
-                record.bwd_halfpel = any_vector(scene, scene.geometry.mb_position(index++));
-                motions.push_back({type == PictureType::p ? directions[0] : record.saved_direction, record.fwd_halfpel,
-                                   record.bwd_halfpel});
+            for (int index = 0; index < scene.geometry.mb_count; ++index) {
+                const Position at = scene.geometry.mb_position(index);
+                const MotionVector forward = any_vector(scene, at), backward = any_vector(scene, at);
+                expect_predicted(scene, at,
+                                 {type == PictureType::p ? directions[0] : directions[index % 4], forward, backward});
             }
-            const auto predict = type == PictureType::p ? predict_p_picture : predict_b_picture;
-            predict(scene.settings, scene.job, {2, 5});
-            predict(scene.settings, scene.job, {0, 2});
-            for (int index = 0; const Motion& motion : motions)
-                expect_predicted(scene, scene.geometry.mb_position(index++), motion);
-        }
-    }
-}
-
-TEST(Prediction, ABandLeavesTheOtherRowsAlone) {
-    Scene scene({32, 48, ChromaFormat::yuv420}, PictureType::p);
-    predict_p_picture(scene.settings, scene.job, {1, 2});
-    for (int plane = 0; plane < plane_count; ++plane) {
-        const int row_size = scene.geometry.plane_size(plane) / 3;
-        for (const int first : {0, 2 * row_size}) {
-            const auto row = [&](const auto& planes) {
-                return std::vector<int>(planes[plane] + first, planes[plane] + first + row_size);
-            };
-            EXPECT_THAT(row(scene.context.pred_planes), testing::Each(0));
-            EXPECT_THAT(row(scene.context.resid_planes), testing::Each(0));
         }
     }
 }

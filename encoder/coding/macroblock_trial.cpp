@@ -76,9 +76,11 @@ Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macrobloc
       lambda(lambda_weights[static_cast<int>(picture.job.type)] * step * step * cost_per_squared_sample / (16 * 16)) {}
 
 // The first pass decided at its own quantiser. Where the second codes far coarser, a bit is worth so much more error
-// that the kind and motion chosen then no longer pay: there it decides again, as the first pass does.
+// that the kind and motion chosen then no longer pay: there it decides again, by trials as the first pass does.
+// Profile fast decides by estimates that hold at fine steps only, and keeps its decisions.
 bool Site::keeps_decisions() const {
-    return second_pass() &&
+    if (!second_pass()) return false;
+    return profile() == EncoderProfile::fast ||
            quantiser_scales[quantiser_code] < redeciding_step_ratio * quantiser_scale(picture.settings.cq_value);
 }
 

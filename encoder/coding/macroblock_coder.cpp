@@ -29,7 +29,8 @@ Prediction prediction_from(const Site& site, const Motion& motion, SampleView sa
 class Alternatives {
 public:
     Alternatives(const Site& site, const Motion& estimated) {
-        // The second pass keeps the motion of the first, except in profile best, which estimates it again.
+        // Where the second pass keeps the motion of the first, it tries no other, except in profile best, which
+        // estimates it again.
         if (site.keeps_decisions() && site.profile() != EncoderProfile::best) return;
         const bool b_picture = site.picture.job.type == PictureType::b, fast = site.profile() == EncoderProfile::fast;
         const Motion still = {{true, b_picture}, {}, {}};

@@ -31,6 +31,7 @@ void picture(benchmark::State& state) {
     settings.geometry = pal;
     settings.simd_level = detect_simd_level();
     settings.encoder_profile = static_cast<EncoderProfile>(state.range(1));
+    settings.rate_mode = RateMode::constant_quantiser;  // the one pass writes
     Workers workers(0);
     const CodingSetup setup = {
         settings, {.writing_pass_flag = true}, workers, Quantisers({}, settings.encoder_profile)};

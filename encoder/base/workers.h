@@ -13,7 +13,7 @@ namespace movra {
 class Batch;
 
 // Which batch a free thread takes first: what the rest of the GOP has to wait for.
-enum class Urgency { intake, anchor_rows, b_picture, b_rows };
+enum class Urgency { intake, anchor_rows, b_picture, b_rows, probe };
 
 class Workers {
 public:

@@ -108,7 +108,9 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     if (site.keeps_decisions() || !best->coded.pattern || luma_activity(site.source) > 2 * estimated.energy.luma)
         return *best;
     try_intra(site, *other);
-    const float weight = site.picture.pass.side_info_flag ? intra_weights[site.picture.settings.quant_ratio_mode()] : 1;
+    const EncSettings& settings = site.picture.settings;
+    const bool passes_follow = site.picture.pass.current_pass < settings.pass_count();
+    const float weight = passes_follow ? intra_weights[settings.quant_ratio_mode()] : 1;
     return weight * other->cost < best->cost ? *other : *best;
 }
 

@@ -1,6 +1,8 @@
 #include "encoder/passes/first_pass.h"
 
 #include <cmath>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "encoder/base/fields.h"
@@ -53,38 +55,115 @@ void show_lossless_size(const Pass& pass, int64_t records) {
                               integer_text(nint(records * lossless_record_size * 100 / plain_bytes), 4) + "%)");
 }
 
-// Codes the GOP's anchors again, with their vectors, at the coarser quantisers of the probe, and of its B pictures only
-// the middle one: the others are taken to fall as it does. The GOP after it predicts from its last anchor as first
-// coded.
-void probe_gop(Session& session, const CodingSetup& setup, const Gop& gop) {
+// What the probe codes of a GOP, copied: while it runs, the next GOP is coded into the session's contexts and the
+// intake reads the frames after it into the ring.
+struct ProbedPicture {
+    explicit ProbedPicture(const Geometry& geometry) : source(geometry) {}
+
+    RingSlot source;
+    std::vector<MacroblockRecord> macroblocks;  // with the vectors of its first coding
+    FCodes f_codes;
+    PictureJob job;
+};
+
+// Of the B pictures, the probe codes only the middle one, just after its backward anchor; the others are taken to fall
+// as it does.
+struct Probe {
+    explicit Probe(const Geometry& geometry) : geometry(geometry), contexts(3, ThreadContext(geometry)) {
+        contexts[2].recon_planes = {};
+    }
+
+    const Geometry& geometry;
+    // The anchors take the first two in turn; the second holds, before the first anchor, the last anchor of the GOP
+    // before, as first coded. The B picture has the third, and no reconstruction.
+    std::vector<ThreadContext> contexts;
+    std::vector<ProbedPicture> pictures;  // in coding order, the first `picture_count`
+    int picture_count = 0;
+    std::optional<CodingSetup> setup;
+    int64_t b_bits = 0;       // of all its B pictures as first coded
+    int64_t sample_bits = 0;  // of the middle one
+    int gop_entry = 0;        // in the first pass's sizes
+    int64_t probe_bits = 0;
+    std::optional<Batch> running;  // last, so that it ends before what it works on
+};
+
+void add_picture(Probe& probe, const PictureJob& job, int quantiser_x1000) {
+    if (probe.picture_count == std::ssize(probe.pictures)) probe.pictures.emplace_back(probe.geometry);
+    ProbedPicture& picture = probe.pictures[probe.picture_count++];
+    picture.source = *job.source;
+    picture.macroblocks = job.context->macroblocks;
+    picture.f_codes = job.context->f_codes;
+    picture.job = job;
+    picture.job.first_attempt = false;
+    picture.job.quantiser_x1000 = quantiser_x1000;
+}
+
+// Takes copies of what the probe of the GOP needs, on the loop's thread.
+void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
     const PictureQuants quants =
         set_picture_quants(probe_base_quantiser, session.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
-    std::vector<PictureJob> probed, b_pictures;
-    int64_t b_bits = 0;
+    std::vector<const PictureJob*> b_pictures;
     for (const PictureJob& job : gop.jobs) {
-        (job.type == PictureType::b ? b_pictures : probed).push_back(job);
-        if (job.type == PictureType::b) b_bits += job.context->picture_bits();
+        if (job.type == PictureType::b) b_pictures.push_back(&job);
     }
-    int64_t sample_bits = 0;
-    if (!b_pictures.empty()) {
-        probed.push_back(b_pictures[b_pictures.size() / 2]);
-        sample_bits = probed.back().context->picture_bits();
+    const PictureJob* const sample = b_pictures.empty() ? nullptr : b_pictures[b_pictures.size() / 2];
+    probe.picture_count = 0;
+    probe.b_bits = 0;
+    for (const PictureJob& job : gop.jobs) {
+        if (job.type == PictureType::b) probe.b_bits += job.context->picture_bits();
+        if (job.type != PictureType::b || &job == sample) add_picture(probe, job, nint(1000 * quants[job.type]));
     }
-    for (PictureJob& job : probed) {
-        job.first_attempt = false;
-        job.quantiser_x1000 = nint(1000 * quants[job.type]);
+    probe.sample_bits = sample ? sample->context->picture_bits() : 0;
+    const ThreadContext& spare = session.contexts.back();
+    for (int i = 0; i < probe.picture_count; ++i) {
+        if (probe.pictures[i].job.forward == &spare) probe.contexts[1].recon_planes = spare.recon_planes;
     }
-    ThreadContext& last_anchor = session.contexts[gop.length() - 1];
-    const ThreadContext kept = last_anchor;
-    code_pictures(setup, session.control, probed);
-    int64_t probe_bits = 0;
-    for (const PictureJob& job : probed) probe_bits += job.context->picture_bits();
-    if (sample_bits > 0) {
-        const double fall = static_cast<double>(probed.back().context->picture_bits()) / sample_bits;
-        probe_bits += std::llround(fall * (b_bits - sample_bits));
+    PassFlags pass = setup.pass;
+    pass.side_info_flag = false;  // the records of the GOP's first coding stand
+    pass.reconstruct_b_pictures = false;
+    probe.setup.emplace(setup.settings, pass, setup.workers, setup.quantisers);
+    probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
+}
+
+void run_probe(Probe& probe, const RunControl& control) {
+    int anchors = 0;
+    int64_t bits = 0, sampled_bits = 0;
+    for (int i = 0; i < probe.picture_count; ++i) {
+        ProbedPicture& picture = probe.pictures[i];
+        PictureJob& job = picture.job;
+        const bool b_picture = job.type == PictureType::b;
+        job.source = &picture.source;
+        job.context = &probe.contexts[b_picture ? 2 : anchors % 2];
+        job.forward = job.type == PictureType::i ? nullptr : &probe.contexts[(anchors + (b_picture ? 0 : 1)) % 2];
+        job.backward = b_picture ? &probe.contexts[(anchors + 1) % 2] : nullptr;
+        job.context->macroblocks = picture.macroblocks;
+        job.context->f_codes = picture.f_codes;
+        code_pictures(*probe.setup, control, std::span(&job, 1));
+        bits += job.context->picture_bits();
+        if (b_picture) sampled_bits = job.context->picture_bits();
+        if (!b_picture) ++anchors;
     }
-    session.first_pass_sizes.gops.back().gop_probe_bits = static_cast<int>(probe_bits);
-    last_anchor = kept;
+    if (probe.sample_bits > 0) {
+        const double fall = static_cast<double>(sampled_bits) / probe.sample_bits;
+        bits += std::llround(fall * (probe.b_bits - probe.sample_bits));
+    }
+    probe.probe_bits = bits;
+}
+
+// Codes the GOP's anchors again, with their vectors, at the coarser quantisers of the probe, alongside the GOPs after
+// it. The GOP after it predicts from its last anchor as first coded.
+void start_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
+    prepare_probe(probe, session, setup, gop);
+    probe.running.emplace(setup.workers, Urgency::probe, 1,
+                          [&probe, &session](int) { run_probe(probe, session.control); });
+}
+
+// Throws the probe's Failure.
+void finish_probe(Probe& probe, Session& session) {
+    if (!probe.running) return;
+    probe.running->wait();
+    probe.running.reset();
+    session.first_pass_sizes.gops[probe.gop_entry].gop_probe_bits = static_cast<int>(probe.probe_bits);
 }
 
 void measure_gops(Pass& pass) {
@@ -97,8 +176,13 @@ void measure_gops(Pass& pass) {
         join_intake(gops);
         if (pass.settings.lossless_flag) show_lossless_size(pass, gops.intake.lls_record_number());
     };
-    mode.probe = [&](const CodingSetup& setup, Gop& gop) { probe_gop(pass.session, setup, gop); };
+    Probe probe(pass.settings.geometry);
+    mode.probe = [&](const CodingSetup& setup, Gop& gop) {
+        finish_probe(probe, pass.session);
+        start_probe(probe, pass.session, setup, gop);
+    };
     run_gop_loop(pass, mode);
+    finish_probe(probe, pass.session);
     dbs.flush_twice();
     finish_pass1_intake(gops.intake);
 }

@@ -24,7 +24,8 @@ struct GopMode {
     // When the GOP has been written and counted.
     std::function<void(const Gop&)> gop_accepted;
 
-    // Last of all, when nothing reads the GOP's pictures any more: may code them once more to learn about them.
+    // Last of all, when the GOP has been counted: may code copies of its pictures once more to learn about them, and
+    // may go on doing so while the GOPs after it are coded.
     std::function<void(const CodingSetup&, Gop&)> probe = {};
 };
 

@@ -98,25 +98,37 @@ TEST(Modes, AZoneGetsItsShareOfTheBits) {
     EXPECT_NEAR(rates[1] / rates[0], 1.5, 0.25);
 }
 
-// The first pass codes some of each GOP's pictures once more, coarser; what it records of the GOP stays that of its
-// first coding.
+// The first pass codes some of each GOP's pictures once more, coarser, alongside the GOPs after it: what it records of
+// the GOP stays that of its first coding, and what it learns is the same with threads and without. In GOPs of three
+// pictures, the B picture that it codes is predicted from the GOP before.
 TEST(Modes, TheFirstPassLearnsWhatEachGopCostsCoarser) {
-    Encode encode({.frames = 60, .noise = 30, .cuts = {25}}, "*PROFILE fast\n*BITRATE 200\n*GOP 12 2");
-    std::vector<int64_t> coded_bits;
-    encode.session.gop_observer = [&, recorded = encode.session.gop_observer](const Gop& gop) {
-        coded_bits.push_back(gop.picture_bits());
-        recorded(gop);
-    };
-    ASSERT_EQ(encode.run_pass1(), StatusCode::success);
-    const std::vector<GopSize>& gops = encode.session.first_pass_sizes.gops;
-    ASSERT_EQ(gops.size(), coded_bits.size());
-    for (size_t gop = 0; gop < gops.size(); ++gop) {
-        EXPECT_EQ(gops[gop].gop_pass1_bits, coded_bits[gop]);
-        EXPECT_GT(gops[gop].gop_probe_bits, 0);
-        EXPECT_LT(gops[gop].gop_probe_bits, 0.8 * gops[gop].gop_pass1_bits);
+    const SyntheticClip clip = {.frames = 60, .noise = 30, .cuts = {25}};
+    for (const char* structure : {"*GOP 12 2", "*GOP 3 2"}) {
+        std::vector<int> threaded_probe_bits;
+        for (const char* threads : {"*SMP", "*NOSMP"}) {
+            SCOPED_TRACE(std::string(structure) + " " + threads);
+            Encode encode(clip, std::string("*PROFILE fast\n*BITRATE 200\n") + structure + "\n" + threads);
+            std::vector<int64_t> coded_bits;
+            encode.session.gop_observer = [&, recorded = encode.session.gop_observer](const Gop& gop) {
+                coded_bits.push_back(gop.picture_bits());
+                recorded(gop);
+            };
+            ASSERT_EQ(encode.run_pass1(), StatusCode::success);
+            const std::vector<GopSize>& gops = encode.session.first_pass_sizes.gops;
+            ASSERT_EQ(gops.size(), coded_bits.size());
+            std::vector<int> probe_bits;
+            for (size_t gop = 0; gop < gops.size(); ++gop) {
+                EXPECT_EQ(gops[gop].gop_pass1_bits, coded_bits[gop]);
+                EXPECT_GT(gops[gop].gop_probe_bits, 0);
+                EXPECT_LT(gops[gop].gop_probe_bits, 0.8 * gops[gop].gop_pass1_bits);
+                probe_bits.push_back(gops[gop].gop_probe_bits);
+            }
+            if (threaded_probe_bits.empty()) threaded_probe_bits = probe_bits;
+            EXPECT_EQ(probe_bits, threaded_probe_bits);
+            ASSERT_EQ(encode.run(), StatusCode::success);
+            expect_decodes_as_reconstructed(encode);
+        }
     }
-    ASSERT_EQ(encode.run(), StatusCode::success);
-    expect_decodes_as_reconstructed(encode);
 }
 
 TEST(Modes, ChangedMatricesReachTheSecondPassAndTheDecoder) {

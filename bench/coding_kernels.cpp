@@ -33,9 +33,18 @@ void quantise(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];
     const auto kernel = transform_kernels(level_of(state)).quantise;
     Block<int16_t> magnitudes;
-    for (auto _ : state) kernel(coefficients, quantisers.nonintra[4].multipliers, magnitudes);
+    for (auto _ : state) kernel(coefficients, quantisers.nonintra[4], magnitudes);
 }
 BENCHMARK(quantise)->Apply(each_level);
+
+void weigh(benchmark::State& state) {
+    Block<int16_t> coefficients = residual_blocks()[0];
+    const auto kernels = transform_kernels(level_of(state));
+    kernels.forward_dct(coefficients.data(), 8, coefficients);
+    QuantisedBlock quantised;
+    for (auto _ : state) kernels.weigh(coefficients, quantisers.nonintra[4], quantised);
+}
+BENCHMARK(weigh)->Apply(each_level);
 
 void add_inverse_dct(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];

@@ -47,9 +47,13 @@ struct Mmx {
     static Reg add32(Reg a, Reg b) { return _mm_add_pi32(a, b); }
     static Reg sub32(Reg a, Reg b) { return _mm_sub_pi32(a, b); }
     static Reg shift_right_signed32(Reg a, int bits) { return _mm_srai_pi32(a, bits); }
+    static Reg shift_left16(Reg a, int bits) { return _mm_slli_pi16(a, bits); }
+    static Reg shift_right16(Reg a, int bits) { return _mm_srli_pi16(a, bits); }
     static Reg max_signed16(Reg a, Reg b) { return _mm_max_pi16(a, b); }
+    static Reg min_signed16(Reg a, Reg b) { return _mm_min_pi16(a, b); }
     static Reg greater_signed16(Reg a, Reg b) { return _mm_cmpgt_pi16(a, b); }
     static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm_mulhi_pu16(a, b); }
+    static Reg multiply_low16(Reg a, Reg b) { return _mm_mullo_pi16(a, b); }
     static Reg average8(Reg a, Reg b) { return _mm_avg_pu8(a, b); }
     static Reg sad8(Reg a, Reg b) { return _mm_sad_pu8(a, b); }
     static Reg multiply_add16(Reg a, Reg b) { return _mm_madd_pi16(a, b); }
@@ -105,9 +109,13 @@ struct Sse2 {
     static Reg add32(Reg a, Reg b) { return _mm_add_epi32(a, b); }
     static Reg sub32(Reg a, Reg b) { return _mm_sub_epi32(a, b); }
     static Reg shift_right_signed32(Reg a, int bits) { return _mm_srai_epi32(a, bits); }
+    static Reg shift_left16(Reg a, int bits) { return _mm_slli_epi16(a, bits); }
+    static Reg shift_right16(Reg a, int bits) { return _mm_srli_epi16(a, bits); }
     static Reg max_signed16(Reg a, Reg b) { return _mm_max_epi16(a, b); }
+    static Reg min_signed16(Reg a, Reg b) { return _mm_min_epi16(a, b); }
     static Reg greater_signed16(Reg a, Reg b) { return _mm_cmpgt_epi16(a, b); }
     static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
+    static Reg multiply_low16(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
     static Reg average8(Reg a, Reg b) { return _mm_avg_epu8(a, b); }
     static Reg sad8(Reg a, Reg b) { return _mm_sad_epu8(a, b); }
     static Reg multiply_add16(Reg a, Reg b) { return _mm_madd_epi16(a, b); }

@@ -24,18 +24,31 @@ struct Choice {
 // The coefficients that the quantiser left standing.
 class Candidates {
 public:
-    Candidates(const BlockRules& rules, const Block<int16_t>& coefficients)
+    // Without `weighed`, only the magnitudes are known, and choice() may not be called.
+    Candidates(const BlockRules& rules, const Block<int16_t>& coefficients, bool weighed)
         : rules_(rules), coefficients_(coefficients) {
-        standing = rules.scan.in_scan_order(rules.kernels.quantise(coefficients, rules.steps.multipliers, magnitudes_));
+        standing = rules.scan.in_scan_order(
+            weighed ? rules.kernels.weigh(coefficients, rules.steps, quantised_)
+                    : rules.kernels.quantise(coefficients, rules.steps, quantised_.magnitudes));
         if (rules.intra) standing &= ~1ull;
         if (rules.kept_coefficients < 64) standing &= (1ull << rules.kept_coefficients) - 1;
+        // The first place of both scans is the DC coefficient.
+        if (weighed && standing & 1) quantised_.gains[0] += quantised_.magnitudes[0] == 1 ? rules.lambda : 0;
     }
 
-    // The quantiser's level, or the next lower one above 0.
-    template <bool lowered = false>
+    // The quantiser's level, as the kernel weighed it.
     Choice choice(int index) const {
+        const int position = rules_.scan.position_of[index];
+        return {{static_cast<int16_t>(index), quantised_.levels[position]},
+                CoefficientTable::column(quantised_.magnitudes[position]),
+                quantised_.gains[position]};
+    }
+
+    // The quantiser's level, or the next lower one above 0, weighed here.
+    template <bool lowered>
+    Choice weighed_choice(int index) const {
         const int position = rules_.scan.position_of[index], value = coefficients_[position];
-        int magnitude = std::min<int>(magnitudes_[position], max_magnitude);
+        int magnitude = std::min<int>(quantised_.magnitudes[position], max_magnitude);
         if (lowered) magnitude -= magnitude > 1;
         const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
         const int sign = value >> 31;
@@ -55,7 +68,7 @@ public:
 private:
     const BlockRules& rules_;
     const Block<int16_t>& coefficients_;
-    Block<int16_t> magnitudes_;
+    QuantisedBlock quantised_;
 };
 
 // Drops a candidate whose bits cost more than the error that it removes. From the last coefficient to the first, so
@@ -63,38 +76,33 @@ private:
 Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     // A coefficient's place in the table of lengths is its index x 64 + column. The run from one coefficient to the
     // next is the difference of their indexes less one, so the next one's place less 64 x (this index + 1) is that
-    // of its code after this one.
-    struct Step {
-        Choice choice;
-        int place;  // in the table
-        int after;  // 64 x (index + 1)
-    } steps[65];
-    steps[0].after = 64 * (candidates.before_first() + 1);
-    Step* step = steps;
-    for (uint64_t left = candidates.standing; left; left &= left - 1) {
-        const Choice choice = candidates.choice(std::countr_zero(left));
-        *++step = {choice, 64 * choice.coefficient.index + choice.column, 64 * (choice.coefficient.index + 1)};
-    }
-    if (candidates.standing & 1) candidates.count_saved_bit(steps[1].choice);
-
+    // of its code after this one. The index 0 of an intra block never stands; its bit marks where the first run
+    // counts from.
+    const uint64_t end = rules.intra;
     const CoefficientTable& table = rules.table;
     const int lambda = rules.lambda;
     int bits = 0, gain = 0;
     int first = 64, next_place = 64 * 64;
-    for (; step > steps; --step) {
-        const Choice& choice = step->choice;
-        const int previous = step[-1].after;
-        const int next_bits = table.bits_at(next_place - step->after);
-        const int extra_bits = table.bits_at(step->place - previous) + next_bits - table.bits_at(next_place - previous);
+    uint64_t left = candidates.standing | end;
+    int after = 64 * std::bit_width(left);  // 64 x (index + 1)
+    while (left != end) {
+        const int index = (after >> 6) - 1;
+        left ^= uint64_t{1} << index;
+        const int previous = 64 * std::bit_width(left);
+        const Choice choice = candidates.choice(index);
+        const int place = after - 64 + choice.column;
+        const int next_bits = table.bits_at(next_place - after);
+        const int extra_bits = table.bits_at(place - previous) + next_bits - table.bits_at(next_place - previous);
         const bool kept = lambda * extra_bits <= choice.gain;
         block.storage[first - 1] = choice.coefficient;
         first -= kept;
         bits += select(kept, next_bits, 0);
         gain += select(kept, choice.gain, 0);
-        next_place = select(kept, step->place, next_place);
+        next_place = select(kept, place, next_place);
+        after = previous;
     }
     block.first = first;
-    return Cost{lambda} * (bits + table.bits_at(next_place - steps[0].after)) - gain;
+    return Cost{lambda} * (bits + table.bits_at(next_place - after)) - gain;
 }
 
 // Keeps every candidate, so that each code follows from the one before.
@@ -105,8 +113,7 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock&
     CodedBlock::Coefficient* coefficient = block.storage + block.first;
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
-        Choice choice = candidates.choice(index);
-        if (index == 0) candidates.count_saved_bit(choice);
+        const Choice choice = candidates.choice(index);
         bits += table.bits_at(64 * index + choice.column - after);
         gain += choice.gain;
         after = 64 * (index + 1);
@@ -130,7 +137,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
-        Choice choices[] = {candidates.choice(index), candidates.choice<true>(index)};
+        Choice choices[] = {candidates.weighed_choice<false>(index), candidates.weighed_choice<true>(index)};
         if (index == 0) {
             for (Choice& choice : choices) candidates.count_saved_bit(choice);
         }
@@ -158,14 +165,22 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
     return nodes[survivors[0]].cost;
 }
 
+// Each search on its own, so that none takes registers from another.
+template <LevelSearch search>
+[[gnu::noinline]] Cost search_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
+    const Cost end_of_block = rules.lambda * rules.table.end_of_block.length;
+    if (search == LevelSearch::none) return keep_all(rules, {rules, coefficients, true}, block) + end_of_block;
+    if (search == LevelSearch::greedy) return walk_back(rules, {rules, coefficients, true}, block) + end_of_block;
+    // The trellis weighs two levels of each coefficient, and both are quicker on the spot.
+    return search_trellis(rules, {rules, coefficients, false}, block) + end_of_block;
+}
+
 }  // namespace
 
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
-    const Candidates candidates(rules, coefficients);
-    const Cost end_of_block = rules.lambda * rules.table.end_of_block.length;
-    if (rules.search == LevelSearch::none) return keep_all(rules, candidates, block) + end_of_block;
-    if (rules.search == LevelSearch::greedy) return walk_back(rules, candidates, block) + end_of_block;
-    return search_trellis(rules, candidates, block) + end_of_block;
+    if (rules.search == LevelSearch::none) return search_levels<LevelSearch::none>(rules, coefficients, block);
+    if (rules.search == LevelSearch::greedy) return search_levels<LevelSearch::greedy>(rules, coefficients, block);
+    return search_levels<LevelSearch::trellis>(rules, coefficients, block);
 }
 
 void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, Block<int16_t>& coefficients) {

@@ -23,16 +23,17 @@ constexpr Roundings roundings[] = {
     {.intra = {0.50f, 0.50f}, .nonintra = {0.85f, 0}},
 };
 
-StepTable step_table(const QuantMatrix& matrix, int scale, Rounding rounding) {
+StepTable step_table(const QuantMatrix& matrix, int scale, Rounding rounding, bool intra) {
     constexpr int sixteenths_per_unit = 16 >> dct_fraction_bits;
     StepTable table;
+    table.intra = intra;
     for (int i = 0; i < 64; ++i) {
         const int matrix_recip = 65535 / matrix[i];
         table.step[i] = matrix[i] * scale;
         const float step = static_cast<float>(table.step[i]) / sixteenths_per_unit;
-        table.multipliers.dead_zone[i] = truncated(rounding.dead_zone * step);
-        table.multipliers.rounding[i] = nint(rounding.offset * step);
-        table.multipliers.multiplier[i] = (sixteenths_per_unit * matrix_recip + scale - 1) / scale;
+        table.dead_zone[i] = truncated(rounding.dead_zone * step);
+        table.rounding[i] = nint(rounding.offset * step);
+        table.multiplier[i] = (sixteenths_per_unit * matrix_recip + scale - 1) / scale;
     }
     return table;
 }
@@ -47,8 +48,8 @@ LevelSearch search_of(EncoderProfile profile) {
 Quantisers::Quantisers(const QuantMatrices& matrices, EncoderProfile profile) : search(search_of(profile)) {
     const Roundings& rounding = roundings[static_cast<int>(search)];
     for (int code = 1; code <= max_quantiser_code; ++code) {
-        intra[code] = step_table(matrices.intra_matrix, quantiser_scales[code], rounding.intra);
-        nonintra[code] = step_table(matrices.nonintra_matrix, quantiser_scales[code], rounding.nonintra);
+        intra[code] = step_table(matrices.intra_matrix, quantiser_scales[code], rounding.intra, true);
+        nonintra[code] = step_table(matrices.nonintra_matrix, quantiser_scales[code], rounding.nonintra, false);
     }
 }
 

@@ -17,11 +17,6 @@ enum class LevelSearch {
     trellis,  // the cheapest of all combinations
 };
 
-struct StepTable {
-    QuantMultipliers multipliers;
-    Block<uint16_t> step;  // matrix entry x quantiser scale: the step in sixteenths
-};
-
 struct Quantisers {
     Quantisers(const QuantMatrices& matrices, EncoderProfile profile);
 

@@ -15,6 +15,8 @@ constexpr int odd_basis[4][4] = {{c1, c3, c5, c7}, {c3, -c7, -c1, -c5}, {c5, -c1
 // Between the two passes of the inverse DCT: enough for IEEE 1180, and room for every block that pictures give.
 constexpr int idct_fraction_bits = 4;
 
+constexpr int max_level = 2047;
+
 // A block of 16-bit values in registers. Both transforms work down the columns, many columns at once.
 template <class Vec>
 struct BlockRegisters {
@@ -141,7 +143,7 @@ template <class Vec>
 }
 
 template <class Vec>
-uint64_t quantise(const Block<int16_t>& coefficients, const QuantMultipliers& step, Block<int16_t>& magnitudes) {
+uint64_t quantise(const Block<int16_t>& coefficients, const StepTable& step, Block<int16_t>& magnitudes) {
     const auto stands = [&](int at) {
         const auto value = Vec::load_aligned(&coefficients[at]);
         const auto size = Vec::max_signed16(value, Vec::sub16(Vec::zero(), value));
@@ -159,7 +161,58 @@ uint64_t quantise(const Block<int16_t>& coefficients, const QuantMultipliers& st
 }
 
 template <class Vec>
-constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>, add_inverse_dct<Vec>};
+uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised) {
+    constexpr int lanes = Vec::bytes / 2;
+    const auto zero = Vec::zero(), one = Vec::splat16(1), most = Vec::splat16(max_level);
+    const auto half_step = Vec::splat16(!step.intra), whole_eighths = Vec::splat16(-1 << dct_fraction_bits);
+    uint64_t standing = 0;
+    for (int at = 0; at < 64; at += 2 * lanes) {
+        typename Vec::Reg values[2], sizes[2], quotients[2], stands[2];
+        for (int half = 0; half < 2; ++half) {
+            const int from = at + half * lanes;
+            const auto value = values[half] = Vec::load_aligned(&coefficients[from]);
+            const auto size = sizes[half] = Vec::max_signed16(value, Vec::sub16(zero, value));
+            quotients[half] = Vec::multiply_high_unsigned16(Vec::add16(size, Vec::load_aligned(&step.rounding[from])),
+                                                            Vec::load_aligned(&step.multiplier[from]));
+            stands[half] = Vec::greater_signed16(size, Vec::load_aligned(&step.dead_zone[from]));
+        }
+        const uint64_t group = Vec::sign_mask16(stands[0], stands[1]);
+        // The high frequencies of most blocks have nothing standing.
+        if (group == 0) continue;
+        standing |= group << at;
+
+        // A level's gain is size x (2 |coefficient| - size), with size its reconstruction; that is size^2 -
+        // error^2, with error = size - reconstruction. Both fit in 16 bits: for a coefficient of the forward DCT
+        // the reconstruction stays below 2^15 at every step, and (2 x magnitude + 1) x step below 2^17.
+        for (int half = 0; half < 2; ++half) {
+            const int from = at + half * lanes;
+            const auto magnitude = Vec::min_signed16(Vec::max_signed16(quotients[half], one), most);
+            const auto sign = Vec::greater_signed16(zero, values[half]);
+            Vec::store_aligned(&quantised.magnitudes[from], magnitude);
+            Vec::store_aligned(&quantised.levels[from], Vec::sub16(Vec::bit_xor(magnitude, sign), sign));
+
+            const auto halves = Vec::add16(Vec::add16(magnitude, magnitude), half_step);
+            const auto steps = Vec::load_aligned(&step.step[from]);
+            // halves x steps / 32, in eighths
+            const auto high = Vec::multiply_high_unsigned16(halves, steps), low = Vec::multiply_low16(halves, steps);
+            const auto reconstructed =
+                Vec::bit_or(Vec::shift_left16(high, 16 - 5 + dct_fraction_bits),
+                            Vec::bit_and(Vec::shift_right16(low, 5 - dct_fraction_bits), whole_eighths));
+            const auto error = Vec::sub16(sizes[half], reconstructed), negated = Vec::sub16(zero, error);
+            Vec::store_aligned(&quantised.gains[from],
+                               Vec::multiply_add16(Vec::interleave_low16(sizes[half], error),
+                                                   Vec::interleave_low16(sizes[half], negated)));
+            Vec::store_aligned(&quantised.gains[from + lanes / 2],
+                               Vec::multiply_add16(Vec::interleave_high16(sizes[half], error),
+                                                   Vec::interleave_high16(sizes[half], negated)));
+        }
+    }
+    Vec::finish();
+    return standing;
+}
+
+template <class Vec>
+constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>, weigh<Vec>, add_inverse_dct<Vec>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>};
 

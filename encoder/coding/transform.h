@@ -15,12 +15,21 @@ struct alignas(16) Block : std::array<Value, 64> {};
 // The forward DCT keeps three bits below the point, so that even the finest quantiser has something to round.
 inline constexpr int dct_fraction_bits = 3;
 
-// A quantiser as the kernel takes it. A coefficient whose size is above the dead zone stands, with the magnitude
+// A quantiser as the kernels take it. A coefficient whose size is above the dead zone stands, with the magnitude
 // (size + rounding) x multiplier / 65536, at least 1.
-struct QuantMultipliers {
+struct StepTable {
     Block<int16_t> dead_zone;
     Block<int16_t> rounding;
     Block<uint16_t> multiplier;
+    Block<uint16_t> step;  // matrix entry x quantiser scale: the step in sixteenths
+    bool intra;            // level n is reconstructed at n steps; a non-intra one at n and a half
+};
+
+// What the quantiser makes of each coefficient that stands, in raster order.
+struct QuantisedBlock {
+    Block<int16_t> magnitudes;  // at most 2047
+    Block<int16_t> levels;      // the magnitudes with the coefficients' signs
+    Block<int32_t> gains;       // the squared error that the reconstructed level removes, in the forward DCT's units
 };
 
 struct TransformKernels {
@@ -28,7 +37,11 @@ struct TransformKernels {
     void (*forward_dct)(const int16_t* samples, int stride, Block<int16_t>& coefficients);
 
     // Returns a mask with bit n set where coefficient n stands. The other magnitudes mean nothing.
-    uint64_t (*quantise)(const Block<int16_t>& coefficients, const QuantMultipliers&, Block<int16_t>& magnitudes);
+    uint64_t (*quantise)(const Block<int16_t>& coefficients, const StepTable&, Block<int16_t>& magnitudes);
+
+    // The same for coefficients from the forward DCT, with the levels and their gains. What it gives of the
+    // coefficients that don't stand means nothing.
+    uint64_t (*weigh)(const Block<int16_t>& coefficients, const StepTable&, QuantisedBlock& quantised);
 
     // Of whole coefficients, within the accuracy of IEEE 1180. Adds the result to the samples, with saturation.
     void (*add_inverse_dct)(const Block<int16_t>& coefficients, Block<uint8_t>& samples);

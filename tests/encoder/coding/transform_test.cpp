@@ -64,28 +64,41 @@ Block<int16_t> inverse_dct(SimdLevel level, const Block<int16_t>& coefficients) 
 
 TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
     std::mt19937 random;
-    const Quantisers quantisers({}, EncoderProfile::normal);
+    QuantMatrices flat;
+    flat.intra_matrix.fill(max_matrix_entry);
+    flat.nonintra_matrix.fill(max_matrix_entry);
+    // The coarsest steps give the largest reconstructions.
+    const Quantisers quantisers[] = {{{}, EncoderProfile::normal}, {flat, EncoderProfile::normal}};
     for (int round = 0; round < 600; ++round) {
         const Block<int16_t> samples =
             round < 128 ? extreme_block(round / 2, round % 2 ? 255 : -255) : random_block(random, -255, 255);
         const Block<int16_t> wild = random_block(random, -2048, 2047);
         const Exact exact = exact_transform(samples, false);
-        const QuantMultipliers& step =
-            (round % 2 ? quantisers.intra : quantisers.nonintra)[1 + round % max_quantiser_code].multipliers;
+        const Quantisers& tables = quantisers[round / 2 % 2];
+        const StepTable& step = (round % 2 ? tables.intra : tables.nonintra)[1 + round % max_quantiser_code];
         Block<int16_t> first;
         transform_kernels(SimdLevel::mmx).forward_dct(samples.data(), 8, first);
         for (int i = 0; i < 64; ++i) ASSERT_NEAR(first[i] / 8.0, exact[i], 0.35) << round;
 
         for (SimdLevel level : supported_levels()) {
             Block<int16_t> coefficients, magnitudes;
+            QuantisedBlock quantised;
             transform_kernels(level).forward_dct(samples.data(), 8, coefficients);
             ASSERT_EQ(coefficients, first);
             const uint64_t standing = transform_kernels(level).quantise(coefficients, step, magnitudes);
+            ASSERT_EQ(transform_kernels(level).weigh(coefficients, step, quantised), standing);
             for (int i = 0; i < 64; ++i) {
                 const int size = std::abs(coefficients[i]);
                 ASSERT_EQ(standing >> i & 1, size > step.dead_zone[i]);
                 if (size <= step.dead_zone[i]) continue;
-                ASSERT_EQ(magnitudes[i], std::max((size + step.rounding[i]) * step.multiplier[i] >> 16, 1));
+                const int magnitude = std::max((size + step.rounding[i]) * step.multiplier[i] >> 16, 1);
+                ASSERT_EQ(magnitudes[i], magnitude);
+                const int level = std::min(magnitude, 2047);
+                ASSERT_EQ(quantised.magnitudes[i], level);
+                ASSERT_EQ(quantised.levels[i], coefficients[i] < 0 ? -level : level);
+                // The error that the level removes, against leaving the coefficient out.
+                const int64_t error = size - 8 * ((2 * level + !step.intra) * step.step[i] / 32);
+                ASSERT_EQ(quantised.gains[i], int64_t{size} * size - error * error) << round << ' ' << i;
             }
             ASSERT_EQ(inverse_dct(level, wild), inverse_dct(SimdLevel::mmx, wild));
         }

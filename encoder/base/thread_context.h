@@ -101,6 +101,7 @@ struct PictureJob {
     int source_frame = 0;
     int pulldown_flags = 0;
     bool first_attempt = true;       // later codings of the picture keep its vectors
+    bool referenced = true;          // an anchor that nothing is predicted from needs no reconstruction
     int size_limit = no_size_limit;  // bytes
     int quantiser_x1000 = 0;         // the coder raises it when the picture is over its limit
     StatusCode result = StatusCode::success;

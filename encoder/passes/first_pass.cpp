@@ -138,6 +138,7 @@ void run_probe(Probe& probe, const RunControl& control) {
         job.backward = b_picture ? &probe.contexts[(anchors + 1) % 2] : nullptr;
         job.context->macroblocks = picture.macroblocks;
         job.context->f_codes = picture.f_codes;
+        job.referenced = i + 1 < probe.picture_count;
         code_pictures(*probe.setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();
         if (b_picture) sampled_bits = job.context->picture_bits();

@@ -18,12 +18,14 @@ protected:
         for (RingSlot& source : sources) source.planes = noise_picture(settings.geometry, random);
     }
 
-    PictureJob code(PictureType type, float quantiser, int size_limit = no_size_limit, PassFlags pass = {}) {
+    PictureJob code(PictureType type, float quantiser, int size_limit = no_size_limit, PassFlags pass = {},
+                    bool referenced = true) {
         const int index = type == PictureType::p;
         PictureJob job = {.source = &sources[index],
                           .context = &contexts[index],
                           .forward = &contexts[0],
                           .type = type,
+                          .referenced = referenced,
                           .size_limit = size_limit,
                           .quantiser_x1000 = static_cast<int>(1000 * quantiser)};
         code_picture({settings, pass, workers, Quantisers(settings.base_matrices, settings.encoder_profile)}, job);
@@ -48,6 +50,23 @@ TEST_F(PictureCoder, SizeFallsWithEveryFractionOfTheQuantiser) {
         const int bytes = code(PictureType::i, quantiser).context->picture_bytes();
         ASSERT_LT(bytes, previous) << quantiser;
         previous = bytes;
+    }
+}
+
+TEST_F(PictureCoder, AnAnchorThatNothingPredictsFromIsCodedAlikeWithoutItsReconstruction) {
+    const auto stream = [](const ThreadContext& context) {
+        return std::vector<uint8_t>(context.coded_picture.bytes().begin(), context.coded_picture.bytes().end());
+    };
+    for (PictureType type : {PictureType::i, PictureType::p}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ThreadContext& context = contexts[type == PictureType::p];
+        const std::vector<uint8_t> coded = stream(*code(type, 6).context);
+        const Picture reconstructed = context.recon_planes;
+        std::fill_n(context.recon_planes.luma(), settings.geometry.luma_size, 7);
+        const Picture marked = context.recon_planes;
+        EXPECT_EQ(stream(*code(type, 6, no_size_limit, {}, false).context), coded);
+        EXPECT_EQ(context.recon_planes, marked);
+        EXPECT_NE(reconstructed, marked);
     }
 }
 

@@ -7,9 +7,8 @@
 #include "encoder/passes/gop_loop.h"
 #include "encoder/passes/pass_database.h"
 #include "encoder/passes/pass_database_picture.h"
-#include "encoder/rate/average_bitrate.h"
-#include "encoder/rate/model_error.h"
 #include "encoder/rate/picture_limits.h"
+#include "encoder/rate/second_pass_steering.h"
 
 namespace movra {
 namespace {
@@ -66,30 +65,11 @@ void report_replan(Reporter& reporter, float percent) {
     reporter.log(" *** INFO, " + text);
 }
 
-struct Steering {
-    BitPlan plan;
-    AverageBitrateControl drift = {};
-    ModelError model_error = {};
-};
-
 PictureQuants steered_quants(const Pass& pass, Steering& steering, const Gop& gop) {
-    float& planned = steering.plan.gop_planned_quant[gop.index];
-    planned = corrected_quantiser(steering.model_error, planned);
-    const auto [base, replan_percent] =
-        adjust_average_bitrate(steering.drift, steering.plan, gop.index, pass.statistics.stream_picture_bits,
-                               pass.frames_left(), pass.settings.geometry.mb_count);
+    const auto [base, replan_percent] = steered_base(steering, gop.index, pass.statistics.stream_picture_bits,
+                                                     pass.frames_left(), pass.settings.geometry.mb_count);
     if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
     return set_picture_quants(base, pass.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
-}
-
-void learn_from_gop(const Session& session, Steering& steering, const Gop& gop) {
-    const FirstPassSizes& sizes = session.first_pass_sizes;
-    const float bits = gop.picture_bits();
-    const float average_bits = static_cast<float>(steering.plan.planned_bits_total) / sizes.gops.size();
-    const GopSize& size = sizes.gops[gop.index];
-    const float expected = expected_quantiser(steering.plan, size, gop.index, bits, session.settings.cq_value);
-    measure_model_error(steering.model_error, gop.quants.q_i, expected,
-                        std::max(bits, static_cast<float>(size.gop_pass1_bits)) / average_bits);
 }
 
 void report_plan(const Session& session, int average_bitrate, double seconds) {
@@ -134,7 +114,8 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     Steering steering = {std::move(plan.bits)};
     const auto choose_quants = [&](const Gop& gop) { return steered_quants(pass, steering, gop); };
     const auto gop_accepted = [&](const Gop& gop) {
-        learn_from_gop(pass.session, steering, gop);
+        learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, gop.quants.q_i, gop.picture_bits(),
+                       pass.settings.cq_value);
         if (gops.read_ahead_thread) gops.read_ahead_thread->wait();
         show_source_mismatch(pass.display, gops.intake.record);
     };

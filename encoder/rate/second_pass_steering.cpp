@@ -1,0 +1,22 @@
+#include "encoder/rate/second_pass_steering.h"
+
+#include <algorithm>
+
+namespace movra {
+
+AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, int frames_left, int mb_count) {
+    float& planned = steering.plan.gop_planned_quant[gop];
+    planned = corrected_quantiser(steering.model_error, planned);
+    return adjust_average_bitrate(steering.drift, steering.plan, gop, spent_bits, frames_left, mb_count);
+}
+
+void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float q_i, float bits,
+                    float first_pass_quantiser) {
+    const float average_bits = static_cast<float>(steering.plan.planned_bits_total) / sizes.gops.size();
+    const GopSize& size = sizes.gops[gop];
+    const float expected = expected_quantiser(steering.plan, size, gop, bits, first_pass_quantiser);
+    measure_model_error(steering.model_error, q_i, expected,
+                        std::max(bits, static_cast<float>(size.gop_pass1_bits)) / average_bits);
+}
+
+}  // namespace movra

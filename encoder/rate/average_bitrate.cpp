@@ -69,8 +69,9 @@ AverageAdjustment adjust_average_bitrate(AverageBitrateControl& control, BitPlan
     if (gop == 0) return {plan.gop_planned_quant[0], std::nullopt};
 
     const float factor = correction_factor((spent_bits - plan.planned_bits_cum[gop - 1]) / mb_count, frames_left);
+    const float correction =
+        plan.one_base_quantiser ? control.correction_mean_40 * factor * control.correction_mean_short : factor;
     // A steep GOP needs a smaller change of its step for the same change of its bits.
-    const float correction = control.correction_mean_40 * factor * control.correction_mean_short;
     const float steepness = gop < std::ssize(plan.gop_steepness) ? plan.gop_steepness[gop] : 1;
     const float base =
         plan.gop_planned_quant[gop] * (steepness == 1 ? correction : std::pow(correction, 1 / steepness));

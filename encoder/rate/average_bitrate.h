@@ -1,4 +1,9 @@
 // Holds the second pass to its plan: the drift of the bits spent corrects each GOP's planned quantiser.
+//
+// Where the plan gives each GOP a target of its own, the correction answers the drift that stands before the GOP, for
+// that GOP only: a lasting error of the plan's expectations is then the model error's to correct (model_error.h), and
+// carried on to the GOPs after it as well, an answer would count that error twice. Where the plan sets one base
+// quantiser for all GOPs, they are to move together, and the latest answers go on moving them.
 #pragma once
 
 #include <array>

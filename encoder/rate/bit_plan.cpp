@@ -282,6 +282,7 @@ void take_all_unit_steps(Allocation& allocation) {
 BitPlan finished_plan(const Allocation& allocation, float first_pass_quantiser) {
     BitPlan plan;
     plan.average_bitrate = static_cast<int>(std::min<int64_t>(allocation.average, std::numeric_limits<int>::max()));
+    plan.one_base_quantiser = std::ranges::find(allocation.own_curve, true) != allocation.own_curve.end();
     for (size_t gop = 0; gop < allocation.gops.size(); ++gop) {
         const GopSize& size = allocation.gops[gop];
         const int target = allocation.gop_target_bits[gop];

@@ -17,6 +17,7 @@ struct BitPlan {
     std::vector<float> gop_planned_quant;
     std::vector<bool> gop_own_curve;   // planned by its own curve, where the model doesn't hold for it
     std::vector<float> gop_steepness;  // how much faster its bits fall with the step than the model's; mostly 1
+    bool one_base_quantiser = false;   // all GOPs planned at one base quantiser, where the model doesn't hold for some
 };
 
 // Reports 25, 50 and 75 percent on its way.

@@ -9,7 +9,6 @@ namespace movra {
 namespace {
 
 constexpr float share_of_latest_gop = 0.4f;
-constexpr float tolerated_octaves = 0.25f;
 
 }  // namespace
 
@@ -18,7 +17,7 @@ void measure_model_error(ModelError& error, float base, float expected, float we
     error.octaves = std::lerp(error.octaves, octaves, share_of_latest_gop * std::min(weight, 1.0f));
 }
 
-float corrected_quantiser(const ModelError& error, float planned) {
+float corrected_quantiser(const ModelError& error, float planned, float tolerated_octaves) {
     const float excess = error.octaves - std::clamp(error.octaves, -tolerated_octaves, tolerated_octaves);
     return excess == 0 ? planned : scaled_quantiser(planned, std::exp2(excess));
 }

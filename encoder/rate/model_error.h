@@ -1,8 +1,8 @@
 // Measures how far the plan's expectations are off for the source at hand.
 //
 // The plan expects each GOP's size at its quantiser from the model, or from the GOP's own curve where the model doesn't
-// hold for it. The drift correction makes up for their usual errors; a source for which both are off by much more would
-// end far from the size that was asked for.
+// hold for it. Both are off for most sources by a lasting amount: Movra's bits mostly fall faster with the step than
+// the model's, and a GOP's own curve knows nothing finer than the first pass.
 #pragma once
 
 namespace movra {
@@ -15,7 +15,7 @@ struct ModelError {
 // of an average GOP: a small one says little.
 void measure_model_error(ModelError& error, float base, float expected, float weight);
 
-// The planned quantiser, corrected for what part of the error is beyond the drift correction's reach. Mostly none is.
-float corrected_quantiser(const ModelError& error, float planned);
+// The planned quantiser, corrected for what part of the error lies beyond the tolerance.
+float corrected_quantiser(const ModelError& error, float planned, float tolerated_octaves);
 
 }  // namespace movra

@@ -218,21 +218,38 @@ TEST(AverageBitrate, TheLadderTightensTowardsTheEnd) {
 
 TEST(AverageBitrate, ASteepGopMovesItsStepByTheRootOfTheCorrection) {
     SecondPass pass;
+    pass.plan.one_base_quantiser = true;
     pass.plan.gop_steepness.assign(300, 1);
     pass.plan.gop_steepness[1] = 2;
     EXPECT_FLOAT_EQ(pass.next_gop(100, 3000).base, 10 * std::sqrt(1.03f));
     EXPECT_FLOAT_EQ(pass.next_gop(0, 3000).base, 10 * (1 + 0.03f / 40) * (1 + 0.03f / 10)) << "the rings hold 1.03";
 }
 
-TEST(AverageBitrate, EarlierCorrectionsLinger) {
+// Where the plan sets one base quantiser, the GOPs move together.
+TEST(AverageBitrate, EarlierCorrectionsLingerAtOneBaseQuantiser) {
     for (const auto& [frames_left, short_mean] : {std::pair(1000, 1.02), {800, 1.025}, {500, 6.2 / 6}, {499, 1.04}}) {
         SecondPass pass;
+        pass.plan.one_base_quantiser = true;
         pass.next_gop(2000, frames_left);
         EXPECT_NEAR(pass.next_gop(0, frames_left).base, 10 * 1.005 * short_mean, 1e-4);
     }
     SecondPass pass;
+    pass.plan.one_base_quantiser = true;
     for (int gop = 0; gop < 40; ++gop) pass.next_gop(2000);
     EXPECT_NEAR(pass.next_gop(2000).base, 16.128, 1e-4);
+}
+
+// Where it gives each GOP a target, a lasting error is the model error's, and an answer holds for its own GOP only.
+TEST(AverageBitrate, EachTargetAnswersOnlyTheDriftBeforeIt) {
+    for (const int frames_left : {5000, 1000, 499}) {
+        SecondPass pass;
+        pass.next_gop(2000, frames_left);
+        EXPECT_FLOAT_EQ(pass.next_gop(0, frames_left).base, 10) << frames_left;
+    }
+    SecondPass pass;
+    for (int gop = 0; gop < 40; ++gop) pass.next_gop(2000);
+    EXPECT_FLOAT_EQ(pass.next_gop(2000).base, 12);
+    EXPECT_FLOAT_EQ(pass.next_gop(-2000).base, 8);
 }
 
 TEST(AverageBitrate, BitsThatStayUnspentAreGivenUp) {

@@ -1,0 +1,70 @@
+#include "encoder/rate/second_pass_steering.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "encoder/base/quantiser_scale.h"
+#include "tests/encoder/rate/rate_fixtures.h"
+
+namespace movra {
+namespace {
+
+// The GOP's size over its first-pass size at which the model expects this base quantiser.
+float model_ratio(float base) {
+    float low = 0.2f, high = 1.5f;
+    for (int step = 0; step < 40; ++step) {
+        const float middle = std::sqrt(low * high);
+        (quant_from_bits(middle) > base ? low : high) = middle;
+    }
+    return std::sqrt(low * high);
+}
+
+// The bits of a pass over the planned GOPs, coded by a coder whose bits fall as the model's do but `octaves` of the
+// step later: below zero they fall faster, as those of most footage do in Movra.
+int64_t second_pass_bits(float octaves, const BitPlan& plan, const FirstPassSizes& sizes) {
+    Steering steering = {plan};
+    int64_t spent = 0;
+    for (int gop = 0; gop < std::ssize(sizes.gops); ++gop) {
+        const int frames_left = 15 * (std::ssize(sizes.gops) - gop);
+        const float base = std::clamp(steered_base(steering, gop, spent, frames_left, pal.mb_count).base, min_quantiser,
+                                      max_quantiser);
+        const float bits = sizes.gops[gop].gop_pass1_bits * model_ratio(scaled_quantiser(base, std::exp2(-octaves)));
+        learn_from_gop(steering, sizes, gop, base, bits, 4);
+        spent += std::llround(bits);
+    }
+    return spent;
+}
+
+TEST(SecondPassSteering, AShortPassWhoseBitsFallOtherwiseThanTheModelsLandsOnItsTargets) {
+    FirstPassSizes sizes;
+    for (int gop = 0; gop < 15; ++gop)
+        sizes.gops.push_back({15, 3'500'000 + 90'000 * (gop % 5), 1, 1, int64_t{100} * 15 * pal.luma_size});
+    const BitPlan plan = plan_bits(pal_settings(4'000'000, 8'000'000, 225), sizes, [](int) {});
+    for (const float octaves : {0.f, -0.2f, -0.4f, 0.3f}) {
+        EXPECT_NEAR(second_pass_bits(octaves, plan, sizes), plan.planned_bits_total, 0.005 * plan.planned_bits_total)
+            << octaves;
+    }
+}
+
+// A GOP that the model expected at 13.3 came out at 12, a little beyond the drift correction's reach in a short pass.
+TEST(SecondPassSteering, ASmallLastingErrorIsCorrectedWhereThePlanSetsTargets) {
+    for (const bool one_base_quantiser : {false, true}) {
+        const FirstPassSizes sizes = {{}, {{15, 4'000'000, 1, 1, int64_t{100} * 15 * pal.luma_size}, {}}};
+        Steering steering;
+        steering.plan.planned_bits_cum = {1'000'000, 2'000'000};
+        steering.plan.planned_bits_total = 2'000'000;
+        steering.plan.gop_planned_quant = {12, 8};
+        steering.plan.one_base_quantiser = one_base_quantiser;
+        learn_from_gop(steering, sizes, 0, steered_base(steering, 0, 0, 30, pal.mb_count).base, 1'000'000, 4);
+        const float base = steered_base(steering, 1, 1'000'000, 15, pal.mb_count).base;
+        if (one_base_quantiser) {
+            EXPECT_FLOAT_EQ(base, 8);
+        } else {
+            EXPECT_NEAR(base, 7.54f, 0.01f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace movra

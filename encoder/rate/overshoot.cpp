@@ -7,7 +7,7 @@
 namespace movra {
 
 RateAim aim_at_maximum(const GopCoding& too_large, int max_bitrate) {
-    return {too_large, 0.95f * max_bitrate, 0.8f * max_bitrate};
+    return {too_large, 0.95f * max_bitrate, 0.9f * max_bitrate};
 }
 
 std::optional<PictureQuants> ease_overshoot(const RateAim& aim, const GopCoding& coding) {

@@ -1,7 +1,9 @@
 // Takes back a quantiser that has turned out far too coarse.
 //
-// The maximum-bitrate limiter expects a GOP's size to fall about as its quantisers rise. That of grain falls several
-// times faster, and a GOP can be left with a quarter of the bits that it should have had.
+// The maximum-bitrate limiter expects a GOP's size to fall about as its quantisers rise, so that the GOP comes out at
+// 0.93 to 0.98 of the maximum. That of grain falls several times faster, and a GOP can be left with a quarter of the
+// bits that it should have had. Near the maximum even a tenth less is a loss: the GOPs after it, which the drift
+// correction would give those bits, are then mostly near the maximum as well.
 #pragma once
 
 #include <cstdint>

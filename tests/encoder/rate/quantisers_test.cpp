@@ -2,6 +2,7 @@
 
 #include "encoder/rate/matrix_scaling.h"
 #include "encoder/rate/max_bitrate.h"
+#include "encoder/rate/overshoot.h"
 #include "encoder/rate/picture_quants.h"
 #include "tests/encoder/rate/rate_fixtures.h"
 
@@ -63,6 +64,22 @@ TEST(MaxBitrate, RaisesTheQuantisersByTheExcess) {
             PictureQuants quants = {q, q, q};
             EXPECT_EQ(limit(quants, gop_bitrate, reencode_count, settings), expected != q);
             EXPECT_THAT(quants, are_quants(expected, expected, expected));
+        }
+    }
+}
+
+// A raise from 4 to 4.284 for 8,160 kbit/s: coded again, the GOP falls as expected, or faster.
+TEST(MaxBitrate, AGopThatFallsFasterThanTheRaiseExpectsIsEasedTowardsTheMaximum) {
+    const RateAim aim = aim_at_maximum({{4, 4, 4}, 8'160'000}, 8'000'000);
+    const struct {
+        int gop_bitrate;
+        float eased;  // 0: not eased
+    } cases[] = {{7'700'000, 0}, {7'250'000, 0}, {7'100'000, 4.1427f}, {6'000'000, 4.0639f}};
+    for (const auto& [gop_bitrate, eased] : cases) {
+        const std::optional<PictureQuants> quants = ease_overshoot(aim, {{4.284f, 4.284f, 4.284f}, gop_bitrate});
+        ASSERT_EQ(quants.has_value(), eased != 0) << gop_bitrate;
+        if (quants) {
+            EXPECT_NEAR(quants->q_b, eased, 1e-3) << gop_bitrate;
         }
     }
 }

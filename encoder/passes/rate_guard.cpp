@@ -63,7 +63,7 @@ bool max_bitrate_rejects(const EncSettings& settings, const RateGuard& guard, Go
     const GopCoding coding = {gop.quants, gop.gop_bitrate(settings.frame_rate)};
     const bool rejected = limiter(gop.quants, coding.gop_bitrate, requests.reencode_count, settings);
     requests.reencode_count = rejected ? requests.reencode_count + 1 : 0;
-    if (rejected) requests.aim = aim_at_maximum(coding, settings.max_bitrate);
+    if (rejected) requests.aim = aim_at_maximum(coding, settings.max_bitrate, !guard.single_pass());
     return rejected;
 }
 

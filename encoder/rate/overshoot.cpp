@@ -6,8 +6,8 @@
 
 namespace movra {
 
-RateAim aim_at_maximum(const GopCoding& too_large, int max_bitrate) {
-    return {too_large, 0.95f * max_bitrate, 0.9f * max_bitrate};
+RateAim aim_at_maximum(const GopCoding& too_large, int max_bitrate, bool planned) {
+    return {too_large, 0.95f * max_bitrate, (planned ? 0.9f : 0.8f) * max_bitrate};
 }
 
 std::optional<PictureQuants> ease_overshoot(const RateAim& aim, const GopCoding& coding) {

@@ -2,8 +2,8 @@
 //
 // The maximum-bitrate limiter expects a GOP's size to fall about as its quantisers rise, so that the GOP comes out at
 // 0.93 to 0.98 of the maximum. That of grain falls several times faster, and a GOP can be left with a quarter of the
-// bits that it should have had. Near the maximum even a tenth less is a loss: the GOPs after it, which the drift
-// correction would give those bits, are then mostly near the maximum as well.
+// bits that it should have had. A GOP of the second pass's plan is eased back from a tenth below: near the maximum the
+// GOPs after it, which the drift correction would give those bits, are mostly near it as well.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,8 @@ struct RateAim {
     float lowest_bitrate;  // that is still let pass
 };
 
-RateAim aim_at_maximum(const GopCoding& too_large, int max_bitrate);
+// `planned`: the GOP has a target of the second pass's plan.
+RateAim aim_at_maximum(const GopCoding& too_large, int max_bitrate, bool planned);
 
 // Quantisers between those of the two codings, when this one is below the aim's lowest bitrate.
 std::optional<PictureQuants> ease_overshoot(const RateAim& aim, const GopCoding& coding);

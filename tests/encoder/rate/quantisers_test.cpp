@@ -70,16 +70,19 @@ TEST(MaxBitrate, RaisesTheQuantisersByTheExcess) {
 
 // A raise from 4 to 4.284 for 8,160 kbit/s: coded again, the GOP falls as expected, or faster.
 TEST(MaxBitrate, AGopThatFallsFasterThanTheRaiseExpectsIsEasedTowardsTheMaximum) {
-    const RateAim aim = aim_at_maximum({{4, 4, 4}, 8'160'000}, 8'000'000);
     const struct {
         int gop_bitrate;
-        float eased;  // 0: not eased
-    } cases[] = {{7'700'000, 0}, {7'250'000, 0}, {7'100'000, 4.1427f}, {6'000'000, 4.0639f}};
-    for (const auto& [gop_bitrate, eased] : cases) {
-        const std::optional<PictureQuants> quants = ease_overshoot(aim, {{4.284f, 4.284f, 4.284f}, gop_bitrate});
-        ASSERT_EQ(quants.has_value(), eased != 0) << gop_bitrate;
-        if (quants) {
-            EXPECT_NEAR(quants->q_b, eased, 1e-3) << gop_bitrate;
+        float eased, eased_unplanned;  // 0: not eased
+    } cases[] = {{7'700'000, 0, 0}, {7'250'000, 0, 0}, {7'100'000, 4.1427f, 0}, {6'000'000, 4.0639f, 4.0639f}};
+    for (const auto& [gop_bitrate, eased, eased_unplanned] : cases) {
+        for (const bool planned : {true, false}) {
+            const RateAim aim = aim_at_maximum({{4, 4, 4}, 8'160'000}, 8'000'000, planned);
+            const std::optional<PictureQuants> quants = ease_overshoot(aim, {{4.284f, 4.284f, 4.284f}, gop_bitrate});
+            const float expected = planned ? eased : eased_unplanned;
+            ASSERT_EQ(quants.has_value(), expected != 0) << gop_bitrate << (planned ? " planned" : "");
+            if (quants) {
+                EXPECT_NEAR(quants->q_b, expected, 1e-3) << gop_bitrate;
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <limits>
 
 namespace movra {
@@ -102,7 +103,8 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
         after = previous;
     }
     block.first = first;
-    return Cost{lambda} * (bits + table.bits_at(next_place - after)) - gain;
+    block.bits = bits + table.bits_at(next_place - after);
+    return Cost{lambda} * block.bits - gain;
 }
 
 // Keeps every candidate, so that each code follows from the one before.
@@ -119,6 +121,7 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock&
         after = 64 * (index + 1);
         *coefficient++ = choice.coefficient;
     }
+    block.bits = bits;
     return Cost{rules.lambda} * bits - gain;
 }
 
@@ -160,6 +163,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
     // That leaves the survivors in order of rising cost.
     block.first = 64;
+    block.bits = -1;
     for (int node = survivors[0]; node > 0; node = nodes[node].from)
         block.storage[--block.first] = nodes[node].coefficient;
     return nodes[survivors[0]].cost;
@@ -181,6 +185,14 @@ Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, 
     if (rules.search == LevelSearch::none) return search_levels<LevelSearch::none>(rules, coefficients, block);
     if (rules.search == LevelSearch::greedy) return search_levels<LevelSearch::greedy>(rules, coefficients, block);
     return search_levels<LevelSearch::trellis>(rules, coefficients, block);
+}
+
+int coded_bits(const CodedBlock& block, const CoefficientTable& table) {
+    if (block.bits < 0) return -1;
+    // A block's very first coefficient has a shorter code for magnitude 1.
+    const auto coefficients = block.coefficients();
+    const bool shorter = !coefficients.empty() && coefficients[0].index == 0 && std::abs(coefficients[0].level) == 1;
+    return block.bits - shorter + table.end_of_block.length;
 }
 
 void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, Block<int16_t>& coefficients) {

@@ -35,12 +35,16 @@ struct CodedBlock {
 
     int dc_level;    // of an intra block
     int first = 64;  // the searches fill the storage from its end
+    int bits = -1;   // of the codes as the search counted them, the first with the code that it has after others
     Coefficient storage[64];
 };
 
 // Chooses the levels. Returns what coding them costs, end of block included, less the error that they remove:
 // a block without levels never comes out below 0.
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block);
+
+// The bits of a block's coefficient codes and its end of block, or -1 where the search didn't count them.
+int coded_bits(const CodedBlock& block, const CoefficientTable& table);
 
 // ISO/IEC 13818-2 clause 7.4, with saturation and mismatch control. `intra_dc` is 0 for a non-intra block.
 void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, Block<int16_t>& coefficients);

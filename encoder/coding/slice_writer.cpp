@@ -131,7 +131,14 @@ bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
 
     BitCounter counter{overhead_bits(macroblock)};
     for (int block = 0; block < syntax_.block_count; ++block) {
-        if (macroblock.is_coded(block)) put_coefficients(counter, macroblock.blocks[block], macroblock.intra);
+        if (!macroblock.is_coded(block)) continue;
+        const CodedBlock& coded = macroblock.blocks[block];
+        const int bits = coded_bits(coded, syntax_.coefficient_table(macroblock.intra));
+        if (bits >= 0) {
+            counter.bits += bits;
+        } else {
+            put_coefficients(counter, coded, macroblock.intra);
+        }
     }
     return counter.bits > longest_block * syntax_.block_count;
 }

@@ -7,17 +7,24 @@
 namespace movra {
 namespace {
 
-// Counted from the levels, with none of the block coder's arithmetic.
+// The bits of a block's codes, counted from the levels with none of the block coder's arithmetic.
+int true_bits(const BlockRules& rules, const CodedBlock& block) {
+    int bits = rules.table.end_of_block.length, next_index = rules.intra;
+    for (const auto& [index, level] : block.coefficients()) {
+        bits += index == 0 && std::abs(level) == 1 ? 2 : rules.table.bits(index - next_index, std::abs(level));
+        next_index = index + 1;
+    }
+    return bits;
+}
+
+// The same for the cost.
 Cost true_cost(const BlockRules& rules, const Block<int16_t>& coefficients, const CodedBlock& block) {
-    Cost cost = rules.lambda * rules.table.end_of_block.length;
-    int next_index = rules.intra;
+    Cost cost = rules.lambda * true_bits(rules, block);
     for (const auto& [index, level] : block.coefficients()) {
         const int position = rules.scan.position_of[index], sign = level < 0 ? -1 : 1;
         const int original = coefficients[position];
         const int error = original - 8 * ((2 * level + (rules.intra ? 0 : sign)) * rules.steps.step[position] / 32);
-        const int bits = index == 0 && level == sign ? 2 : rules.table.bits(index - next_index, sign * level);
-        cost += rules.lambda * bits + error * error - original * original;
-        next_index = index + 1;
+        cost += error * error - original * original;
     }
     return cost;
 }
@@ -60,6 +67,9 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
             rules.search = static_cast<LevelSearch>(search);
             totals[search] += costs[search] = choose_levels(rules, coefficients, blocks[search]);
             ASSERT_EQ(costs[search], true_cost(rules, coefficients, blocks[search]));
+            // The trellis leaves its bits to be counted.
+            const int bits = rules.search == LevelSearch::trellis ? -1 : true_bits(rules, blocks[search]);
+            ASSERT_EQ(coded_bits(blocks[search], rules.table), bits);
         }
         ASSERT_EQ(costs[2], cheapest_variant(rules, coefficients, blocks[0].coefficients(), {}));
     }

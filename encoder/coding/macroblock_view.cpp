@@ -8,12 +8,6 @@ using Vec = Sse2;
 
 Vec::Reg add_squares(Vec::Reg sum, Vec::Reg values) { return Vec::add32(sum, Vec::multiply_add16(values, values)); }
 
-// Of a column of eight samples.
-Vec::Reg add_column_energy(Vec::Reg sum, const int16_t* first, int stride, int rows) {
-    for (int row = 0; row < rows; ++row) sum = add_squares(sum, Vec::load_aligned(first + row * stride));
-    return sum;
-}
-
 }  // namespace
 
 void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened) {
@@ -28,12 +22,22 @@ void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSampl
     for (int plane : {1, 2}) widen(plane, 0, 8, chroma_height);
 }
 
+// A row at a time, into two sums for each plane kind: with one, every step would wait for the one before, and a body
+// unrolled for any stride spills.
 Energy residual_energy(const ResidualView& residual, int chroma_height) {
-    Vec::Reg luma = Vec::zero(), chroma = Vec::zero();
-    for (int x : {0, 8}) luma = add_column_energy(luma, residual.origin[0] + x, residual.stride[0], 16);
-    for (int plane : {1, 2})
-        chroma = add_column_energy(chroma, residual.origin[plane], residual.stride[plane], chroma_height);
-    return {Vec::sum32(luma), Vec::sum32(chroma)};
+    const auto row = [&](int plane, int y) { return residual.origin[plane] + y * residual.stride[plane]; };
+    Vec::Reg luma[2] = {Vec::zero(), Vec::zero()}, chroma[2] = {Vec::zero(), Vec::zero()};
+#pragma GCC unroll 4
+    for (int y = 0; y < 16; ++y) {
+        luma[0] = add_squares(luma[0], Vec::load_aligned(row(0, y)));
+        luma[1] = add_squares(luma[1], Vec::load_aligned(row(0, y) + 8));
+    }
+#pragma GCC unroll 4
+    for (int y = 0; y < chroma_height; ++y) {
+        chroma[0] = add_squares(chroma[0], Vec::load_aligned(row(1, y)));
+        chroma[1] = add_squares(chroma[1], Vec::load_aligned(row(2, y)));
+    }
+    return {Vec::sum32(Vec::add32(luma[0], luma[1])), Vec::sum32(Vec::add32(chroma[0], chroma[1]))};
 }
 
 int luma_activity(const SampleView& samples) {

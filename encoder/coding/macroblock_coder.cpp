@@ -20,10 +20,6 @@ Motion motion_of(Direction direction, MotionVector forward, MotionVector backwar
             direction.use_backward ? backward : MotionVector{}};
 }
 
-Prediction prediction_from(const Site& site, const Motion& motion, SampleView samples, ResidualView residual) {
-    return {motion, samples, residual, residual_energy(residual, site.geometry().mb_chroma_height)};
-}
-
 // The search looks at errors only. These motions may predict less well, but take far fewer bits to say: that of the
 // macroblock before, and none at all.
 class Alternatives {
@@ -60,8 +56,9 @@ struct WorkBlocks {
 };
 
 Prediction predict(const Site& site, const Motion& motion, WorkBlocks& work) {
-    predict_macroblock(site.picture.settings, site.picture.job, site.at, motion, work.samples, work.residual);
-    return prediction_from(site, motion, work.samples, work.residual);
+    const Energy energy =
+        predict_macroblock(site.picture.settings, site.picture.job, site.at, motion, work.samples, work.residual);
+    return {motion, work.samples, work.residual, energy};
 }
 
 // By the vectors and, in a B picture, the direction that motion estimation found.

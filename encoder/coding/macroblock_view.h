@@ -60,13 +60,6 @@ inline void fetch_block(const SampleView& view, BlockPlace place, Block<uint8_t>
 // An intra macroblock's residual is its samples.
 void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened);
 
-// Sums of squares.
-struct Energy {
-    int total() const { return luma + chroma; }
-    int luma;
-    int chroma;
-};
-
 Energy residual_energy(const ResidualView& residual, int chroma_height);
 
 // The energy of the luma about its mean: what an intra coding has to spend its bits on.

@@ -45,20 +45,29 @@ void avg_to_frame(const uint8_t* block_a, const uint8_t* block_b, ptrdiff_t stri
     Vec::finish();
 }
 
+// Adds the squares of the two halves' differences to `squares`.
 template <class Vec, class Reg>
-void store_difference(int16_t* to, Reg a, Reg b) {
+void store_difference(int16_t* to, Reg a, Reg b, Reg& squares) {
     const Reg zero = Vec::zero();
-    Vec::store_aligned(to, Vec::sub16(Vec::interleave_low8(a, zero), Vec::interleave_low8(b, zero)));
-    Vec::store_aligned(to + Vec::bytes / 2, Vec::sub16(Vec::interleave_high8(a, zero), Vec::interleave_high8(b, zero)));
+    const Reg low = Vec::sub16(Vec::interleave_low8(a, zero), Vec::interleave_low8(b, zero)),
+              high = Vec::sub16(Vec::interleave_high8(a, zero), Vec::interleave_high8(b, zero));
+    Vec::store_aligned(to, low);
+    Vec::store_aligned(to + Vec::bytes / 2, high);
+    squares = Vec::add32(squares, Vec::add32(Vec::multiply_add16(low, low), Vec::multiply_add16(high, high)));
 }
 
+// The squares go into two sums, so that each add need not wait for the one before.
 template <class Vec, int width, int height>
-void residual_to_block(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual) {
+int residual_to_block(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual) {
+    typename Vec::Reg squares[2] = {Vec::zero(), Vec::zero()};
 #pragma GCC unroll 32
     for (int i = 0; i < width * height; i += Vec::bytes) {
-        store_difference<Vec>(residual + i, load_piece<Vec, width>(source, stride, i), Vec::load_aligned(block + i));
+        store_difference<Vec>(residual + i, load_piece<Vec, width>(source, stride, i), Vec::load_aligned(block + i),
+                              squares[i / Vec::bytes % 2]);
     }
+    const int sum = Vec::sum32(Vec::add32(squares[0], squares[1]));
     Vec::finish();
+    return sum;
 }
 
 template <class Vec>

@@ -19,7 +19,8 @@ using Interpolators = std::array<void (*)(const uint8_t* from, ptrdiff_t stride,
 struct BlockKernels {
     Interpolators to_block;  // into a work block
     void (*average_to_frame)(const uint8_t* block_a, const uint8_t* block_b, ptrdiff_t stride, uint8_t* to);
-    void (*residual_to_block)(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual);
+    // Gives the sum of the residual's squares.
+    int (*residual_to_block)(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual);
 };
 
 struct CompensationKernels {

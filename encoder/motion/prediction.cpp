@@ -57,15 +57,18 @@ void predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock
 
 }  // namespace
 
-[[gnu::flatten]] void predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at,
-                                         const Motion& motion, MacroblockSamples<uint8_t>& prediction,
-                                         MacroblockSamples<int16_t>& residual) {
+[[gnu::flatten]] Energy predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at,
+                                           const Motion& motion, MacroblockSamples<uint8_t>& prediction,
+                                           MacroblockSamples<int16_t>& residual) {
+    Energy energy = {};
     for_each_block(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const PlaneBlock& block) {
         const int first = prediction.plane_offset[block.plane];
         predict_block(job, motion, block, {block.kernels.to_block, prediction.samples + first, block.width});
-        block.kernels.residual_to_block(job.source->planes[block.plane] + block.offset, block.stride,
-                                        prediction.samples + first, residual.samples + first);
+        (block.plane ? energy.chroma : energy.luma) +=
+            block.kernels.residual_to_block(job.source->planes[block.plane] + block.offset, block.stride,
+                                            prediction.samples + first, residual.samples + first);
     });
+    return energy;
 }
 
 }  // namespace movra

@@ -23,8 +23,16 @@ struct alignas(16) MacroblockSamples {
     Sample samples[size];
 };
 
-// The prediction of one macroblock by a motion, and the residual that it leaves, into work blocks.
-void predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion& motion,
-                        MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual);
+// Sums of squares.
+struct Energy {
+    int total() const { return luma + chroma; }
+    int luma;
+    int chroma;
+};
+
+// The prediction of one macroblock by a motion, and the residual that it leaves, into work blocks. Gives the residual's
+// energy.
+Energy predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion& motion,
+                          MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual);
 
 }  // namespace movra

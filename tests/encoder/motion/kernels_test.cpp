@@ -144,8 +144,12 @@ void check_compensation(const BlockKernels& kernels, int width, int height, cons
 
     const Position at = {side - width, side - height};
     const auto difference = [&](int x, int y) { return s.at(at.x + x, at.y + y) - s.current[y * width + x]; };
-    expect_block(block_of<int16_t>(width, height, difference),
-                 [&](int16_t* out) { kernels.residual_to_block(s.place(at), side, s.current.data(), out); });
+    const std::vector<int16_t> residual = block_of<int16_t>(width, height, difference);
+    int squares = 0;
+    for (const int value : residual) squares += value * value;
+    expect_block(residual, [&](int16_t* out) {
+        EXPECT_EQ(kernels.residual_to_block(s.place(at), side, s.current.data(), out), squares);
+    });
 }
 
 void check_compensation(const CompensationKernels& kernels, const Samples& s) {

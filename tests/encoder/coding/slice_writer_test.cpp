@@ -24,7 +24,8 @@ struct Variant {
 
 // Hands out the macroblocks' contents, and notes which codes they have needed.
 struct Inventor {
-    // One coefficient, which is large enough for a wrong level to show in the samples.
+    // One coefficient, which is large enough for a wrong level to show in the samples, and after it up to three
+    // more: the codes go out in pairs, and any of them may be an escape.
     void invent_block(CodedBlock& block, bool intra, int quantiser_code) {
         RunLevelCode pair = {pick(63), 1 + pick(300), {}};
         if (quantiser_code > 1) {
@@ -34,8 +35,15 @@ struct Inventor {
         }
         block.dc_level = pick(4) ? syntax.grey_dc_level() + pick(2 << pick(syntax.dc_precision - 1)) - 1
                                  : pick(2) * (2 * syntax.grey_dc_level() - 1);
-        block.storage[--block.first] = {static_cast<int16_t>(pair.run + intra),
-                                        static_cast<int16_t>(pick(2) ? pair.level : -pair.level)};
+        CodedBlock::Coefficient coefficients[4];
+        int count = 0, index = pair.run + intra;
+        coefficients[count++] = {static_cast<int16_t>(index), static_cast<int16_t>(pick(2) ? pair.level : -pair.level)};
+        for (int more = pick(4); more > 0 && index < 63; --more) {
+            index += 1 + pick(std::min(63 - index, 9));
+            const int level = pick(4) ? 1 + pick(3) : 4 + pick(9);
+            coefficients[count++] = {static_cast<int16_t>(index), static_cast<int16_t>(pick(2) ? level : -level)};
+        }
+        while (count > 0) block.storage[--block.first] = coefficients[--count];
     }
 
     MotionVector invent_vector(Position at) {

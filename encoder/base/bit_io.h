@@ -78,7 +78,8 @@ public:
     BitRun(const BitRun&) = delete;
     BitRun& operator=(const BitRun&) = delete;
 
-    void putbits(uint32_t value, int count) { at_ += BitWriter::put_word(at_, pending_, bit_pos_, value, count); }
+    void putbits(uint32_t value, int count) { put_long_bits(value, count); }
+    void put_long_bits(uint64_t value, int count) { at_ += BitWriter::put_word(at_, pending_, bit_pos_, value, count); }
 
 private:
     BitWriter& writer_;

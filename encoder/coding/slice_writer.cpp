@@ -11,6 +11,7 @@ constexpr uint32_t frame_based_prediction = 2;
 
 struct BitCounter {
     void putbits(uint32_t, int count) { bits += count; }
+    void put_long_bits(uint64_t, int count) { bits += count; }
     int bits = 0;
 };
 
@@ -94,18 +95,31 @@ void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool int
         coefficients = coefficients.subspan(1);
         next_index = 1;
     }
-    for (const auto& [index, level] : coefficients) {
+    // The code of one pair, its length in the top byte.
+    const auto code = [&](const CodedBlock::Coefficient& coefficient) -> uint64_t {
+        const auto [index, level] = coefficient;
         const int run = index - next_index;
-        const uint32_t word = table.word(run, table.column(std::abs(level)));
-        const int length = word >> 24;
-        if (length == table.escape_length) [[unlikely]] {
-            bits.putbits((word & 0xFFFFFF) | run << 12 | (level & 0xFFF), length);
-        } else {
-            bits.putbits((word & 0xFFFFFF) | (level < 0), length);
-        }
         next_index = index + 1;
+        const uint32_t word = table.word(run, table.column(std::abs(level)));
+        if (word >> 24 == table.escape_length) [[unlikely]]
+            return word | run << 12 | (level & 0xFFF);
+        return word | (level < 0);
+    };
+    const auto length = [](uint64_t code) { return static_cast<int>(code >> 24); };
+    const auto value = [](uint64_t code) { return code & 0xFFFFFF; };
+    // Two codes at a time, which is at most two escapes: half the stores, and half the chain from one to the next.
+    size_t at = 0;
+    for (; at + 2 <= coefficients.size(); at += 2) {
+        const uint64_t first = code(coefficients[at]), second = code(coefficients[at + 1]);
+        bits.put_long_bits(value(first) << length(second) | value(second), length(first) + length(second));
     }
-    put_vlc(bits, table.end_of_block);
+    const Vlc end = table.end_of_block;
+    if (at < coefficients.size()) {
+        const uint64_t last = code(coefficients[at]);
+        bits.put_long_bits(value(last) << end.length | end.code, length(last) + end.length);
+    } else {
+        put_vlc(bits, end);
+    }
 }
 
 int SliceWriter::overhead_bits(const CodedMacroblock& macroblock) const {

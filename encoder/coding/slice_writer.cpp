@@ -95,15 +95,20 @@ void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool int
         coefficients = coefficients.subspan(1);
         next_index = 1;
     }
-    // The code of one pair, its length in the top byte.
+    // The code of one pair, its length in the top byte. A coefficient's run from the one before is its index less
+    // the next index, so its place in the table is 128 x its index + its signed column less 128 x the next index
+    // less 64.
+    int after = 128 * next_index - 64;
     const auto code = [&](const CodedBlock::Coefficient& coefficient) -> uint64_t {
         const auto [index, level] = coefficient;
-        const int run = index - next_index;
-        next_index = index + 1;
-        const uint32_t word = table.word(run, table.column(std::abs(level)));
-        if (word >> 24 == table.escape_length) [[unlikely]]
+        const uint32_t word = table.word_at(128 * index + CoefficientTable::signed_column(level) - after);
+        if (word >= uint32_t{table.escape_length} << 24) [[unlikely]] {
+            const int run = index - (after + 64) / 128;
+            after = 128 * index + 64;
             return word | run << 12 | (level & 0xFFF);
-        return word | (level < 0);
+        }
+        after = 128 * index + 64;
+        return word;
     };
     const auto length = [](uint64_t code) { return static_cast<int>(code >> 24); };
     const auto value = [](uint64_t code) { return code & 0xFFFFFF; };

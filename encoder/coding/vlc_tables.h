@@ -1,6 +1,7 @@
 // The variable-length codes of ISO/IEC 13818-2 annex B, written as the standard prints them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -202,11 +203,13 @@ public:
 
     constexpr CoefficientTable(Vlc RunLevelCode::*column, Vlc end) : end_of_block(end) {
         for (size_t run = 0; run <= 64; ++run) std::fill_n(lengths_.begin() + run * 64 + 1, 64 - 1, escape_length);
-        for (auto& by_level : words_) by_level.fill(escape_length << 24 | coefficient_escape.code << 18);
+        words_.fill(escape_length << 24 | coefficient_escape.code << 18);
         for (const RunLevelCode& row : dct_coefficients) {
             const Vlc vlc = row.*column;
             lengths_[row.run * 64 + row.level] = vlc.length + 1;
-            words_[row.run][row.level] = (vlc.length + 1) << 24 | vlc.code << 1;
+            const uint32_t word = (vlc.length + 1) << 24 | vlc.code << 1;
+            words_[row.run * 128 + 64 + row.level] = word;
+            words_[row.run * 128 + 64 - row.level] = word | 1;
         }
     }
 
@@ -218,18 +221,29 @@ public:
     // The same at the place run x 64 + column.
     constexpr int bits_at(size_t place) const { return lengths_[place]; }
 
-    // The code of a pair and its length with the sign, the length in the top byte and the code below it, with a 0
-    // for the sign. For a pair that needs the escape, the escape's code with room for six bits of run and twelve of
-    // level. Runs up to 63.
-    constexpr uint32_t word(size_t run, size_t column) const { return words_[run][column]; }
+    // A level's column with its sign, -41 to 41.
+    static constexpr int signed_column(int level) { return signed_columns[level + max_level]; }
+
+    // The code of a pair with its sign, and its length with the sign in the top byte; at the place run x 128 + 64 +
+    // signed column. For a pair that needs the escape, the escape's code with room for six bits of run and twelve
+    // of level. Runs up to 63.
+    constexpr uint32_t word_at(size_t place) const { return words_[place]; }
 
     Vlc end_of_block;
 
 private:
     static constexpr int first_uncoded = 41;
+    static constexpr int max_level = 2047;
+
+    static constexpr auto signed_columns = [] {
+        std::array<int8_t, 2 * max_level + 1> columns{};
+        for (int level = -max_level; level <= max_level; ++level)
+            columns[level + max_level] = static_cast<int8_t>(std::clamp(level, -first_uncoded, first_uncoded));
+        return columns;
+    }();
 
     std::array<uint8_t, 65 * 64> lengths_{};  // by run and column
-    std::array<std::array<uint32_t, first_uncoded + 1>, 64> words_{};
+    std::array<uint32_t, 64 * 128> words_{};  // by run and signed column
 };
 
 inline constexpr CoefficientTable coefficient_table_zero(&RunLevelCode::table_zero, end_of_block_zero);

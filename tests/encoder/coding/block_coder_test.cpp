@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace movra {
 namespace {
@@ -11,7 +12,9 @@ namespace {
 int true_bits(const BlockRules& rules, const CodedBlock& block) {
     int bits = rules.table.end_of_block.length, next_index = rules.intra;
     for (const auto& [index, level] : block.coefficients()) {
-        bits += index == 0 && std::abs(level) == 1 ? 2 : rules.table.bits(index - next_index, std::abs(level));
+        bits += index == 0 && std::abs(level) == 1
+                    ? 2
+                    : rules.table.bits(index - next_index, CoefficientTable::column(std::abs(level)));
         next_index = index + 1;
     }
     return bits;
@@ -74,6 +77,89 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
         ASSERT_EQ(costs[2], cheapest_variant(rules, coefficients, blocks[0].coefficients(), {}));
     }
     EXPECT_LT(totals[1], totals[0]);
+}
+
+// The greedy walk as its rule reads, over the quantiser's levels: from the last to the first, a level is dropped when
+// the bits that it adds to the codes, with the level kept after it, cost more than the error that it removes.
+std::vector<CodedBlock::Coefficient> greedy_levels(const BlockRules& rules, const Block<int16_t>& coefficients,
+                                                   std::span<const CodedBlock::Coefficient> quantised) {
+    const auto code_bits = [&](int previous_index, const CodedBlock::Coefficient* coefficient) {
+        if (coefficient == nullptr) return 0;
+        const int magnitude = std::abs(coefficient->level);
+        if (coefficient->index == 0 && magnitude == 1) return 2;
+        return rules.table.bits(coefficient->index - previous_index - 1, CoefficientTable::column(magnitude));
+    };
+    std::vector<CodedBlock::Coefficient> kept;
+    const CodedBlock::Coefficient* next = nullptr;
+    for (size_t i = quantised.size(); i-- > 0;) {
+        const CodedBlock::Coefficient& coefficient = quantised[i];
+        const int previous_index = i > 0 ? quantised[i - 1].index : rules.intra - 1;
+        const int added_bits = code_bits(previous_index, &coefficient) + code_bits(coefficient.index, next) -
+                               code_bits(previous_index, next);
+        CodedBlock alone;
+        alone.first = 63;
+        alone.storage[63] = coefficient;
+        const Cost removed = -(true_cost(rules, coefficients, alone) - rules.lambda * true_bits(rules, alone));
+        if (Cost{rules.lambda} * added_bits <= removed) {
+            kept.insert(kept.begin(), coefficient);
+            next = &coefficient;
+        }
+    }
+    return kept;
+}
+
+TEST(BlockCoder, TheGreedyWalkKeepsTheLevelsThatPayForTheirBits) {
+    struct Case {
+        bool intra;
+        int quantiser_code;
+        int lambda;
+        const Scan& scan;
+        const CoefficientTable& table;
+        int kept_coefficients;
+        int swing;  // of the residual samples
+    };
+    // Fine steps leave long blocks of large levels, some past the table; coarse ones short blocks of small levels.
+    const Case cases[] = {
+        {false, 2, 60, zigzag_scan, coefficient_table_zero, 64, 200},
+        {false, 4, 400, zigzag_scan, coefficient_table_zero, 64, 40},
+        {false, 12, 3000, alternate_scan, coefficient_table_zero, 64, 120},
+        {false, 6, 900, zigzag_scan, coefficient_table_one, 20, 60},
+        {true, 1, 30, zigzag_scan, coefficient_table_zero, 64, 250},
+        {true, 4, 600, alternate_scan, coefficient_table_one, 64, 60},
+        {true, 20, 9000, zigzag_scan, coefficient_table_one, 64, 250},
+    };
+    const Quantisers quantisers({}, EncoderProfile::normal);
+    std::mt19937 random;
+    for (const Case& test : cases) {
+        for (int round = 0; round < 300; ++round) {
+            const auto& steps = (test.intra ? quantisers.intra : quantisers.nonintra)[test.quantiser_code];
+            BlockRules rules = {transform_kernels(SimdLevel::sse2),
+                                steps,
+                                test.scan,
+                                test.table,
+                                test.intra,
+                                LevelSearch::none,
+                                test.lambda,
+                                test.kept_coefficients};
+            Block<int16_t> coefficients;
+            const int swing = 1 + round % test.swing;
+            for (int16_t& sample : coefficients) sample = std::uniform_int_distribution(-swing, swing)(random);
+            rules.kernels.forward_dct(coefficients.data(), 8, coefficients);
+
+            CodedBlock quantised, walked;
+            choose_levels(rules, coefficients, quantised);
+            rules.search = LevelSearch::greedy;
+            const Cost cost = choose_levels(rules, coefficients, walked);
+            const auto expected = greedy_levels(rules, coefficients, quantised.coefficients());
+            ASSERT_EQ(walked.coefficients().size(), expected.size()) << test.quantiser_code << ' ' << round;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(walked.coefficients()[i].index, expected[i].index) << test.quantiser_code << ' ' << round;
+                ASSERT_EQ(walked.coefficients()[i].level, expected[i].level) << test.quantiser_code << ' ' << round;
+            }
+            ASSERT_EQ(cost, true_cost(rules, coefficients, walked));
+            ASSERT_EQ(coded_bits(walked, rules.table), true_bits(rules, walked));
+        }
+    }
 }
 
 }  // namespace

@@ -9,11 +9,12 @@ namespace {
 
 const Quantisers quantisers({}, EncoderProfile::normal);
 
-// Enough different blocks that branches can't be learnt.
-std::vector<Block<int16_t>> residual_blocks() {
+// Enough different blocks that branches can't be learnt. A swing of 1.5 leaves a few levels in a block; a larger one
+// many, as film grain does.
+std::vector<Block<int16_t>> residual_blocks(float swing = 1.5f) {
     std::vector<Block<int16_t>> blocks(1024);
     std::minstd_rand random;
-    std::normal_distribution<float> step(0, 1.5f);
+    std::normal_distribution<float> step(0, swing);
     for (Block<int16_t>& block : blocks) {
         float value = 0;
         for (int16_t& sample : block) sample = static_cast<int16_t>(value = 0.9f * value + step(random));
@@ -63,13 +64,13 @@ void level_search(benchmark::State& state) {
                               static_cast<LevelSearch>(state.range(0)),
                               200,
                               64};
-    std::vector<Block<int16_t>> blocks = residual_blocks();
+    std::vector<Block<int16_t>> blocks = residual_blocks(state.range(1) ? 6.0f : 1.5f);
     for (Block<int16_t>& block : blocks) rules.kernels.forward_dct(block.data(), 8, block);
     CodedBlock coded;
     size_t next = 0;
     for (auto _ : state) choose_levels(rules, blocks[next++ % blocks.size()], coded);
 }
-BENCHMARK(level_search)->ArgName("search")->DenseRange(0, 2);
+BENCHMARK(level_search)->ArgNames({"search", "grain"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 }  // namespace
 }  // namespace movra

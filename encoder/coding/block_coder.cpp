@@ -12,6 +12,18 @@ constexpr int max_magnitude = 2047;  // of a level, and of a reconstructed coeff
 
 int reconstructed(bool intra, int magnitude, int step) { return (2 * magnitude + !intra) * step >> 5; }
 
+// The greedy walk keeps for sure what pays for its code after the coefficient before it, and the trellis drops paths
+// that a later one beats, on this.
+constexpr bool longer_runs_never_shorter(const CoefficientTable& table) {
+    for (int column = 0; column < 64; ++column) {
+        for (int run = 0; run < 64; ++run) {
+            if (table.bits(run + 1, column) < table.bits(run, column)) return false;
+        }
+    }
+    return true;
+}
+static_assert(longer_runs_never_shorter(coefficient_table_zero) && longer_runs_never_shorter(coefficient_table_one));
+
 // The choices below are as good as random, so they are made without branches.
 int select(bool condition, int yes, int no) { return no ^ ((yes ^ no) & -condition); }
 
@@ -77,32 +89,45 @@ private:
 Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     // A coefficient's place in the table of lengths is its index x 64 + column. The run from one coefficient to the
     // next is the difference of their indexes less one, so the next one's place less 64 x (this index + 1) is that
-    // of its code after this one. The index 0 of an intra block never stands; its bit marks where the first run
-    // counts from.
-    const uint64_t end = rules.intra;
+    // of its code after this one. Places are unsigned, so that they index the table as they are.
     const CoefficientTable& table = rules.table;
     const int lambda = rules.lambda;
+
+    // 64 x (index + 1) of each candidate, behind that of the place before the first run, in scan order. Found first,
+    // they leave the walk back one chain: the choices, through the next kept coefficient.
+    uint16_t afters[65];
+    afters[0] = 64 * (candidates.before_first() + 1);
+    int count = 0;
+    for (uint64_t left = candidates.standing; left; left &= left - 1)
+        afters[++count] = 64 * (std::countr_zero(left) + 1);
+
     int bits = 0, gain = 0;
-    int first = 64, next_place = 64 * 64;
-    uint64_t left = candidates.standing | end;
-    int after = 64 * std::bit_width(left);  // 64 x (index + 1)
-    while (left != end) {
-        const int index = (after >> 6) - 1;
-        left ^= uint64_t{1} << index;
-        const int previous = 64 * std::bit_width(left);
-        const Choice choice = candidates.choice(index);
-        const int place = after - 64 + choice.column;
-        const int next_bits = table.bits_at(next_place - after);
-        const int extra_bits = table.bits_at(place - previous) + next_bits - table.bits_at(next_place - previous);
+    CodedBlock::Coefficient* first = std::end(block.storage);
+    unsigned after = afters[count], next_place = 64 * 64;
+    while (count > 0) {
+        const unsigned from = afters[--count];
+        const Choice choice = candidates.choice(static_cast<int>(after / 64 - 1));
+        const unsigned place = after - 64 + choice.column;
+        const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);
+        first[-1] = choice.coefficient;
+        after = from;
+        // A longer run never has a shorter code, so a candidate that pays for its code after the one before it is
+        // kept whatever follows. Most are, and they leave the chain of choices free.
+        if (lambda * own_bits <= choice.gain) {
+            --first;
+            bits += next_bits;
+            gain += choice.gain;
+            next_place = place;
+            continue;
+        }
+        const int extra_bits = own_bits + next_bits - table.bits_at(next_place - from);
         const bool kept = lambda * extra_bits <= choice.gain;
-        block.storage[first - 1] = choice.coefficient;
         first -= kept;
         bits += select(kept, next_bits, 0);
         gain += select(kept, choice.gain, 0);
         next_place = select(kept, place, next_place);
-        after = previous;
     }
-    block.first = first;
+    block.first = static_cast<int>(first - block.storage);
     block.bits = bits + table.bits_at(next_place - after);
     return Cost{lambda} * block.bits - gain;
 }

@@ -40,28 +40,27 @@ public:
     // Without `weighed`, only the magnitudes are known, and choice() may not be called.
     Candidates(const BlockRules& rules, const Block<int16_t>& coefficients, bool weighed)
         : rules_(rules), coefficients_(coefficients) {
-        standing = rules.scan.in_scan_order(
-            weighed ? rules.kernels.weigh(coefficients, rules.steps, quantised_)
-                    : rules.kernels.quantise(coefficients, rules.steps, quantised_.magnitudes));
+        standing = rules.scan.in_scan_order(weighed ? rules.kernels.weigh(coefficients, rules.steps, quantised_)
+                                                    : rules.kernels.quantise(coefficients, rules.steps, magnitudes_));
         if (rules.intra) standing &= ~1ull;
         if (rules.kept_coefficients < 64) standing &= (1ull << rules.kept_coefficients) - 1;
         // The first place of both scans is the DC coefficient.
-        if (weighed && standing & 1) quantised_.gains[0] += quantised_.magnitudes[0] == 1 ? rules.lambda : 0;
+        if (weighed && standing & 1) quantised_.gains[0] += quantised_.columns[0] == 1 ? rules.lambda : 0;
     }
 
-    // The quantiser's level, as the kernel weighed it.
+    // The quantiser's level, as the kernel weighed it. The index goes below the level, where a coefficient has it.
     Choice choice(int index) const {
+        static_assert(std::endian::native == std::endian::little);
         const int position = rules_.scan.position_of[index];
-        return {{static_cast<int16_t>(index), quantised_.levels[position]},
-                CoefficientTable::column(quantised_.magnitudes[position]),
-                quantised_.gains[position]};
+        return {std::bit_cast<CodedBlock::Coefficient>(quantised_.levels[position] | index),
+                quantised_.columns[position], quantised_.gains[position]};
     }
 
     // The quantiser's level, or the next lower one above 0, weighed here.
     template <bool lowered>
     Choice weighed_choice(int index) const {
         const int position = rules_.scan.position_of[index], value = coefficients_[position];
-        int magnitude = std::min<int>(quantised_.magnitudes[position], max_magnitude);
+        int magnitude = std::min<int>(magnitudes_[position], max_magnitude);
         if (lowered) magnitude -= magnitude > 1;
         const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
         const int sign = value >> 31;
@@ -82,6 +81,7 @@ private:
     const BlockRules& rules_;
     const Block<int16_t>& coefficients_;
     QuantisedBlock quantised_;
+    Block<int16_t> magnitudes_;  // without `weighed`
 };
 
 // Drops a candidate whose bits cost more than the error that it removes. From the last coefficient to the first, so

@@ -1,6 +1,7 @@
 #include "encoder/coding/transform.h"
 
 #include "encoder/base/simd.h"
+#include "encoder/coding/vlc_tables.h"
 
 namespace movra {
 namespace {
@@ -164,6 +165,7 @@ template <class Vec>
 uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised) {
     constexpr int lanes = Vec::bytes / 2;
     const auto zero = Vec::zero(), one = Vec::splat16(1), most = Vec::splat16(max_level);
+    const auto escape_column = Vec::splat16(CoefficientTable::column(max_level));
     const auto half_step = Vec::splat16(!step.intra), whole_eighths = Vec::splat16(-1 << dct_fraction_bits);
     uint64_t standing = 0;
     for (int at = 0; at < 64; at += 2 * lanes) {
@@ -188,8 +190,10 @@ uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, Quanti
             const int from = at + half * lanes;
             const auto magnitude = Vec::min_signed16(Vec::max_signed16(quotients[half], one), most);
             const auto sign = Vec::greater_signed16(zero, values[half]);
-            Vec::store_aligned(&quantised.magnitudes[from], magnitude);
-            Vec::store_aligned(&quantised.levels[from], Vec::sub16(Vec::bit_xor(magnitude, sign), sign));
+            const auto level = Vec::sub16(Vec::bit_xor(magnitude, sign), sign);
+            Vec::store_aligned(&quantised.columns[from], Vec::min_signed16(magnitude, escape_column));
+            Vec::store_aligned(&quantised.levels[from], Vec::interleave_low16(zero, level));
+            Vec::store_aligned(&quantised.levels[from + lanes / 2], Vec::interleave_high16(zero, level));
 
             const auto halves = Vec::add16(Vec::add16(magnitude, magnitude), half_step);
             const auto steps = Vec::load_aligned(&step.step[from]);

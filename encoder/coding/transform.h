@@ -25,11 +25,11 @@ struct StepTable {
     bool intra;            // level n is reconstructed at n steps; a non-intra one at n and a half
 };
 
-// What the quantiser makes of each coefficient that stands, in raster order.
+// What the quantiser makes of each coefficient that stands, in raster order, as the level search takes it.
 struct QuantisedBlock {
-    Block<int16_t> magnitudes;  // at most 2047
-    Block<int16_t> levels;      // the magnitudes with the coefficients' signs
-    Block<int32_t> gains;       // the squared error that the reconstructed level removes, in the forward DCT's units
+    Block<int16_t> columns;  // of the coefficient table: the magnitudes, those that need the escape in one
+    Block<int32_t> levels;   // the magnitudes, at most 2047, with the coefficients' signs, in the high 16 bits
+    Block<int32_t> gains;    // the squared error that the reconstructed level removes, in the forward DCT's units
 };
 
 struct TransformKernels {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "encoder/coding/quantiser.h"
+#include "encoder/coding/vlc_tables.h"
 #include "tests/encoder/fixtures.h"
 
 namespace movra {
@@ -94,8 +95,8 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
                 const int magnitude = std::max((size + step.rounding[i]) * step.multiplier[i] >> 16, 1);
                 ASSERT_EQ(magnitudes[i], magnitude);
                 const int level = std::min(magnitude, 2047);
-                ASSERT_EQ(quantised.magnitudes[i], level);
-                ASSERT_EQ(quantised.levels[i], coefficients[i] < 0 ? -level : level);
+                ASSERT_EQ(quantised.columns[i], CoefficientTable::column(level));
+                ASSERT_EQ(quantised.levels[i], (coefficients[i] < 0 ? -level : level) * 65536);
                 // The error that the level removes, against leaving the coefficient out.
                 const int64_t error = size - 8 * ((2 * level + !step.intra) * step.step[i] / 32);
                 ASSERT_EQ(quantised.gains[i], int64_t{size} * size - error * error) << round << ' ' << i;

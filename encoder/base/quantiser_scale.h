@@ -29,4 +29,10 @@ inline float scaled_quantiser(float quantiser, float factor) {
     return (below - quantiser_scales.begin()) + (scale - *below) / (*above - *below);
 }
 
+// Whether a second pass at `quantiser` codes at half the step of the first pass's or finer. The first pass decided
+// its macroblocks and refined its vectors on references coded twice as coarse as the second pass's.
+inline bool halves_first_pass_step(float quantiser, float first_pass_quantiser) {
+    return 2 * quantiser_scale(quantiser) <= quantiser_scale(first_pass_quantiser);
+}
+
 }  // namespace movra

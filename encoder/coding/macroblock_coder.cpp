@@ -112,8 +112,8 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
 }
 
 // In the second pass a macroblock keeps its recorded DCT type, and its recorded kind and motion unless its quantiser is
-// far coarser than the first pass's and its profile decides by trials. Whether it needs coefficients, or can be
-// skipped, follows anew from the quantiser and the references.
+// far coarser than the first pass's and its profile decides by trials, or, in profile normal, at half its step or
+// finer. Whether it needs coefficients, or can be skipped, follows anew from the quantiser and the references.
 Trial& decide(const Site& site, std::array<Trial, 2>& trials) {
     if (site.picture.detail == bare_detail) {
         try_bare(site, trials[0]);

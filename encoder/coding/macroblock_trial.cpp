@@ -77,11 +77,14 @@ Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macrobloc
 
 // The first pass decided at its own quantiser. Where the second codes far coarser, a bit is worth so much more error
 // that the kind and motion chosen then no longer pay: there it decides again, by trials as the first pass does.
+// Profile normal decides again at half the first pass's step or finer too, where it has refined its vectors again.
 // Profile fast decides by estimates that hold at fine steps only, and keeps its decisions.
 bool Site::keeps_decisions() const {
     if (!second_pass()) return false;
-    return profile() == EncoderProfile::fast ||
-           quantiser_scales[quantiser_code] < redeciding_step_ratio * quantiser_scale(picture.settings.cq_value);
+    if (profile() == EncoderProfile::fast) return true;
+    const float first_pass_quantiser = picture.settings.cq_value;
+    if (quantiser_scales[quantiser_code] >= redeciding_step_ratio * quantiser_scale(first_pass_quantiser)) return false;
+    return profile() != EncoderProfile::normal || !halves_first_pass_step(quantiser_code, first_pass_quantiser);
 }
 
 void try_intra(const Site& site, Trial& trial) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "encoder/base/quantiser_scale.h"
 #include "encoder/motion/compensation_kernels.h"
 #include "encoder/motion/refinement.h"
 #include "encoder/motion/search.h"
@@ -13,6 +14,12 @@ namespace {
 
 // Profile best records its vectors unrefined and refines them again in the second pass, on the final references.
 bool refines_twice(const EncSettings& settings) { return settings.encoder_profile == EncoderProfile::best; }
+
+// Profile normal refines its recorded vectors again where the second pass codes at half the first pass's step or finer.
+bool refines_again(const EncSettings& settings, const PictureJob& job) {
+    return refines_twice(settings) || (settings.encoder_profile == EncoderProfile::normal &&
+                                       halves_first_pass_step(job.quantiser_x1000 / 1000.0f, settings.cq_value));
+}
 
 // Calls `estimate(index, position)` in raster order.
 void for_each_macroblock(const Geometry& geometry, auto estimate) {
@@ -68,7 +75,7 @@ void search_b_macroblock(const EncSettings& settings, const PassFlags& pass, con
 void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at) {
     MacroblockRecord& record = job.context->macroblocks[index];
     record.fwd_halfpel = record.side_fwd_halfpel;
-    if (!refines_twice(settings)) return;
+    if (!refines_again(settings, job)) return;
     record.fwd_fullpel = halved(record.fwd_halfpel);
     refine_p_halfpel(settings, job, at, source_block(settings, job, at), record);
 }
@@ -80,7 +87,7 @@ void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, co
     record.bwd_halfpel = record.side_bwd_halfpel;
     // A macroblock that the first pass coded intra has no vectors. Should the second pass predict it, it is still.
     if (record.direction == Direction{}) record.direction = {true, true};
-    if (!refines_twice(settings)) return;
+    if (!refines_again(settings, job)) return;
     record.fwd_fullpel = halved(record.fwd_halfpel);
     record.bwd_fullpel = halved(record.bwd_halfpel);
     refine_b_halfpel(settings, pass, job, at, source_block(settings, job, at), record);

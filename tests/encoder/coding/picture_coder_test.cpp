@@ -131,6 +131,26 @@ TEST_F(PictureCoder, TheSecondPassKeepsTheFirstsDecisionsUnlessItCodesFarCoarser
     }
 }
 
+// The P picture repeats the I picture, but the first pass is made to have coded it all intra: a decision that holds
+// in the second pass only where that pass keeps the first's decisions.
+TEST_F(PictureCoder, ProfileNormalDecidesAgainAtHalfTheFirstPasssStepOrFiner) {
+    sources[1].planes = sources[0].planes;
+    constexpr PassFlags first_pass = {.side_info_flag = true}, second_pass = {.current_pass = 2};
+    for (EncoderProfile profile : {EncoderProfile::fast, EncoderProfile::normal, EncoderProfile::best}) {
+        settings.encoder_profile = profile;
+        for (const float quantiser : {settings.cq_value / 2, settings.cq_value * 0.6f, settings.cq_value}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " at " << quantiser);
+            code(PictureType::i, quantiser);
+            const int predicted = code(PictureType::p, quantiser).context->picture_bytes();
+            code(PictureType::p, settings.cq_value, no_size_limit, first_pass);
+            for (MacroblockRecord& record : contexts[1].macroblocks) record.intra = true;
+            const int second = code(PictureType::p, quantiser, no_size_limit, second_pass).context->picture_bytes();
+            const bool decided_again = profile == EncoderProfile::normal && quantiser <= settings.cq_value / 2;
+            EXPECT_EQ(second < 2 * predicted, decided_again) << second << " bytes against " << predicted;
+        }
+    }
+}
+
 TEST_F(PictureCoder, BusyRowsAndMacroblocksBearTheCoarserCodes) {
     PictureRecord& record = sources[0].picture_record;
     const PictureJob job = {.source = &sources[0], .context = &contexts[0]};

@@ -149,10 +149,20 @@ TEST(Estimation, ProfileBestTriesAllPairsWhenItWrites) {
     }
 }
 
-TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessTheProfileIsBest) {
-    for (const EncoderProfile profile : {normal, best}) {
+// Profile best refines the restored vectors again on the final references, and profile normal does where its step is
+// half the first pass's or finer.
+TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
+    const struct {
+        EncoderProfile profile;
+        float quantiser;
+        bool refines;
+    } cases[] = {{fast, 2, false},  {normal, 4, false}, {normal, 2.5f, false},
+                 {normal, 2, true}, {best, 4, true},    {best, 8, true}};
+    for (const auto& [profile, quantiser, refines] : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " at " << quantiser);
         Scene scene(three_by_three, PictureType::b);
         scene.settings.encoder_profile = profile;
+        scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
         MacroblockRecord& record = scene.context.macroblocks[middle];
         record.side_fwd_halfpel = {8, 4};
         record.side_bwd_halfpel = {2, 20};
@@ -160,9 +170,9 @@ TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessTheProfileIsBest) {
         move(scene, middle, {forward_only, {9, 5}, {}});
         estimate(scene, second_pass);
 
-        EXPECT_EQ(record.fwd_halfpel, profile == best ? motion_vector(9, 5) : motion_vector(8, 4));
-        EXPECT_EQ(record.saved_direction, profile == best ? forward_only : backward_only);
-        EXPECT_EQ(scene.context.f_codes, (FCodes{{profile == best ? 2 : 1, 1}, {1, 3}, {1, 1}, {1, 3}}));
+        EXPECT_EQ(record.fwd_halfpel, refines ? motion_vector(9, 5) : motion_vector(8, 4));
+        EXPECT_EQ(record.saved_direction, refines ? forward_only : backward_only);
+        EXPECT_EQ(scene.context.f_codes, (FCodes{{refines ? 2 : 1, 1}, {1, 3}, {1, 1}, {1, 3}}));
     }
 }
 

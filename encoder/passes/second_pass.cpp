@@ -69,7 +69,8 @@ PictureQuants steered_quants(const Pass& pass, Steering& steering, const Gop& go
     const auto [base, replan_percent] = steered_base(steering, gop.index, pass.statistics.stream_picture_bits,
                                                      pass.frames_left(), pass.settings.geometry.mb_count);
     if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
-    return set_picture_quants(base, pass.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
+    return gop_picture_quants(steering.plan, gop.index, base, pass.settings.quant_ratio_mode(),
+                              gop.decision.gop_ratio_index);
 }
 
 void report_plan(const Session& session, int average_bitrate, double seconds) {

@@ -178,6 +178,11 @@ int take_unit_steps(Allocation& allocation, size_t stride, int most_passes) {
     return passes;
 }
 
+// Where a GOP's bits fall with the square of the step or faster, its texture is falling into the dead zone, as noise
+// and grain do. B pictures coded at a coarser step than their anchors then lose it nearly all (a dark noisy scene at
+// 6,000 kbit/s: P pictures of 71 kB, B pictures of 5.5 kB), and such a GOP codes every picture at one step.
+constexpr float steepness_at_one_step = 2;
+
 // Beyond this many octaves of the step between what the model and a GOP's own curve expect of it, the model doesn't
 // hold for the GOP.
 constexpr float tolerated_octaves = 0.5f;
@@ -279,8 +284,26 @@ void take_all_unit_steps(Allocation& allocation) {
     }
 }
 
-BitPlan finished_plan(const Allocation& allocation, float first_pass_quantiser) {
+// Unless P and B factors are asked for, the first pass codes every picture at one step, and these are the shares there.
+std::vector<std::array<float, 3>> type_shares(const FirstPassSizes& sizes) {
+    std::vector<std::array<float, 3>> shares;
+    auto picture = sizes.picture_size_log.begin();
+    for (const GopSize& gop : sizes.gops) {
+        if (sizes.picture_size_log.end() - picture < gop.gop_frame_count) return {};
+        std::array<float, 3> bytes{};
+        for (const auto end = picture + gop.gop_frame_count; picture != end; ++picture) {
+            bytes[static_cast<int>(picture->type) - 1] += picture->bytes;
+        }
+        const float total = bytes[0] + bytes[1] + bytes[2];
+        for (float& share : bytes) share = total > 0 ? share / total : 1.f / 3;
+        shares.push_back(bytes);
+    }
+    return shares;
+}
+
+BitPlan finished_plan(const Allocation& allocation, const FirstPassSizes& sizes, float first_pass_quantiser) {
     BitPlan plan;
+    plan.gop_type_shares = type_shares(sizes);
     plan.average_bitrate = static_cast<int>(std::min<int64_t>(allocation.average, std::numeric_limits<int>::max()));
     plan.one_base_quantiser = std::ranges::find(allocation.own_curve, true) != allocation.own_curve.end();
     for (size_t gop = 0; gop < allocation.gops.size(); ++gop) {
@@ -353,6 +376,22 @@ float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, flo
     return quantiser_for(gop_curve(gop, first_pass_quantiser), bits);
 }
 
+PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index) {
+    const PictureQuants in_ratios = set_picture_quants(base, quant_ratio_mode, gop_ratio_index);
+    const float exponent = plan.gop_steepness[gop];
+    if (exponent < steepness_at_one_step) return in_ratios;
+    if (plan.gop_type_shares.empty()) return constant_quants(base, 1, 1);
+
+    // What the GOP costs in the ratios, over what it costs with every picture at the base, its bits falling as a power
+    // of the step.
+    float cost = 0;
+    for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+        const float share = plan.gop_type_shares[gop][static_cast<int>(type) - 1];
+        cost += share * std::pow(quantiser_scale(in_ratios[type]) / quantiser_scale(base), -exponent);
+    }
+    return constant_quants(scaled_quantiser(base, std::pow(cost, -1 / exponent)), 1, 1);
+}
+
 BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,
                   const std::function<void(int percent)>& progress) {
     const RateLimits limits = vbr_rate_limits(settings.bitrate, settings.max_bitrate, settings.bias);
@@ -392,7 +431,7 @@ BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,
         }
         take_all_unit_steps(allocation);
     }
-    return finished_plan(allocation, settings.cq_value);
+    return finished_plan(allocation, sizes, settings.cq_value);
 }
 
 }  // namespace movra

@@ -1,12 +1,14 @@
 // The plan of the second pass: the first pass's GOP sizes, scaled to the average bitrate.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "encoder/base/settings.h"
 #include "encoder/rate/first_pass_sizes.h"
+#include "encoder/rate/picture_quants.h"
 
 namespace movra {
 
@@ -17,7 +19,8 @@ struct BitPlan {
     std::vector<float> gop_planned_quant;
     std::vector<bool> gop_own_curve;   // planned by its own curve, where the model doesn't hold for it
     std::vector<float> gop_steepness;  // how much faster its bits fall with the step than the model's; mostly 1
-    bool one_base_quantiser = false;   // all GOPs planned at one base quantiser, where the model doesn't hold for some
+    std::vector<std::array<float, 3>> gop_type_shares;  // of its bits in the first pass, by picture type; may be empty
+    bool one_base_quantiser = false;  // all GOPs planned at one base quantiser, where the model doesn't hold for some
 };
 
 // Reports 25, 50 and 75 percent on its way.
@@ -38,5 +41,9 @@ float quant_from_bits(float ratio);
 
 // The base quantiser at which the plan expects the GOP to come out at these bits.
 float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, float bits, float first_pass_quantiser);
+
+// The GOP's picture quantisers at this base: in the ratios that suit the run's bitrate and the GOP's complexity, or,
+// where the GOP's texture falls into the dead zone, all at the one step at which it costs what it would in the ratios.
+PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index);
 
 }  // namespace movra

@@ -2,11 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <span>
 
 #include "encoder/base/numbers.h"
+#include "encoder/base/quantiser_scale.h"
 #include "encoder/rate/average_bitrate.h"
 #include "tests/encoder/rate/rate_fixtures.h"
 
@@ -154,6 +156,48 @@ TEST(BitPlan, GrainIsPlannedAtTheQuantiserOfTheRest) {
         EXPECT_GT(by_model.gop_planned_quant[gop + 1] / by_model.gop_planned_quant[gop], 1.2) << gop;
         EXPECT_LT(targets_of(plan)[gop + 1], 0.8 * targets_of(by_model)[gop + 1]) << gop;
         EXPECT_NEAR(plan.gop_steepness[gop + 1], 3.17, 0.01);
+    }
+}
+
+// Clean GOPs and light grain keep the ratios between their pictures. Heavy grain would be lost in B pictures coded
+// coarser than their anchors, so it codes all at one step, where it costs what it would have cost in the ratios. The
+// probe's step is twice the first pass's, so the bits of these kinds fall with the first, the 1.5th and the third power
+// of the step.
+TEST(BitPlan, HeavyGrainCodesEveryPictureAtOneStep) {
+    constexpr struct {
+        int pass1_bits, probe_bits;
+        bool at_one_step;
+    } kinds[] = {{3'000'000, 1'500'000, false}, {5'000'000, 1'770'000, false}, {8'000'000, 889'000, true}};
+    FirstPassSizes sizes;
+    for (int gop = 0; gop < 15; ++gop) {
+        sizes.gops.push_back(probed(gop_of(12, kinds[gop % 3].pass1_bits), kinds[gop % 3].probe_bits));
+        sizes.picture_size_log.push_back({50'000, PictureType::i});
+        for (int picture = 1; picture < 12; ++picture) {
+            sizes.picture_size_log.push_back(picture % 3 ? PictureSize{20'000, PictureType::b}
+                                                         : PictureSize{40'000, PictureType::p});
+        }
+    }
+    const BitPlan plan = plan_bits(pal_settings(4'000'000, 8'000'000, 180), sizes, [](int) {}),
+                  without_sizes = plan_for(pal_settings(4'000'000, 8'000'000, 180), sizes.gops);
+
+    const PictureQuants in_ratios = set_picture_quants(6, 5, 20);
+    ASSERT_GT(in_ratios.q_b, 7);
+    for (int gop = 0; gop < 15; ++gop) {
+        EXPECT_EQ(plan.gop_own_curve[gop], gop % 3 > 0) << gop;
+        const PictureQuants quants = gop_picture_quants(plan, gop, 6, 5, 20);
+        if (!kinds[gop % 3].at_one_step) {
+            EXPECT_THAT(quants, FieldsAre(in_ratios.q_i, in_ratios.q_p, in_ratios.q_b)) << gop;
+            continue;
+        }
+        EXPECT_THAT(quants, FieldsAre(quants.q_i, quants.q_i, quants.q_i)) << gop;
+        EXPECT_THAT(gop_picture_quants(without_sizes, gop, 6, 5, 20), FieldsAre(6, 6, 6)) << gop;
+        double cost_in_ratios = 0, cost_at_one_step = 0;
+        for (int picture = 0; picture < 12; ++picture) {
+            const PictureSize& size = sizes.picture_size_log[12 * gop + picture];
+            cost_in_ratios += size.bytes * std::pow(quantiser_scale(in_ratios[size.type]), -plan.gop_steepness[gop]);
+            cost_at_one_step += size.bytes * std::pow(quantiser_scale(quants[size.type]), -plan.gop_steepness[gop]);
+        }
+        EXPECT_NEAR(cost_at_one_step / cost_in_ratios, 1, 1e-4) << gop;
     }
 }
 

@@ -72,5 +72,26 @@ void level_search(benchmark::State& state) {
 }
 BENCHMARK(level_search)->ArgNames({"search", "grain"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
+// Of the levels that the greedy search chose.
+void dequantise(benchmark::State& state) {
+    const BlockRules rules = {transform_kernels(detect_simd_level()),
+                              quantisers.nonintra[4],
+                              zigzag_scan,
+                              coefficient_table_zero,
+                              false,
+                              LevelSearch::greedy,
+                              200,
+                              64};
+    std::vector<CodedBlock> coded;
+    for (Block<int16_t>& block : residual_blocks(1.5f)) {
+        rules.kernels.forward_dct(block.data(), 8, block);
+        choose_levels(rules, block, coded.emplace_back());
+    }
+    Block<int16_t> coefficients;
+    size_t next = 0;
+    for (auto _ : state) dequantise(rules, coded[next++ % coded.size()], 0, coefficients);
+}
+BENCHMARK(dequantise);
+
 }  // namespace
 }  // namespace movra

@@ -162,5 +162,50 @@ TEST(BlockCoder, TheGreedyWalkKeepsTheLevelsThatPayForTheirBits) {
     }
 }
 
+// Clause 7.4 worked by hand: F = (2 x level + sign for a non-intra block) x step / 32, towards zero; then saturation
+// to -2048..2047; then, where the sum of the block is even, the last bit of F[7][7] changed.
+TEST(BlockCoder, DequantisingSaturatesAndKeepsTheSumOdd) {
+    struct Case {
+        const char* what;
+        bool intra;
+        int step, intra_dc;
+        std::vector<CodedBlock::Coefficient> levels;  // index in the scan, level
+        std::vector<std::pair<int, int>> expected;    // position, coefficient; all others 0
+    };
+    const Case cases[] = {
+        {"an odd sum stands", false, 32, 0, {{0, 3}}, {{0, 7}}},
+        {"and so does a negative one", false, 32, 0, {{0, -3}}, {{0, -7}}},
+        {"an even sum gains 1 at the end", false, 32, 0, {{0, 1}, {1, 1}}, {{0, 3}, {1, 3}, {63, 1}}},
+        {"an even last coefficient goes up", false, 64, 0, {{63, 1}}, {{63, 7}}},
+        {"a negative one too", false, 64, 0, {{63, -1}}, {{63, -5}}},
+        {"saturation at 2047", false, 255 * 112, 0, {{2, 2047}}, {{8, 2047}}},
+        {"and at -2048, which is even", false, 255 * 112, 0, {{2, -2047}}, {{8, -2048}, {63, 1}}},
+        {"an intra block's levels take no half step", true, 128, 1024, {{1, 5}}, {{0, 1024}, {1, 40}, {63, 1}}},
+        {"nor does its DC alone", true, 128, 1024, {}, {{0, 1024}, {63, 1}}},
+        {"an odd DC needs nothing", true, 128, 1023, {}, {{0, 1023}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        StepTable steps{};
+        steps.step.fill(static_cast<uint16_t>(test.step));
+        const BlockRules rules = {transform_kernels(SimdLevel::sse2),
+                                  steps,
+                                  zigzag_scan,
+                                  coefficient_table_zero,
+                                  test.intra,
+                                  LevelSearch::none,
+                                  0,
+                                  64};
+        CodedBlock block{};
+        block.first = 64 - static_cast<int>(test.levels.size());
+        std::ranges::copy(test.levels, block.storage + block.first);
+        Block<int16_t> expected{}, coefficients;
+        for (const auto& [position, value] : test.expected) expected[position] = static_cast<int16_t>(value);
+        coefficients.fill(99);
+        dequantise(rules, block, test.intra_dc, coefficients);
+        EXPECT_EQ(coefficients, expected);
+    }
+}
+
 }  // namespace
 }  // namespace movra

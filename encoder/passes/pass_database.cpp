@@ -21,7 +21,7 @@ void get_all(RecordReader& dbs, std::span<Value> values, int width) {
 
 // The tables of the header up to the ratio index, for `transfer` to write or to read.
 void transfer_tables(auto& gop, bool pulldown_flag, auto transfer) {
-    const auto first = [&](auto& table) { return std::span(table).first(gop.length()); };
+    const auto first = [&](auto& table) { return std::span(table).first(gop.decision.length); };
     transfer(first(gop.tables.gop_order), 8);
     transfer(first(gop.tables.gop_type), 8);
     transfer(first(gop.tables.gop_display_offset), 8);
@@ -32,12 +32,12 @@ void transfer_tables(auto& gop, bool pulldown_flag, auto transfer) {
     transfer(std::span(&gop.decision.gop_ratio_index, 1), 32);
 }
 
-void read_structure(RecordReader& dbs, const EncSettings& settings, Gop& gop) {
+void read_structure(RecordReader& dbs, const EncSettings& settings, int first_picture, GopStructure& gop) {
     GopDecision& decision = gop.decision;
     decision.length =
-        dbs_get_within(dbs, 8, 1, std::min(settings.max_gop_length(), settings.frames_to_encode() - gop.first_picture));
+        dbs_get_within(dbs, 8, 1, std::min(settings.max_gop_length(), settings.frames_to_encode() - first_picture));
     decision.b_pictures = dbs_get_within(dbs, 8, 0, most_b_pictures);
-    decision.closed = dbs_get_within(dbs, 8, gop.first_picture == 0, 1);
+    decision.closed = dbs_get_within(dbs, 8, first_picture == 0, 1);
     gop.tables = {.length = decision.length};
     gop.pulldown = {};
     transfer_tables(gop, settings.pulldown_flag, [&](auto values, int width) { get_all(dbs, values, width); });
@@ -74,22 +74,32 @@ void dbs_write_gop(RecordWriter& dbs, const EncSettings& settings, const Gop& go
     for (const PictureJob& job : gop.jobs) dbs.write(job.context->side_info_record.bytes());
 }
 
-void dbs_read_gop(RecordReader& dbs, const EncSettings& settings, Gop& gop, FrameRing& ring,
-                  std::span<ThreadContext> contexts) {
+void dbs_read_gop(RecordReader& dbs, const EncSettings& settings, int first_picture, FrameRing& ring,
+                  RecordedGop& recorded) {
+    GopStructure& gop = recorded.structure;
+    read_structure(dbs, settings, first_picture, gop);
     const auto record_of = [&](int i) -> PictureRecord& {
-        return ring.slot_of(gop.first_picture + gop.tables.display_offset(i)).picture_record;
+        return ring.slot_of(first_picture + gop.tables.display_offset(i)).picture_record;
     };
-    read_structure(dbs, settings, gop);
-    for (int i = 0; i < gop.length(); ++i) get_all<int>(dbs, record_of(i).row_activity, 32);
+    for (int i = 0; i < gop.decision.length; ++i) get_all<int>(dbs, record_of(i).row_activity, 32);
     gop.matrices = settings.base_matrices;
     if (settings.matrices_change()) {
         get_all<int16_t>(dbs, gop.matrices.intra_matrix, 16);
         get_all<int16_t>(dbs, gop.matrices.nonintra_matrix, 16);
         dbs_require(gop.matrices == clamped(gop.matrices));
     }
-    for (int i = 0; i < gop.length(); ++i) {
-        dbs_read_picture(dbs, settings, gop.tables.type(i), record_of(i), contexts[gop.tables.display_offset(i)]);
+    while (std::ssize(recorded.pictures) < gop.decision.length) recorded.pictures.emplace_back(settings.geometry);
+    for (int i = 0; i < gop.decision.length; ++i) {
+        dbs_read_picture(dbs, settings, gop.tables.type(i), record_of(i),
+                         recorded.pictures[gop.tables.display_offset(i)]);
     }
+}
+
+void restore_gop(const RecordedGop& recorded, const EncSettings& settings, Gop& gop,
+                 std::span<ThreadContext> contexts) {
+    static_cast<GopStructure&>(gop) = recorded.structure;
+    for (int offset = 0; offset < gop.length(); ++offset)
+        restore_picture(recorded.pictures[offset], settings, contexts[offset]);
 }
 
 }  // namespace movra

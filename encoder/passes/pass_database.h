@@ -7,6 +7,7 @@
 #include "encoder/base/settings.h"
 #include "encoder/input/frame_ring.h"
 #include "encoder/passes/gop.h"
+#include "encoder/passes/pass_database_picture.h"
 
 namespace movra {
 
@@ -16,9 +17,19 @@ RecordReader dbs_reader(const platform::RecordFile& file);
 // Of a coded GOP whose contexts hold their side_info_records.
 void dbs_write_gop(RecordWriter& dbs, const EncSettings& settings, const Gop& gop);
 
-// Restores the structure of the GOP that starts at `gop.first_picture`, and its pictures' decisions into the contexts
-// and the ring's records. What no first pass with these settings can have written is a read error.
-void dbs_read_gop(RecordReader& dbs, const EncSettings& settings, Gop& gop, FrameRing& ring,
-                  std::span<ThreadContext> contexts);
+// A GOP's header and its pictures' records, by display position, as read from the database.
+struct RecordedGop {
+    GopStructure structure;
+    std::vector<RecordedPicture> pictures;
+};
+
+// Reads the GOP that starts at `first_picture`; what goes into the ring's records goes there at once. It touches
+// neither the contexts nor any other GOP's slots, so it may run while the GOP before is coded. What no first pass
+// with these settings can have written is a read error.
+void dbs_read_gop(RecordReader& dbs, const EncSettings& settings, int first_picture, FrameRing& ring,
+                  RecordedGop& recorded);
+
+// Gives the GOP its structure, and its pictures' decisions to their contexts.
+void restore_gop(const RecordedGop& recorded, const EncSettings& settings, Gop& gop, std::span<ThreadContext> contexts);
 
 }  // namespace movra

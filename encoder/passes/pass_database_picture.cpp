@@ -80,7 +80,7 @@ void read_decisions(RecordReader& dbs, bool b_picture, MacroblockRecord& macrobl
     dbs_require(!b_picture || macroblock.intra || macroblock.direction != Direction{});
 }
 
-void read_inter_row(RecordReader& dbs, const EncSettings& settings, const ThreadContext& context, int y,
+void read_inter_row(RecordReader& dbs, const EncSettings& settings, const RecordedPicture& context, int y,
                     std::span<MacroblockRecord> row) {
     const bool b_picture = context.picture_type == PictureType::b;
     VectorPredictors predictors;
@@ -114,7 +114,7 @@ bool get_picture_flag(RecordReader& dbs) {
 }  // namespace
 
 void dbs_read_picture(RecordReader& dbs, const EncSettings& settings, PictureType type, PictureRecord& source,
-                      ThreadContext& context) {
+                      RecordedPicture& context) {
     dbs_require(dbs.getbits(32) == side_info_marker);
     dbs.skipbits(32);  // the luma sum
     source.field_mb_percent = dbs_get_within(dbs, 32, 0, 100);
@@ -141,6 +141,29 @@ void dbs_read_picture(RecordReader& dbs, const EncSettings& settings, PictureTyp
     }
     dbs.align_bits();
     context.pass1_picture_bytes = dbs.getbits(32);
+}
+
+void restore_picture(const RecordedPicture& picture, const EncSettings& settings, ThreadContext& context) {
+    const PictureType type = picture.picture_type;
+    context.picture_type = type;
+    context.alternate_scan = picture.alternate_scan;
+    context.interlaced = picture.interlaced;
+    for (FCode FCodes::*f_code : recorded_f_codes(type)) context.f_codes.*f_code = picture.f_codes.*f_code;
+    for (int mb = 0; mb < std::ssize(picture.macroblocks); ++mb) {
+        const MacroblockRecord& recorded = picture.macroblocks[mb];
+        MacroblockRecord& macroblock = context.macroblocks[mb];
+        if (settings.aq_flag()) macroblock.aq_class = recorded.aq_class;
+        macroblock.dct_type = recorded.dct_type;
+        if (type == PictureType::i) continue;
+        macroblock.skipped = recorded.skipped;
+        macroblock.direction = recorded.direction;
+        macroblock.mb_class = recorded.mb_class;
+        macroblock.intra = recorded.intra;
+        macroblock.macroblock_type = recorded.macroblock_type;
+        macroblock.side_fwd_halfpel = recorded.side_fwd_halfpel;
+        macroblock.side_bwd_halfpel = recorded.side_bwd_halfpel;
+    }
+    context.pass1_picture_bytes = picture.pass1_picture_bytes;
 }
 
 }  // namespace movra

@@ -18,8 +18,24 @@ inline int dbs_get_within(RecordReader& dbs, int bits, int64_t lowest, int64_t h
     return static_cast<int>(value);
 }
 
+// What the database holds of a picture's context, read ahead into a place of its own while the contexts are still
+// being coded.
+struct RecordedPicture {
+    explicit RecordedPicture(const Geometry& geometry) : macroblocks(geometry.mb_count) {}
+
+    PictureType picture_type = PictureType::none;
+    FCodes f_codes;  // those of the pass database
+    bool interlaced = false;
+    bool alternate_scan = false;
+    int pass1_picture_bytes = 0;
+    std::vector<MacroblockRecord> macroblocks;  // only the fields that the database carries
+};
+
 // Every vector that it leaves stays inside the picture, and within what the search could have found.
 void dbs_read_picture(RecordReader& dbs, const EncSettings& settings, PictureType type, PictureRecord& source,
-                      ThreadContext& context);
+                      RecordedPicture& picture);
+
+// Into the context, whose other fields stay as they are.
+void restore_picture(const RecordedPicture& picture, const EncSettings& settings, ThreadContext& context);
 
 }  // namespace movra

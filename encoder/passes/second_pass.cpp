@@ -20,6 +20,8 @@ struct RecordedGops {
     Pass& pass;
     RecordReader dbs;
     Pass2Intake intake;
+    RecordedGop next;                        // the records of the GOP to be taken next
+    bool next_read = false;                  // ... when they have been read already
     std::optional<Batch> read_ahead_thread;  // last, so that it ends before what it works on
 };
 
@@ -33,19 +35,27 @@ void check_against_sizes(const Session& session, const Gop& gop) {
     }
 }
 
+// With threads, the intake also reads the records of the GOP after this one while this one is coded: the loop's
+// thread would otherwise read them with the pool idle.
 void take_recorded_gop(RecordedGops& gops, Gop& gop) {
     Session& session = gops.pass.session;
-    const auto read_frames = [&gops, frames_coded = gop.first_picture](int) {
-        read_ahead_pass2(gops.intake, frames_coded);
-    };
-    // The threaded ring is three GOPs long, so that it holds this one from the intake before.
-    if (session.settings.smp_flag && session.settings.read_ahead_flag && gop.index > 0) {
-        gops.read_ahead_thread.emplace(gops.pass.workers, Urgency::intake, 1, read_frames);
-    } else {
-        read_frames(0);
-    }
-    dbs_read_gop(gops.dbs, session.settings, gop, session.frame_ring, session.contexts);
+    const EncSettings& settings = session.settings;
+    if (!gops.next_read) dbs_read_gop(gops.dbs, settings, gop.first_picture, session.frame_ring, gops.next);
+    restore_gop(gops.next, settings, gop, session.contexts);
     check_against_sizes(session, gop);
+
+    const bool threaded = settings.smp_flag && settings.read_ahead_flag;
+    gops.next_read = threaded && gop.end_picture() < settings.frames_to_encode();
+    const auto read_ahead = [&gops, &session, frames_coded = gop.first_picture, next = gop.end_picture()](int) {
+        read_ahead_pass2(gops.intake, frames_coded);
+        if (gops.next_read) dbs_read_gop(gops.dbs, session.settings, next, session.frame_ring, gops.next);
+    };
+    // The threaded ring is three GOPs long, so that it holds this one and the next from the intake before.
+    if (threaded && gop.index > 0) {
+        gops.read_ahead_thread.emplace(gops.pass.workers, Urgency::intake, 1, read_ahead);
+    } else {
+        read_ahead(0);
+    }
 }
 
 void show_source_mismatch(Display& display, const Pass2IntakeRecord& record) {

@@ -32,9 +32,16 @@ TEST(PassDatabase, GivesBackEveryDecision) {
 
         RecordReader dbs = dbs_reader(encode.session.files.dbs);
         std::vector<ThreadContext> contexts(7, ThreadContext(settings.geometry));
+        // What the database doesn't carry stays as the context had it.
+        const MotionVector estimated = {6, -4};
+        for (ThreadContext& context : contexts) {
+            for (MacroblockRecord& macroblock : context.macroblocks) macroblock.fwd_fullpel = estimated;
+        }
+        RecordedGop recorded;
         int skipped = 0;
         for (Gop gop; gop.first_picture < 14; gop.first_picture += gop.length()) {
-            dbs_read_gop(dbs, settings, gop, encode.session.frame_ring, contexts);
+            dbs_read_gop(dbs, settings, gop.first_picture, encode.session.frame_ring, recorded);
+            restore_gop(recorded, settings, gop, contexts);
             for (int i = 0; i < gop.length(); ++i) {
                 const ThreadContext &before = written[gop.first_picture + i],
                                     &after = contexts[gop.tables.display_offset(i)];
@@ -43,6 +50,7 @@ TEST(PassDatabase, GivesBackEveryDecision) {
                 for (int mb = 0; mb < settings.geometry.mb_count; ++mb) {
                     ASSERT_EQ(recorded_fields(after.macroblocks[mb], gop.tables.type(i)),
                               recorded_fields(before.macroblocks[mb], gop.tables.type(i)));
+                    ASSERT_EQ(after.macroblocks[mb].fwd_fullpel, estimated);
                     skipped += after.macroblocks[mb].skipped;
                 }
             }

@@ -15,10 +15,10 @@ namespace {
 // Profile best records its vectors unrefined and refines them again in the second pass, on the final references.
 bool refines_twice(const EncSettings& settings) { return settings.encoder_profile == EncoderProfile::best; }
 
-// Profile normal refines its recorded vectors again where the second pass codes at half the first pass's step or finer.
+// The other profiles refine their recorded vectors again where the second pass codes at half the first pass's step
+// or finer.
 bool refines_again(const EncSettings& settings, const PictureJob& job) {
-    return refines_twice(settings) || (settings.encoder_profile == EncoderProfile::normal &&
-                                       halves_first_pass_step(job.quantiser_x1000 / 1000.0f, settings.cq_value));
+    return refines_twice(settings) || halves_first_pass_step(job.quantiser_x1000 / 1000.0f, settings.cq_value);
 }
 
 // Calls `estimate(index, position)` in raster order.

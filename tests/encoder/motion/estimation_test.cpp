@@ -149,15 +149,15 @@ TEST(Estimation, ProfileBestTriesAllPairsWhenItWrites) {
     }
 }
 
-// Profile best refines the restored vectors again on the final references, and profile normal does where its step is
-// half the first pass's or finer.
+// Profile best refines the restored vectors again on the final references, and the other profiles do where their step
+// is half the first pass's or finer.
 TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
     const struct {
         EncoderProfile profile;
         float quantiser;
         bool refines;
-    } cases[] = {{fast, 2, false},  {normal, 4, false}, {normal, 2.5f, false},
-                 {normal, 2, true}, {best, 4, true},    {best, 8, true}};
+    } cases[] = {{fast, 4, false},     {fast, 2, true}, {normal, 4, false}, {normal, 2.5f, false},
+                 {normal, 1.5f, true}, {best, 4, true}, {best, 8, true}};
     for (const auto& [profile, quantiser, refines] : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " at " << quantiser);
         Scene scene(three_by_three, PictureType::b);

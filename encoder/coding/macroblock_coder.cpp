@@ -12,7 +12,7 @@ namespace {
 // intra macroblock's fixed costs will weigh.
 constexpr float intra_weights[] = {0, 1.1f, 1.05f, 1, 1, 0.95f, 0.95f};
 
-// What an intra macroblock takes beyond a predicted one, for the decision without trials.
+// What an intra macroblock takes beyond a predicted one, in profile fast's estimate.
 constexpr int intra_overhead_bits = 80;
 
 Motion motion_of(Direction direction, MotionVector forward, MotionVector backward) {
@@ -73,20 +73,37 @@ Cost estimated_cost(const Site& site, const Prediction& prediction) {
     return Cost{prediction.energy.total()} * cost_per_squared_sample + 2 * motion_cost(site, prediction.motion);
 }
 
-// Profile fast codes only the choice that promises most.
-void decide_by_estimate(const Site& site, Trial& trial) {
+// Whether the decisions are for a later pass, which codes at other steps.
+bool passes_follow(const Site& site) { return site.picture.pass.current_pass < site.picture.settings.pass_count(); }
+
+// Profile fast codes only the choice that promises most. Between the kinds, that is intra where the prediction leaves
+// more than the source holds about its mean by an intra macroblock's overhead, and inter where it leaves no more than
+// the source holds. In between, the estimate can't tell: most of all at coarse steps, where the overhead weighs far
+// more and neither residual is coded, so that each is all error. Where the pass codes what it decides, both kinds are
+// coded there. The first of two passes keeps to the estimate, whose decisions serve the second's coarser steps better
+// than those that trials make at the first pass's own.
+Trial& decide_by_estimate(const Site& site, std::array<Trial, 2>& trials) {
     WorkBlocks estimated_work, other_work;  // there is one alternative at the most
     Prediction best = estimated_prediction(site, estimated_work);
     for (const Motion& motion : Alternatives(site, best.motion)) {
         const Prediction other = predict(site, motion, other_work);
         if (estimated_cost(site, other) < estimated_cost(site, best)) best = other;
     }
-    const Cost intra_overhead = Cost{intra_overhead_bits} * site.lambda / cost_per_squared_sample;
-    if (!site.keeps_decisions() && luma_activity(site.source) + intra_overhead < best.energy.luma) {
-        try_intra(site, trial);
-    } else {
-        try_inter(site, best, trial);
+    Trial &inter = trials[0], &intra = trials[1];
+    if (site.keeps_decisions()) {
+        try_inter(site, best, inter);
+        return inter;
     }
+    const int activity = luma_activity(site.source);
+    const Cost intra_overhead = Cost{intra_overhead_bits} * site.lambda / cost_per_squared_sample;
+    if (activity + intra_overhead < best.energy.luma) {
+        try_intra(site, intra);
+        return intra;
+    }
+    try_inter(site, best, inter);
+    if (passes_follow(site) || activity > best.energy.luma) return inter;
+    try_intra(site, intra);
+    return intra.cost < inter.cost ? intra : inter;
 }
 
 // The other profiles code every choice that stands a chance, and take the cheapest.
@@ -105,9 +122,7 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     if (site.keeps_decisions() || !best->coded.pattern || luma_activity(site.source) > 2 * estimated.energy.luma)
         return *best;
     try_intra(site, *other);
-    const EncSettings& settings = site.picture.settings;
-    const bool passes_follow = site.picture.pass.current_pass < settings.pass_count();
-    const float weight = passes_follow ? intra_weights[settings.quant_ratio_mode()] : 1;
+    const float weight = passes_follow(site) ? intra_weights[site.picture.settings.quant_ratio_mode()] : 1;
     return weight * other->cost < best->cost ? *other : *best;
 }
 
@@ -120,7 +135,7 @@ Trial& decide(const Site& site, std::array<Trial, 2>& trials) {
     } else if (site.picture.job.type == PictureType::i || (site.keeps_decisions() && site.record.intra)) {
         try_intra(site, trials[0]);
     } else if (site.profile() == EncoderProfile::fast) {
-        decide_by_estimate(site, trials[0]);
+        return decide_by_estimate(site, trials);
     } else {
         return decide_by_trial(site, trials);
     }

@@ -151,6 +151,40 @@ TEST_F(PictureCoder, ProfileNormalDecidesAgainAtHalfTheFirstPasssStepOrFiner) {
     }
 }
 
+// A flat P picture after an anchor of noise, at the coarsest step. Little of the noise is coded, so that predicted, the
+// picture keeps most of it as its error; intra it keeps none. Up to about 48 levels of noise the prediction leaves less
+// than an intra macroblock's overhead at this step, and the estimate alone would code none intra. The first of two
+// passes keeps to the estimate.
+TEST_F(PictureCoder, AtACoarseStepProfileFastCodesBothKindsWhereItsEstimateCannotTell) {
+    settings.encoder_profile = EncoderProfile::fast;
+    std::mt19937 random;
+    constexpr struct {
+        int noise;
+        RateMode mode;
+        bool some_intra;
+    } cases[] = {{0, RateMode::constant_quantiser, false},
+                 {20, RateMode::constant_quantiser, false},
+                 {35, RateMode::constant_quantiser, true},
+                 {45, RateMode::constant_quantiser, true},
+                 {45, RateMode::two_pass_vbr, false}};
+    for (const auto& [noise, mode, some_intra] : cases) {
+        SCOPED_TRACE(testing::Message() << noise << " " << static_cast<int>(mode));
+        settings.rate_mode = mode;
+        for (RingSlot& source : sources) {
+            for (int plane = 0; plane < plane_count; ++plane)
+                std::fill_n(source.planes[plane], settings.geometry.plane_size(plane), 128);
+        }
+        for (int i = 0; i < settings.geometry.luma_size; ++i)
+            sources[0].planes.luma()[i] = static_cast<uint8_t>(128 - noise + random() % (2 * noise + 1));
+        code(PictureType::i, 2);
+        const auto& macroblocks =
+            code(PictureType::p, max_quantiser, no_size_limit, {.side_info_flag = true}).context->macroblocks;
+        const auto intra = std::ranges::count(macroblocks, true, &MacroblockRecord::intra);
+        EXPECT_EQ(intra > 0, some_intra);
+        EXPECT_LT(intra, std::ssize(macroblocks));
+    }
+}
+
 TEST_F(PictureCoder, BusyRowsAndMacroblocksBearTheCoarserCodes) {
     PictureRecord& record = sources[0].picture_record;
     const PictureJob job = {.source = &sources[0], .context = &contexts[0]};

@@ -69,6 +69,9 @@ public:
                 size * (2 * ((value ^ sign) - sign) - size)};
     }
 
+    // Whether weighed_choice<true>() differs from weighed_choice<false>().
+    bool lowers(int index) const { return magnitudes_[rules_.scan.position_of[index]] > 1; }
+
     // A block's very first coefficient has a shorter code for magnitude 1.
     void count_saved_bit(Choice& first) const { first.gain += first.column == 1 ? rules_.lambda : 0; }
 
@@ -150,14 +153,34 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock&
     return Cost{rules.lambda} * bits - gain;
 }
 
+// The trellis's nodes: each is the cheapest way to have its candidate as the last coded coefficient.
+struct Node {
+    Cost cost;
+    CodedBlock::Coefficient coefficient;
+    int from;
+};
+
+// The cheapest step to a candidate at `index`, from any survivor, with any of the choices. A path's last step rides
+// in the low byte of its cost, so that a plain minimum finds both.
+template <int choice_count>
+Cost cheapest_step(const BlockRules& rules, const Node* nodes, std::span<const int> survivors, int index,
+                   const Choice* choices) {
+    Cost best = std::numeric_limits<Cost>::max();
+    for (int from : survivors) {
+        const int run = index - nodes[from].coefficient.index - 1;
+        for (int i = 0; i < choice_count; ++i) {
+            const Cost cost =
+                nodes[from].cost + rules.lambda * rules.table.bits(run, choices[i].column) - choices[i].gain;
+            best = std::min(best, cost * 256 + 2 * from + i);
+        }
+    }
+    return best;
+}
+
 // Finds the cheapest path through the candidates, each at its magnitude, at one less, or passed over.
 Cost search_trellis(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
-    // Each node is the cheapest way to have its candidate as the last coded coefficient; node 0 is the empty block.
-    struct Node {
-        Cost cost;
-        CodedBlock::Coefficient coefficient;
-        int from;
-    } nodes[65];
+    // Node 0 is the empty block.
+    Node nodes[65];
     nodes[0] = {0, {static_cast<int16_t>(candidates.before_first()), 0}, 0};
     int survivors[65];
     survivors[0] = 0;
@@ -165,20 +188,16 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
-        Choice choices[] = {candidates.weighed_choice<false>(index), candidates.weighed_choice<true>(index)};
+        // A magnitude of 1 is not lowered: its one choice would tie with itself, and the first of a tie wins.
+        const bool lowers = candidates.lowers(index);
+        Choice choices[2] = {candidates.weighed_choice<false>(index)};
+        if (lowers) choices[1] = candidates.weighed_choice<true>(index);
         if (index == 0) {
             for (Choice& choice : choices) candidates.count_saved_bit(choice);
         }
-        // A path's last step rides in the low byte of its cost, so that a plain minimum finds both.
-        Cost best = std::numeric_limits<Cost>::max();
-        for (int from : std::span(survivors, survivor_count)) {
-            const int run = index - nodes[from].coefficient.index - 1;
-            for (int i = 0; i < 2; ++i) {
-                const Cost cost =
-                    nodes[from].cost + rules.lambda * rules.table.bits(run, choices[i].column) - choices[i].gain;
-                best = std::min(best, cost * 256 + 2 * from + i);
-            }
-        }
+        const std::span<const int> from(survivors, survivor_count);
+        const Cost best = lowers ? cheapest_step<2>(rules, nodes, from, index, choices)
+                                 : cheapest_step<1>(rules, nodes, from, index, choices);
         const Node& node =
             nodes[node_count] = {best >> 8, choices[best & 1].coefficient, static_cast<uint8_t>(best) / 2};
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.

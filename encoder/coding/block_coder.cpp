@@ -243,9 +243,14 @@ void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, 
     coefficients.fill(0);
     int sum = coefficients[0] = intra_dc;
     for (const auto& [index, level] : block.coefficients()) {
-        const int position = rules.scan.position_of[index], sign = level >> 15;
-        const int size = reconstructed(rules.intra, (level ^ sign) - sign, rules.steps.step[position]);
-        sum += coefficients[position] = (std::min(size, max_magnitude - sign) ^ sign) - sign;
+        const int position = rules.scan.position_of[index], sign = int{level} >> 31;
+        int size = reconstructed(rules.intra, (level ^ sign) - sign, rules.steps.step[position]);
+        // Only the coarsest steps saturate.
+        if (size > max_magnitude) [[unlikely]]
+            size = max_magnitude - sign;
+        const int coefficient = (size ^ sign) - sign;
+        coefficients[position] = static_cast<int16_t>(coefficient);
+        sum += coefficient;
     }
     coefficients[63] ^= ~sum & 1;
 }

@@ -98,12 +98,13 @@ void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool int
     // The code of one pair, its length in the top byte. A coefficient's run from the one before is its index less
     // the next index, so its place in the table is 128 x its index + its signed column less 128 x the next index
     // less 64.
-    int after = 128 * next_index - 64;
+    // Worked out in the machine's width, which spares widening them for each lookup.
+    ptrdiff_t after = 128 * next_index - 64;
     const auto code = [&](const CodedBlock::Coefficient& coefficient) -> uint64_t {
-        const auto [index, level] = coefficient;
+        const ptrdiff_t index = coefficient.index, level = coefficient.level;
         const uint32_t word = table.word_at(128 * index + CoefficientTable::signed_column(level) - after);
         if (word >= uint32_t{table.escape_length} << 24) [[unlikely]] {
-            const int run = index - (after + 64) / 128;
+            const uint32_t run = index - (after + 64) / 128;
             after = 128 * index + 64;
             return word | run << 12 | (level & 0xFFF);
         }

@@ -222,7 +222,7 @@ public:
     constexpr int bits_at(size_t place) const { return lengths_[place]; }
 
     // A level's column with its sign, -41 to 41.
-    static constexpr int signed_column(int level) { return signed_columns[level + max_level]; }
+    static constexpr int signed_column(ptrdiff_t level) { return signed_columns[level + max_level]; }
 
     // The code of a pair with its sign, and its length with the sign in the top byte; at the place run x 128 + 64 +
     // signed column. For a pair that needs the escape, the escape's code with room for six bits of run and twelve

@@ -7,19 +7,33 @@
 
 namespace movra {
 
-Workers::Workers(int thread_count) try {
-    for (int i = 0; i < thread_count; ++i) threads_.emplace_back([this](std::stop_token stop) { serve(stop); });
-} catch (const std::system_error&) {
-    throw Failure{StatusCode::thread_start_failed};
+Workers::Workers(int thread_count) {
+    try {
+        for (int i = 0; i < thread_count; ++i) threads_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+        stop();
+        throw Failure{StatusCode::thread_start_failed};
+    }
 }
 
-void Workers::serve(std::stop_token stop) {
+Workers::~Workers() { stop(); }
+
+void Workers::stop() {
+    {
+        const std::scoped_lock lock(mutex_);
+        stopping_ = true;
+    }
+    work_arrived_.notify_all();
+    threads_.clear();
+}
+
+void Workers::serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_count_;
-        const bool has_work = work_arrived_.wait(lock, stop, [this] { return !queue_.empty(); });
+        work_arrived_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         --idle_count_;
-        if (!has_work) return;
+        if (queue_.empty()) return;
         queue_.front()->run_next_step(lock);
     }
 }

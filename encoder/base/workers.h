@@ -19,14 +19,19 @@ class Workers {
 public:
     // With no threads, every batch is done by the thread that waits for it. Throws a Failure when one can't start.
     explicit Workers(int thread_count);
+    ~Workers();
 
 private:
     friend class Batch;
 
-    void serve(std::stop_token stop);
+    void serve();
+    void stop();  // joins the threads once nothing is queued
 
     std::mutex mutex_;
-    std::condition_variable_any work_arrived_;
+    // Not one that takes a stop token: that locks a mutex of its own at every wait and notice, and the threads queue
+    // for it each time that a batch wakes them.
+    std::condition_variable work_arrived_;
+    bool stopping_ = false;
     std::vector<Batch*> queue_;  // the batches with steps left to start, most urgent first
     int idle_count_ = 0;         // threads waiting for work
     std::vector<std::jthread> threads_;

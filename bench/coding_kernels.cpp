@@ -55,15 +55,20 @@ void add_inverse_dct(benchmark::State& state) {
 }
 BENCHMARK(add_inverse_dct)->Apply(each_level);
 
+// Non-intra blocks at quantiser 4, on the best SIMD level.
+BlockRules non_intra_rules(LevelSearch search) {
+    return {transform_kernels(detect_simd_level()),
+            quantisers.nonintra[4],
+            zigzag_scan,
+            coefficient_table_zero,
+            false,
+            search,
+            200,
+            64};
+}
+
 void level_search(benchmark::State& state) {
-    const BlockRules rules = {transform_kernels(detect_simd_level()),
-                              quantisers.nonintra[4],
-                              zigzag_scan,
-                              coefficient_table_zero,
-                              false,
-                              static_cast<LevelSearch>(state.range(0)),
-                              200,
-                              64};
+    const BlockRules rules = non_intra_rules(static_cast<LevelSearch>(state.range(0)));
     std::vector<Block<int16_t>> blocks = residual_blocks(state.range(1) ? 6.0f : 1.5f);
     for (Block<int16_t>& block : blocks) rules.kernels.forward_dct(block.data(), 8, block);
     CodedBlock coded;
@@ -74,14 +79,7 @@ BENCHMARK(level_search)->ArgNames({"search", "grain"})->ArgsProduct({{0, 1, 2}, 
 
 // Of the levels that the greedy search chose.
 void dequantise(benchmark::State& state) {
-    const BlockRules rules = {transform_kernels(detect_simd_level()),
-                              quantisers.nonintra[4],
-                              zigzag_scan,
-                              coefficient_table_zero,
-                              false,
-                              LevelSearch::greedy,
-                              200,
-                              64};
+    const BlockRules rules = non_intra_rules(LevelSearch::greedy);
     std::vector<CodedBlock> coded;
     for (Block<int16_t>& block : residual_blocks(1.5f)) {
         rules.kernels.forward_dct(block.data(), 8, block);

@@ -4,6 +4,7 @@
 
 #include "encoder/base/fields.h"
 #include "encoder/base/numbers.h"
+#include "encoder/base/quantiser_scale.h"
 #include "encoder/passes/gop_loop.h"
 #include "encoder/passes/pass_database.h"
 #include "encoder/passes/pass_database_picture.h"
@@ -75,12 +76,25 @@ void report_replan(Reporter& reporter, float percent) {
     reporter.log(" *** INFO, " + text);
 }
 
-PictureQuants steered_quants(const Pass& pass, Steering& steering, const Gop& gop) {
+// The GOP's base quantiser and the picture quantisers that the steering gave it.
+struct SteeredGop {
+    float base = 0;
+    PictureQuants quants;
+};
+
+SteeredGop steered_quants(const Pass& pass, Steering& steering, const Gop& gop) {
     const auto [base, replan_percent] = steered_base(steering, gop.index, pass.statistics.stream_picture_bits,
                                                      pass.frames_left(), pass.settings.geometry.mb_count);
     if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
-    return gop_picture_quants(steering.plan, gop.index, base, pass.settings.quant_ratio_mode(),
-                              gop.decision.gop_ratio_index);
+    return {base, gop_picture_quants(steering.plan, gop.index, base, pass.settings.quant_ratio_mode(),
+                                     gop.decision.gop_ratio_index)};
+}
+
+// The base at which the GOP was coded in the end. A GOP coded at one step has its I picture above the base, and the
+// rate guard may have raised its steps since.
+float coded_base(const SteeredGop& steered, const PictureQuants& coded) {
+    return scaled_quantiser(std::clamp(steered.base, min_quantiser, max_quantiser),
+                            quantiser_scale(coded.q_i) / quantiser_scale(steered.quants.q_i));
 }
 
 void report_plan(const Session& session, int average_bitrate, double seconds) {
@@ -123,10 +137,14 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     RecordedGops gops(pass);
     RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
     Steering steering = {std::move(plan.bits)};
-    const auto choose_quants = [&](const Gop& gop) { return steered_quants(pass, steering, gop); };
+    SteeredGop steered;
+    const auto choose_quants = [&](const Gop& gop) {
+        steered = steered_quants(pass, steering, gop);
+        return steered.quants;
+    };
     const auto gop_accepted = [&](const Gop& gop) {
-        learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, gop.quants.q_i, gop.picture_bits(),
-                       pass.settings.cq_value);
+        learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, coded_base(steered, gop.quants),
+                       gop.picture_bits(), pass.settings.cq_value);
         if (gops.read_ahead_thread) gops.read_ahead_thread->wait();
         show_source_mismatch(pass.display, gops.intake.record);
     };

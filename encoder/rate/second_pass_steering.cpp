@@ -19,12 +19,12 @@ AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, 
     return adjust_average_bitrate(steering.drift, steering.plan, gop, spent_bits, frames_left, mb_count);
 }
 
-void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float q_i, float bits,
+void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float base, float bits,
                     float first_pass_quantiser) {
     const float average_bits = static_cast<float>(steering.plan.planned_bits_total) / sizes.gops.size();
     const GopSize& size = sizes.gops[gop];
     const float expected = expected_quantiser(steering.plan, size, gop, bits, first_pass_quantiser);
-    measure_model_error(steering.model_error, q_i, expected,
+    measure_model_error(steering.model_error, base, expected,
                         std::max(bits, static_cast<float>(size.gop_pass1_bits)) / average_bits);
 }
 

@@ -19,8 +19,8 @@ struct Steering {
 // Once for every GOP, before it is coded; the arguments are those of adjust_average_bitrate.
 AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, int frames_left, int mb_count);
 
-// Once for every GOP that was accepted: it came out at these picture bits with that I quantiser.
-void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float q_i, float bits,
+// Once for every GOP that was accepted: it came out at these picture bits at that base quantiser.
+void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float base, float bits,
                     float first_pass_quantiser);
 
 }  // namespace movra

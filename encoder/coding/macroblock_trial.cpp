@@ -155,15 +155,19 @@ Cost motion_cost(const Site& site, const Motion& motion) {
 void reconstruct(const Site& site, Trial& trial) {
     const CodedMacroblock& coded = trial.coded;
     const BlockRules rules = block_rules(site, coded.intra);
+    const int block_count = site.picture.syntax.block_count;
+    // Every block is dequantised before the first is transformed back: the transform's wide loads would wait for the
+    // narrow stores of a block dequantised just before them.
+    std::array<Block<int16_t>, max_blocks> coefficients;
+    for (int block = 0; block < block_count; ++block) {
+        if (!coded.is_coded(block)) continue;
+        const int intra_dc = coded.intra ? coded.blocks[block].dc_level << dc_shift(site) : 0;
+        dequantise(rules, coded.blocks[block], intra_dc, coefficients[block]);
+    }
     const MacroblockView<uint8_t> picture(site.picture.job.context->recon_planes, site.geometry(), site.at);
-    for (int block = 0; block < site.picture.syntax.block_count; ++block) {
-        if (coded.is_coded(block)) {
-            Block<int16_t> coefficients;
-            const int intra_dc = coded.intra ? coded.blocks[block].dc_level << dc_shift(site) : 0;
-            dequantise(rules, coded.blocks[block], intra_dc, coefficients);
-            rules.kernels.add_inverse_dct(coefficients, trial.samples[block]);
-        }
-        const BlockPlace place(block, coded.dct_type, site.picture.syntax.block_count);
+    for (int block = 0; block < block_count; ++block) {
+        if (coded.is_coded(block)) rules.kernels.add_inverse_dct(coefficients[block], trial.samples[block]);
+        const BlockPlace place(block, coded.dct_type, block_count);
         const auto put = place.field ? put_8x8_field : put_8x8_frame;
         put(picture.origin[place.plane], picture.stride[place.plane], place.offset, trial.samples[block].data());
     }

@@ -24,8 +24,8 @@ void fetch_sample_frames(Session& session, int offset) {
     fetch_sample_frame(sample_p_distance, 1);
 }
 
-// The bytes of a GOP like the sample at hand.
-int code_sample(Session& session, const CodingSetup& setup, float base) {
+// The bytes of the sample's pictures.
+SampleBytes code_sample(Session& session, const CodingSetup& setup, float base) {
     const auto [p_factor, b_factor] = sample_factors(session.settings.quant_ratio_mode());
     const PictureQuants quants = constant_quants(base, p_factor, b_factor);
     std::vector<ThreadContext>& contexts = session.contexts;
@@ -39,27 +39,44 @@ int code_sample(Session& session, const CodingSetup& setup, float base) {
     };
     PictureJob jobs[] = {job(0, PictureType::i), job(1, PictureType::p), job(2, PictureType::b)};
     code_pictures(setup, session.control, jobs);
-    return estimated_gop_bytes(contexts[0].picture_bytes(), contexts[1].picture_bytes(), contexts[2].picture_bytes(),
-                               session.settings.max_gop_length());
+    return {contexts[0].picture_bytes(), contexts[1].picture_bytes(), contexts[2].picture_bytes()};
 }
 
+// The bytes of a GOP like the sample.
+int gop_bytes(const EncSettings& settings, const SampleBytes& sample) {
+    return estimated_gop_bytes(sample.i, sample.p, sample.b, settings.max_gop_length());
+}
+
+struct Sweep {
+    float base_quant;
+    std::vector<int> positions;
+    std::vector<SampleCurve> curves;  // of the samples at the positions
+};
+
 // Stage 1.
-float sweep_for_base_quantiser(Pass& pass, const CodingSetup& setup, float percent) {
+Sweep sweep_for_base_quantiser(Pass& pass, const CodingSetup& setup, float percent) {
     const std::string status = "stage 1,    Q:  sweep";
     constexpr const char* turning_marks[] = {"  \\", "  |", "  /", "  --"};
     pass.display.set_text(Control::status_line, status);
-    const std::vector<int> positions = vbr1_sample_positions(percent, pass.settings.frames_to_encode());
+    const EncSettings& settings = pass.settings;
+    Sweep sweep = {
+        .base_quant = 0, .positions = vbr1_sample_positions(percent, settings.frames_to_encode()), .curves = {}};
     std::array<int64_t, sweep_quantisers.size()> sweep_bytes{};
     int done = 0;
-    for (int offset : positions) {
+    for (int offset : sweep.positions) {
         fetch_sample_frames(pass.session, offset);
-        for (size_t i = 0; i < sweep_bytes.size(); ++i)
-            sweep_bytes[i] += code_sample(pass.session, setup, sweep_quantisers[i]);
+        std::array<SampleBytes, sweep_quantisers.size()> sample;
+        for (size_t i = 0; i < sweep_bytes.size(); ++i) {
+            sample[i] = code_sample(pass.session, setup, sweep_quantisers[i]);
+            sweep_bytes[i] += gop_bytes(settings, sample[i]);
+        }
+        sweep.curves.push_back(sample_curve(sample, settings.quant_ratio_mode(), settings.max_gop_length()));
         ++done;
-        pass.display.set_bar(Control::progress_bar, 50 * done / std::ssize(positions));
+        pass.display.set_bar(Control::progress_bar, 50 * done / std::ssize(sweep.positions));
         pass.display.set_text(Control::status_line, status + turning_marks[done % 4]);
     }
-    return vbr1_base_quantiser(pass.settings, sweep_bytes, done);
+    sweep.base_quant = vbr1_base_quantiser(settings, sweep_bytes, done);
+    return sweep;
 }
 
 // Stage 2.
@@ -69,7 +86,7 @@ std::vector<int64_t> measure_for_plan(Pass& pass, const CodingSetup& setup, floa
     std::vector<int> sample_sizes;
     for (int offset : positions) {
         fetch_sample_frames(pass.session, offset);
-        sample_sizes.push_back(code_sample(pass.session, setup, base));
+        sample_sizes.push_back(gop_bytes(pass.settings, code_sample(pass.session, setup, base)));
         pass.display.set_bar(Control::progress_bar, 50 + 50 * sample_sizes.size() / positions.size());
     }
     return vbr1_fit_model(pass.settings, positions, sample_sizes);
@@ -84,7 +101,7 @@ void warn_of_extreme(Reporter& reporter, float base) {
 }
 
 struct SampledPlan {
-    float base_quant;
+    Sweep sweep;
     std::vector<int64_t> vbr1_plan;
 };
 
@@ -100,11 +117,20 @@ SampledPlan sample_source(Pass& pass) {
                                pass.workers,
                                Quantisers(settings.base_matrices, settings.encoder_profile)};
     const float percent = sampling_percentage(settings.frames_to_encode());
-    const float base = sweep_for_base_quantiser(pass, setup, percent);
-    warn_of_extreme(pass.session.reporter, base);
-    SampledPlan plan = {base, measure_for_plan(pass, setup, 2 * percent, base)};
+    SampledPlan plan = {sweep_for_base_quantiser(pass, setup, percent), {}};
+    warn_of_extreme(pass.session.reporter, plan.sweep.base_quant);
+    plan.vbr1_plan = measure_for_plan(pass, setup, 2 * percent, plan.sweep.base_quant);
     show_time(pass.display, Control::first_time, pass.session.control.encode_clock() - start);
     return plan;
+}
+
+// In the ratios, or all at one step where the nearest sample's texture falls into the dead zone.
+PictureQuants sampled_quants(const EncSettings& settings, const Sweep& sweep, const Gop& gop, float base) {
+    const PictureQuants in_ratios = set_picture_quants(base, settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
+    const int middle = (gop.first_picture + gop.end_picture()) / 2;
+    const SampleCurve& curve = sweep.curves[nearest_sample(sweep.positions, middle)];
+    if (curve.exponent < steepness_at_one_step) return in_ratios;
+    return at_one_step(in_ratios, base, curve.exponent, curve.type_shares);
 }
 
 }  // namespace
@@ -112,11 +138,11 @@ SampledPlan sample_source(Pass& pass) {
 void one_pass_vbr(Pass& pass) {
     const EncSettings& settings = pass.settings;
     const SampledPlan plan = sample_source(pass);
-    OnePassSteering steering(plan.base_quant);
+    OnePassSteering steering(plan.sweep.base_quant);
     DecidedGops gops(pass);
     RateGuard guard(settings);
     const auto choose_quants = [&](const Gop& gop) {
-        return set_picture_quants(steering.vbr1_base_quant, settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
+        return sampled_quants(settings, plan.sweep, gop, steering.vbr1_base_quant);
     };
     const auto steer = [&](const Gop& gop) {
         vbr1_adjust_quant(steering, pass.statistics.stream_bits, plan.vbr1_plan[gop.end_picture() - 1],

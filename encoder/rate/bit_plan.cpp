@@ -178,11 +178,6 @@ int take_unit_steps(Allocation& allocation, size_t stride, int most_passes) {
     return passes;
 }
 
-// Where a GOP's bits fall with the square of the step or faster, its texture is falling into the dead zone, as noise
-// and grain do. B pictures coded at a coarser step than their anchors then lose it nearly all (a dark noisy scene at
-// 6,000 kbit/s: P pictures of 71 kB, B pictures of 5.5 kB), and such a GOP codes every picture at one step.
-constexpr float steepness_at_one_step = 2;
-
 // Beyond this many octaves of the step between what the model and a GOP's own curve expect of it, the model doesn't
 // hold for the GOP.
 constexpr float tolerated_octaves = 0.5f;
@@ -381,15 +376,7 @@ PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int q
     const float exponent = plan.gop_steepness[gop];
     if (exponent < steepness_at_one_step) return in_ratios;
     if (plan.gop_type_shares.empty()) return constant_quants(base, 1, 1);
-
-    // What the GOP costs in the ratios, over what it costs with every picture at the base, its bits falling as a power
-    // of the step.
-    float cost = 0;
-    for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
-        const float share = plan.gop_type_shares[gop][static_cast<int>(type) - 1];
-        cost += share * std::pow(quantiser_scale(in_ratios[type]) / quantiser_scale(base), -exponent);
-    }
-    return constant_quants(scaled_quantiser(base, std::pow(cost, -1 / exponent)), 1, 1);
+    return at_one_step(in_ratios, base, exponent, plan.gop_type_shares[gop]);
 }
 
 BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,

@@ -3,7 +3,9 @@
 #include <numeric>
 
 #include "encoder/base/numbers.h"
+#include "encoder/base/quantiser_scale.h"
 #include "encoder/base/status.h"
+#include "encoder/rate/picture_quants.h"
 
 namespace movra {
 namespace {
@@ -85,6 +87,44 @@ std::vector<int> vbr1_sample_positions(float percent, int frames_to_encode) {
 int estimated_gop_bytes(int i_bytes, int p_bytes, int b_bytes, int length) {
     const int p_count = (length - 1) / sample_p_distance, b_count = length - 1 - p_count;
     return i_bytes + p_count * p_bytes + b_count * b_bytes;
+}
+
+SampleCurve sample_curve(const std::array<SampleBytes, 3>& sweep, int quant_ratio_mode, int gop_length) {
+    // A sample that keeps its size whatever the step, a still or a black one, has a curve that stays almost flat.
+    constexpr float flattest_exponent = 0.1f, steepest_exponent = 8;
+    constexpr int coarse = 0, fine = 1;
+    const auto gop_bytes = [&](const SampleBytes& bytes) {
+        return static_cast<float>(estimated_gop_bytes(bytes.i, bytes.p, bytes.b, gop_length));
+    };
+    const float fine_bytes = gop_bytes(sweep[fine]), coarse_bytes = gop_bytes(sweep[coarse]);
+    if (fine_bytes <= 0 || coarse_bytes <= 0) return {1, {1.f / 3, 1.f / 3, 1.f / 3}};
+    const float octaves =
+        std::log2(quantiser_scale(sweep_quantisers[coarse]) / quantiser_scale(sweep_quantisers[fine]));
+    const float exponent =
+        std::clamp(std::log2(fine_bytes / coarse_bytes) / octaves, flattest_exponent, steepest_exponent);
+
+    // The sample's P and B pictures were coded coarser than its I picture; at the I picture's step they cost more.
+    const float base = sweep_quantisers[fine];
+    const auto [p_factor, b_factor] = sample_factors(quant_ratio_mode);
+    const PictureQuants quants = constant_quants(base, p_factor, b_factor);
+    const int p_count = (gop_length - 1) / sample_p_distance, b_count = gop_length - 1 - p_count;
+    const auto at_base = [&](float bytes, PictureType type) {
+        return bytes * std::pow(quantiser_scale(quants[type]) / quantiser_scale(base), exponent);
+    };
+    std::array<float, 3> shares = {at_base(sweep[fine].i, PictureType::i),
+                                   at_base(p_count * static_cast<float>(sweep[fine].p), PictureType::p),
+                                   at_base(b_count * static_cast<float>(sweep[fine].b), PictureType::b)};
+    const float total = shares[0] + shares[1] + shares[2];
+    for (float& share : shares) share /= total;
+    return {exponent, shares};
+}
+
+int nearest_sample(std::span<const int> positions, int frame) {
+    const auto after = std::ranges::lower_bound(positions, frame);
+    if (after == positions.begin()) return 0;
+    if (after == positions.end() || frame - *(after - 1) <= *after - frame)
+        return static_cast<int>(after - positions.begin()) - 1;
+    return static_cast<int>(after - positions.begin());
 }
 
 // Gauss-Jordan elimination of the matrix beside the identity.

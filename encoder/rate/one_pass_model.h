@@ -1,4 +1,5 @@
-// What one-pass VBR learns from samples of the source: its base quantiser, and how to spread its bytes.
+// What one-pass VBR learns from samples of the source: its base quantiser, how to spread its bytes, and where its
+// texture falls into the dead zone.
 #pragma once
 
 #include <array>
@@ -33,6 +34,22 @@ std::vector<int> vbr1_sample_positions(float percent, int frames_to_encode);
 
 // The bytes of a GOP of `length` pictures like those of a sample.
 int estimated_gop_bytes(int i_bytes, int p_bytes, int b_bytes, int length);
+
+struct SampleBytes {
+    int i, p, b;
+};
+
+// How the bits of the GOPs that a sample stands for fall with the step.
+struct SampleCurve {
+    float exponent;                    // of the step, between the two coarsest sweep quantisers; 1 where unknown
+    std::array<float, 3> type_shares;  // of a GOP's bits by picture type (I, P, B) with every picture at one step
+};
+
+// From the sample's bytes at each sweep quantiser, coded in the sample factors of `quant_ratio_mode`.
+SampleCurve sample_curve(const std::array<SampleBytes, 3>& sweep, int quant_ratio_mode, int gop_length);
+
+// Of the samples at `positions`, the one nearest to the frame.
+int nearest_sample(std::span<const int> positions, int frame);
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 

@@ -1,6 +1,7 @@
 #include "encoder/rate/picture_quants.h"
 
 #include "encoder/base/gop_decision.h"
+#include "encoder/base/quantiser_scale.h"
 
 namespace movra {
 namespace {
@@ -52,6 +53,17 @@ PictureQuants set_picture_quants(float base, int quant_ratio_mode, int gop_ratio
 PictureQuants constant_quants(float value, float p_factor, float b_factor) {
     const auto limited = [](float quantiser) { return std::clamp(quantiser, min_quantiser, max_quantiser); };
     return {limited(value), limited(value * p_factor), limited(value * b_factor)};
+}
+
+PictureQuants at_one_step(const PictureQuants& in_ratios, float base, float exponent,
+                          const std::array<float, 3>& shares) {
+    // What the GOP costs in the ratios, over what it costs with every picture at the base.
+    float cost = 0;
+    for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+        const float share = shares[static_cast<int>(type) - 1];
+        cost += share * std::pow(quantiser_scale(in_ratios[type]) / quantiser_scale(base), -exponent);
+    }
+    return constant_quants(scaled_quantiser(base, std::pow(cost, -1 / exponent)), 1, 1);
 }
 
 }  // namespace movra

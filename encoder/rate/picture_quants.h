@@ -1,6 +1,8 @@
 // The quantisers of a GOP's I, P and B pictures.
 #pragma once
 
+#include <array>
+
 #include "encoder/base/mpeg2.h"
 
 namespace movra {
@@ -22,5 +24,15 @@ PictureQuants set_picture_quants(float base, int quant_ratio_mode, int gop_ratio
 
 // In the given ratios, limited to 1..31.
 PictureQuants constant_quants(float value, float p_factor, float b_factor);
+
+// Where a GOP's bits fall with the square of the step or faster, its texture is falling into the dead zone, as noise
+// and grain do. B pictures coded at a coarser step than their anchors then lose it nearly all (a dark noisy scene at
+// 6,000 kbit/s: P pictures of 71 kB, B pictures of 5.5 kB), and such a GOP codes every picture at one step.
+inline constexpr float steepness_at_one_step = 2;
+
+// All at the one step at which a GOP costs what it costs in `in_ratios`, its bits falling as this power of the step.
+// `shares` are those of its bits by picture type (I, P, B) with every picture at one step.
+PictureQuants at_one_step(const PictureQuants& in_ratios, float base, float exponent,
+                          const std::array<float, 3>& shares);
 
 }  // namespace movra

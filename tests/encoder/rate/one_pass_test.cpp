@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "encoder/base/numbers.h"
+#include "encoder/base/quantiser_scale.h"
 #include "encoder/base/status.h"
 #include "encoder/rate/one_pass_model.h"
 #include "encoder/rate/one_pass_steering.h"
@@ -56,6 +58,36 @@ TEST(OnePassModel, RatesTooCloseToTellApartAreAFailure) {
             base_quantiser(4'000'000, {1'250'000, 1'250'001, 1'250'004});
         },
         testing::Throws<Failure>(testing::Field(&Failure::code, StatusCode::singular_rate_model)));
+}
+
+// Sweeps at 10, 5 and 2 in profile mode 5's sample factors (P as I, B 1.4 times as coarse), for GOPs of 13 pictures:
+// an I, 4 P and 8 B pictures. At one step of 5, this GOP's I picture has 100,000 bytes, each P 60,000 and each B
+// 30,000.
+TEST(OnePassModel, SampleCurveTellsHowFastTheBitsFall) {
+    const auto sweep = [](float exponent) {
+        const auto at = [&](float quantiser, float factor) {
+            return std::pow(quantiser_scale(quantiser * factor) / quantiser_scale(5), -exponent);
+        };
+        // The coarse sweep falls as the I picture's step, whatever its P and B pictures do.
+        const auto coarse = [&](int bytes) { return nint(bytes * at(10, 1) / at(5, 1)); };
+        const SampleBytes fine = {100'000, 60'000, nint(30'000 * at(5, 1.4f))};
+        return std::array<SampleBytes, 3>{
+            {{coarse(fine.i), coarse(fine.p), coarse(fine.b)}, fine, {400'000, 400'000, 400'000}}};
+    };
+    for (const float exponent : {0.8f, 1.5f, 3.f}) {
+        const SampleCurve curve = sample_curve(sweep(exponent), 5, 13);
+        EXPECT_NEAR(curve.exponent, exponent, 0.01);
+        EXPECT_THAT(curve.type_shares, Pointwise(FloatNear(1e-3), {100.f / 580, 240.f / 580, 240.f / 580}));
+    }
+    // A black sample keeps its size; one that codes to nothing says nothing.
+    EXPECT_LT(sample_curve({{{900, 100, 50}, {900, 100, 50}, {900, 100, 50}}}, 5, 13).exponent, 0.2);
+    EXPECT_EQ(sample_curve({{{0, 0, 0}, {0, 0, 0}, {10, 0, 0}}}, 5, 13).exponent, 1);
+}
+
+TEST(OnePassModel, NearestSampleByFrame) {
+    constexpr int positions[] = {2, 160, 318};
+    const std::pair<int, int> cases[] = {{0, 0}, {81, 0}, {82, 1}, {160, 1}, {239, 1}, {240, 2}, {1000, 2}};
+    for (const auto& [frame, sample] : cases) EXPECT_EQ(nearest_sample(positions, frame), sample) << frame;
 }
 
 // For 1,000 frames, with samples at the frames 2, 498 and 994.

@@ -182,7 +182,12 @@ void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
     if (type & mb_quant) quantiser_code_ = macroblock.quantiser_code;
     if (!macroblock.intra) dc_predictors_.fill(syntax_.grey_dc_level());
     vector_predictors_.advance(syntax_.type, type, macroblock.motion.forward, macroblock.motion.backward);
-    previous_motion_ = macroblock.intra ? std::nullopt : std::optional(macroblock.motion);
+    // Assigned in place: a temporary optional was put together on the stack in narrow stores and read back whole.
+    if (macroblock.intra) {
+        previous_motion_.reset();
+    } else {
+        previous_motion_ = macroblock.motion;
+    }
     ++column_;
 }
 

@@ -34,32 +34,45 @@ struct Choice {
     int gain;    // the error that it removes
 };
 
+// The quantiser's levels, with what they cost and gain.
+[[gnu::always_inline]] inline void weigh(const BlockRules& rules, const Block<int16_t>& coefficients,
+                                         WeighedBlock& weighed) {
+    QuantisedBlock& quantised = weighed.quantised;
+    uint64_t standing = rules.scan.in_scan_order(rules.kernels.weigh(coefficients, rules.steps, quantised));
+    if (rules.intra) standing &= ~1ull;
+    if (rules.kept_coefficients < 64) standing &= (1ull << rules.kept_coefficients) - 1;
+    // The first place of both scans is the DC coefficient.
+    if (standing & 1) quantised.gains[0] += quantised.columns[0] == 1 ? rules.lambda : 0;
+    weighed.standing = standing;
+}
+
 // The coefficients that the quantiser left standing.
 class Candidates {
 public:
-    // Without `weighed`, only the magnitudes are known, and choice() may not be called.
-    Candidates(const BlockRules& rules, const Block<int16_t>& coefficients, bool weighed)
-        : rules_(rules), coefficients_(coefficients) {
-        standing = rules.scan.in_scan_order(weighed ? rules.kernels.weigh(coefficients, rules.steps, quantised_)
-                                                    : rules.kernels.quantise(coefficients, rules.steps, magnitudes_));
+    // Of a weighed block.
+    Candidates(const BlockRules& rules, const WeighedBlock& weighed)
+        : standing(weighed.standing), rules_(rules), quantised_(&weighed.quantised) {}
+
+    // Where only the magnitudes are known, and choice() may not be called.
+    Candidates(const BlockRules& rules, const Block<int16_t>& coefficients)
+        : rules_(rules), coefficients_(&coefficients) {
+        standing = rules.scan.in_scan_order(rules.kernels.quantise(coefficients, rules.steps, magnitudes_));
         if (rules.intra) standing &= ~1ull;
         if (rules.kept_coefficients < 64) standing &= (1ull << rules.kept_coefficients) - 1;
-        // The first place of both scans is the DC coefficient.
-        if (weighed && standing & 1) quantised_.gains[0] += quantised_.columns[0] == 1 ? rules.lambda : 0;
     }
 
     // The quantiser's level, as the kernel weighed it. The index goes below the level, where a coefficient has it.
     Choice choice(int index) const {
         static_assert(std::endian::native == std::endian::little);
         const int position = rules_.scan.position_of[index];
-        return {std::bit_cast<CodedBlock::Coefficient>(quantised_.levels[position] | index),
-                quantised_.columns[position], quantised_.gains[position]};
+        return {std::bit_cast<CodedBlock::Coefficient>(quantised_->levels[position] | index),
+                quantised_->columns[position], quantised_->gains[position]};
     }
 
     // The quantiser's level, or the next lower one above 0, weighed here.
     template <bool lowered>
     Choice weighed_choice(int index) const {
-        const int position = rules_.scan.position_of[index], value = coefficients_[position];
+        const int position = rules_.scan.position_of[index], value = (*coefficients_)[position];
         int magnitude = std::min<int>(magnitudes_[position], max_magnitude);
         if (lowered) magnitude -= magnitude > 1;
         const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
@@ -82,9 +95,9 @@ public:
 
 private:
     const BlockRules& rules_;
-    const Block<int16_t>& coefficients_;
-    QuantisedBlock quantised_;
-    Block<int16_t> magnitudes_;  // without `weighed`
+    const QuantisedBlock* quantised_ = nullptr;     // of a weighed block
+    const Block<int16_t>* coefficients_ = nullptr;  // of the others
+    Block<int16_t> magnitudes_;
 };
 
 // Drops a candidate whose bits cost more than the error that it removes. From the last coefficient to the first, so
@@ -215,20 +228,44 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
 // Each search on its own, so that none takes registers from another.
 template <LevelSearch search>
-[[gnu::noinline]] Cost search_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
+[[gnu::noinline]] Cost search_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
     const Cost end_of_block = rules.lambda * rules.table.end_of_block.length;
-    if (search == LevelSearch::none) return keep_all(rules, {rules, coefficients, true}, block) + end_of_block;
-    if (search == LevelSearch::greedy) return walk_back(rules, {rules, coefficients, true}, block) + end_of_block;
-    // The trellis weighs two levels of each coefficient, and both are quicker on the spot.
-    return search_trellis(rules, {rules, coefficients, false}, block) + end_of_block;
+    if (search == LevelSearch::none) return keep_all(rules, {rules, weighed}, block) + end_of_block;
+    return walk_back(rules, {rules, weighed}, block) + end_of_block;
+}
+
+// The trellis weighs two levels of each coefficient, and both are quicker on the spot.
+[[gnu::noinline]] Cost trellis_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
+    return search_trellis(rules, {rules, coefficients}, block) + rules.lambda * rules.table.end_of_block.length;
 }
 
 }  // namespace
 
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
-    if (rules.search == LevelSearch::none) return search_levels<LevelSearch::none>(rules, coefficients, block);
-    if (rules.search == LevelSearch::greedy) return search_levels<LevelSearch::greedy>(rules, coefficients, block);
-    return search_levels<LevelSearch::trellis>(rules, coefficients, block);
+    if (rules.search == LevelSearch::trellis) return trellis_levels(rules, coefficients, block);
+    WeighedBlock weighed;
+    weigh(rules, coefficients, weighed);
+    return choose_levels(rules, weighed, block);
+}
+
+Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, WeighedBlock& weighed) {
+    weigh(rules, coefficients, weighed);
+    const Candidates candidates(rules, weighed);
+    // A level's code is never shorter than after the candidate before it, since a longer run never has a shorter code.
+    Cost floor = rules.lambda * rules.table.end_of_block.length;
+    unsigned after = 64 * (candidates.before_first() + 1);  // as in walk_back
+    for (uint64_t left = candidates.standing; left; left &= left - 1) {
+        const int index = std::countr_zero(left);
+        const Choice choice = candidates.choice(index);
+        floor += std::min(0, rules.lambda * rules.table.bits_at(64 * index + choice.column - after) - choice.gain);
+        after = 64 * (index + 1);
+    }
+    return floor;
+}
+
+Cost choose_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
+    if (rules.search == LevelSearch::none) return search_levels<LevelSearch::none>(rules, weighed, block);
+    return search_levels<LevelSearch::greedy>(rules, weighed, block);
 }
 
 int coded_bits(const CodedBlock& block, const CoefficientTable& table) {

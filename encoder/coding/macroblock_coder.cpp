@@ -1,5 +1,6 @@
 #include "encoder/coding/macroblock_coder.h"
 
+#include <cmath>
 #include <utility>
 
 #include "encoder/coding/macroblock_trial.h"
@@ -106,6 +107,12 @@ Trial& decide_by_estimate(const Site& site, std::array<Trial, 2>& trials) {
     return intra.cost < inter.cost ? intra : inter;
 }
 
+// A cost from which `weight` x cost, as a float, is sure to come to `rival` or more.
+Cost losing_cost(float weight, Cost rival) {
+    const double share = static_cast<double>(rival) / weight;
+    return static_cast<Cost>(std::ceil(share + std::abs(share) * 1e-6)) + 1;
+}
+
 // The other profiles code every choice that stands a chance, and take the cheapest.
 Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     Trial *best = &trials[0], *other = &trials[1];
@@ -121,8 +128,8 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     }
     if (site.keeps_decisions() || !best->coded.pattern || luma_activity(site.source) > 2 * estimated.energy.luma)
         return *best;
-    try_intra(site, *other);
     const float weight = passes_follow(site) ? intra_weights[site.picture.settings.quant_ratio_mode()] : 1;
+    if (!try_intra(site, *other, losing_cost(weight, best->cost))) return *best;
     return weight * other->cost < best->cost ? *other : *best;
 }
 

@@ -87,25 +87,44 @@ bool Site::keeps_decisions() const {
     return profile() != EncoderProfile::normal || !halves_first_pass_step(quantiser_code, first_pass_quantiser);
 }
 
-void try_intra(const Site& site, Trial& trial) {
+bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     MacroblockSamples<int16_t> widened;
     widen_macroblock(site.source, site.geometry().mb_chroma_height, widened);
     const ResidualView samples(widened);
     describe(site, true, {}, chosen_dct_type(site, true, samples), trial.coded);
     const BlockRules rules = block_rules(site, true);
+    const int block_count = site.picture.syntax.block_count;
 
     Cost cost = Cost{residual_energy(samples, site.geometry().mb_chroma_height).total()} * cost_per_squared_sample;
-    for (int block = 0; block < site.picture.syntax.block_count; ++block) {
-        const BlockPlace place(block, trial.coded.dct_type, site.picture.syntax.block_count);
-        Block<int16_t> coefficients;
-        rules.kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients);
-        CodedBlock& coded = trial.coded.blocks[block];
-        const int dc = coefficients[0], shift = dc_shift(site) + dct_fraction_bits;
-        coded.dc_level = (dc + (1 << (shift - 1))) >> shift;
-        cost += choose_levels(rules, coefficients, coded) - dc * dc + rounding_error;
+    std::array<Block<int16_t>, max_blocks> coefficients;
+    for (int block = 0; block < block_count; ++block) {
+        const BlockPlace place(block, trial.coded.dct_type, block_count);
+        rules.kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients[block]);
+        const int dc = coefficients[block][0], shift = dc_shift(site) + dct_fraction_bits;
+        trial.coded.blocks[block].dc_level = (dc + (1 << (shift - 1))) >> shift;
+        cost += rounding_error - dc * dc;
         trial.samples[block].fill(0);
     }
-    trial.cost = cost + overhead_cost(site, trial.coded);
+    cost += overhead_cost(site, trial.coded);
+
+    // Most intra trials in a predicted picture lose by far; the floor of their levels tells them before the search.
+    if (rules.search == LevelSearch::greedy && ceiling < std::numeric_limits<Cost>::max()) {
+        std::array<WeighedBlock, max_blocks> weighed;
+        Cost floor = cost;
+        for (int block = 0; block < block_count; ++block)
+            floor += weigh_levels(rules, coefficients[block], weighed[block]);
+        if (floor >= ceiling) {
+            trial.cost = floor;
+            return false;
+        }
+        for (int block = 0; block < block_count; ++block)
+            cost += choose_levels(rules, weighed[block], trial.coded.blocks[block]);
+    } else {
+        for (int block = 0; block < block_count; ++block)
+            cost += choose_levels(rules, coefficients[block], trial.coded.blocks[block]);
+    }
+    trial.cost = cost;
+    return true;
 }
 
 void try_inter(const Site& site, const Prediction& prediction, Trial& trial) {

@@ -1,6 +1,8 @@
 // Codes one macroblock in one given way, without writing it, and tells what that would cost.
 #pragma once
 
+#include <limits>
+
 #include "encoder/coding/macroblock_coder.h"
 #include "encoder/coding/macroblock_view.h"
 
@@ -39,7 +41,8 @@ struct Trial {
     Cost cost;
 };
 
-void try_intra(const Site& site, Trial& trial);
+// Gives up, and returns false, where the trial is sure to cost `ceiling` or more; its cost is then only a floor.
+bool try_intra(const Site& site, Trial& trial, Cost ceiling = std::numeric_limits<Cost>::max());
 void try_inter(const Site& site, const Prediction& prediction, Trial& trial);
 
 // For a picture that has bits for nothing else. Its cost is not counted.

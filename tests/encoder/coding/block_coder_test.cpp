@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -79,33 +80,54 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
     EXPECT_LT(totals[1], totals[0]);
 }
 
+// The bits of a coefficient's code after the coefficient at `previous_index`; none for no coefficient.
+int code_bits(const BlockRules& rules, int previous_index, const CodedBlock::Coefficient* coefficient) {
+    if (coefficient == nullptr) return 0;
+    const int magnitude = std::abs(coefficient->level);
+    if (coefficient->index == 0 && magnitude == 1) return 2;
+    return rules.table.bits(coefficient->index - previous_index - 1, CoefficientTable::column(magnitude));
+}
+
+// The squared error that a level removes.
+Cost removed_error(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock::Coefficient coefficient) {
+    CodedBlock alone;
+    alone.first = 63;
+    alone.storage[63] = coefficient;
+    return -(true_cost(rules, coefficients, alone) - rules.lambda * true_bits(rules, alone));
+}
+
 // The greedy walk as its rule reads, over the quantiser's levels: from the last to the first, a level is dropped when
 // the bits that it adds to the codes, with the level kept after it, cost more than the error that it removes.
 std::vector<CodedBlock::Coefficient> greedy_levels(const BlockRules& rules, const Block<int16_t>& coefficients,
                                                    std::span<const CodedBlock::Coefficient> quantised) {
-    const auto code_bits = [&](int previous_index, const CodedBlock::Coefficient* coefficient) {
-        if (coefficient == nullptr) return 0;
-        const int magnitude = std::abs(coefficient->level);
-        if (coefficient->index == 0 && magnitude == 1) return 2;
-        return rules.table.bits(coefficient->index - previous_index - 1, CoefficientTable::column(magnitude));
-    };
     std::vector<CodedBlock::Coefficient> kept;
     const CodedBlock::Coefficient* next = nullptr;
     for (size_t i = quantised.size(); i-- > 0;) {
         const CodedBlock::Coefficient& coefficient = quantised[i];
         const int previous_index = i > 0 ? quantised[i - 1].index : rules.intra - 1;
-        const int added_bits = code_bits(previous_index, &coefficient) + code_bits(coefficient.index, next) -
-                               code_bits(previous_index, next);
-        CodedBlock alone;
-        alone.first = 63;
-        alone.storage[63] = coefficient;
-        const Cost removed = -(true_cost(rules, coefficients, alone) - rules.lambda * true_bits(rules, alone));
-        if (Cost{rules.lambda} * added_bits <= removed) {
+        const int added_bits = code_bits(rules, previous_index, &coefficient) +
+                               code_bits(rules, coefficient.index, next) - code_bits(rules, previous_index, next);
+        if (Cost{rules.lambda} * added_bits <= removed_error(rules, coefficients, coefficient)) {
             kept.insert(kept.begin(), coefficient);
             next = &coefficient;
         }
     }
     return kept;
+}
+
+// The floor of the greedy search as its rule reads: the end of block, and each of the quantiser's levels with its code
+// after the one before it, where that costs less than the error that it removes.
+Cost greedy_floor(const BlockRules& rules, const Block<int16_t>& coefficients,
+                  std::span<const CodedBlock::Coefficient> quantised) {
+    Cost floor = rules.lambda * rules.table.end_of_block.length;
+    int previous_index = rules.intra - 1;
+    for (const CodedBlock::Coefficient& coefficient : quantised) {
+        const Cost net = Cost{rules.lambda} * code_bits(rules, previous_index, &coefficient) -
+                         removed_error(rules, coefficients, coefficient);
+        floor += std::min<Cost>(0, net);
+        previous_index = coefficient.index;
+    }
+    return floor;
 }
 
 TEST(BlockCoder, TheGreedyWalkKeepsTheLevelsThatPayForTheirBits) {
@@ -158,6 +180,16 @@ TEST(BlockCoder, TheGreedyWalkKeepsTheLevelsThatPayForTheirBits) {
             }
             ASSERT_EQ(cost, true_cost(rules, coefficients, walked));
             ASSERT_EQ(coded_bits(walked, rules.table), true_bits(rules, walked));
+
+            // Weighed first, the block gets the same levels, and a floor that is never above their cost.
+            WeighedBlock weighed;
+            const Cost floor = weigh_levels(rules, coefficients, weighed);
+            CodedBlock again;
+            ASSERT_EQ(choose_levels(rules, weighed, again), cost);
+            ASSERT_TRUE(std::ranges::equal(again.coefficients(), walked.coefficients(),
+                                           [](auto a, auto b) { return a.index == b.index && a.level == b.level; }));
+            ASSERT_EQ(floor, greedy_floor(rules, coefficients, quantised.coefficients()));
+            ASSERT_LE(floor, cost);
         }
     }
 }

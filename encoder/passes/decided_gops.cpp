@@ -1,16 +1,16 @@
 #include "encoder/passes/decided_gops.h"
 
 #include <numeric>
+#include <utility>
 
 #include "encoder/rate/matrix_scaling.h"
 
 namespace movra {
 namespace {
 
-GopDecision next_decision(DecidedGops& gops) {
-    const Pass& pass = gops.pass;
-    const EncSettings& settings = pass.settings;
-    const int frames_coded = pass.statistics.frames_coded;
+// The GOPs before may still be being coded: the frames before `frames_coded` are taken.
+GopDecision next_decision(DecidedGops& gops, int frames_coded) {
+    const EncSettings& settings = gops.pass.settings;
     if (!settings.smp_flag && settings.rate_mode != RateMode::one_pass_vbr)
         return read_ahead_pass1(gops.intake, frames_coded);
 
@@ -19,7 +19,7 @@ GopDecision next_decision(DecidedGops& gops) {
     const bool reads_ahead = settings.smp_flag && settings.read_ahead_flag;
     record.frames_coded = frames_coded;
     record.two_decisions = reads_ahead && frames_coded == 0;
-    record.frame_cap = pass.frames_left();
+    record.frame_cap = settings.frames_to_encode() - frames_coded;
     if (!reads_ahead || record.two_decisions) {
         read_ahead_pass1_thread(gops.intake, record);
         return record.two_decisions ? record.first_decision : record.next_decision;
@@ -27,8 +27,7 @@ GopDecision next_decision(DecidedGops& gops) {
 
     const GopDecision decision = record.next_decision;
     record.frame_cap -= decision.length;
-    gops.read_ahead_thread.emplace(gops.pass.workers, Urgency::intake, 1,
-                                   [&gops](int) { read_ahead_pass1_thread(gops.intake, gops.record); });
+    gops.read_ahead_due = true;
     return decision;
 }
 
@@ -47,10 +46,16 @@ QuantMatrices refreshed_matrices(const Session& session, const Gop& gop) {
 }  // namespace
 
 void take_decided_gop(DecidedGops& gops, Gop& gop) {
-    gop.decision = next_decision(gops);
+    gop.decision = next_decision(gops, gop.first_picture);
     gop.matrices = refreshed_matrices(gops.pass.session, gop);
     gop.tables = build_gop_tables(gop.decision);
     if (gops.pass.settings.pulldown_flag) gop.pulldown = pulldown_flags(gops.pulldown, gop.length());
+}
+
+void start_read_ahead(DecidedGops& gops) {
+    if (!std::exchange(gops.read_ahead_due, false)) return;
+    gops.read_ahead_thread.emplace(gops.pass.workers, Urgency::intake, 1,
+                                   [&gops](int) { read_ahead_pass1_thread(gops.intake, gops.record); });
 }
 
 void join_intake(DecidedGops& gops) {

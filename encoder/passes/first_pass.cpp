@@ -21,6 +21,7 @@ GopMode constant_quantiser_mode(std::string label, DecidedGops& gops) {
     return {.label = std::move(label),
             .time_field = Control::first_time,
             .take_gop = [&](Gop& gop) { take_decided_gop(gops, gop); },
+            .read_ahead = [&] { start_read_ahead(gops); },
             .choose_quants =
                 [&](const Gop&) { return constant_quants(settings.cq_value, settings.p_factor, settings.b_factor); },
             .gop_accepted = [&](const Gop&) { join_intake(gops); }};

@@ -1,5 +1,7 @@
 #include "encoder/passes/gop_loop.h"
 
+#include <list>
+#include <span>
 #include <utility>
 
 #include "encoder/base/numbers.h"
@@ -40,9 +42,9 @@ std::vector<PictureJob> picture_jobs(Session& session, const Gop& gop) {
     return jobs;
 }
 
-void prepare_gop(Pass& pass, const GopMode& mode, Gop& gop) {
-    gop.index = pass.statistics.gop_counter;
-    gop.first_picture = pass.statistics.frames_coded;
+void prepare_gop(Pass& pass, const GopMode& mode, Gop& gop, int index, int first_picture) {
+    gop.index = index;
+    gop.first_picture = first_picture;
     mode.take_gop(gop);
     gop.quants = mode.choose_quants(gop);
     gop.jobs = picture_jobs(pass.session, gop);
@@ -53,6 +55,14 @@ void prepare_gop(Pass& pass, const GopMode& mode, Gop& gop) {
 
 void write_picture_log_lines(platform::TextFile& frame_log, const Gop& gop) {
     for (int i = 0; i < gop.length(); ++i) write_picture_log_line(frame_log, gop.first_picture + i, gop.jobs[i]);
+}
+
+// Where nothing may reject a GOP and it keeps its quantiser tables, the next GOP's first picture, an I picture that
+// reads nothing of this GOP, is coded while this GOP's last B pictures end, so that the pool doesn't drain between
+// GOPs. What waits for all of a GOP's pictures is done one GOP later. The intake reads ahead only once the GOP before
+// has ended, because it refills that GOP's slots.
+bool overlaps_gops(const EncSettings& settings, const GopMode& mode) {
+    return settings.smp_flag && settings.read_ahead_flag && !mode.guard && !settings.matrices_change();
 }
 
 }  // namespace
@@ -66,18 +76,8 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
     CodingSetup setup = {settings, pass.flags, pass.workers,
                          Quantisers(settings.base_matrices, settings.encoder_profile)};
 
-    for (Gop gop; pass.frames_left() > 0; load_picture_from_slot(session.contexts, gop.length() - 1)) {
-        prepare_gop(pass, mode, gop);
-        time_gop_start(progress, pass, gop.length());
-        if (settings.matrices_change()) setup.quantisers = Quantisers(gop.matrices, settings.encoder_profile);
-
-        if (mode.guard) {
-            code_gop_within_limits(pass, *mode.guard, setup, gop);
-            if (settings.frame_log_flag) write_picture_log_lines(session.files.frame_log, gop);
-        } else {
-            code_pictures(setup, session.control, gop.jobs);
-        }
-
+    // Once all its pictures have ended.
+    const auto finish_gop = [&](Gop& gop) {
         if (pass.flags.writing_pass_flag) stream_write_gop(stream, gop.stream_header_bytes, gop.jobs);
         count_gop(pass.statistics, gop, settings.frame_rate);
         pass.statistics.stream_bits = stream.stream_bits;
@@ -85,6 +85,49 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         show_progress(progress, pass, gop);
         if (session.gop_observer) session.gop_observer(gop);
         if (mode.probe) mode.probe(setup, gop);
+        load_picture_from_slot(session.contexts, gop.length() - 1);
+    };
+
+    int gop_count = 0, frames_taken = 0;
+    if (!overlaps_gops(settings, mode)) {
+        for (Gop gop; frames_taken < settings.frames_to_encode(); frames_taken = gop.end_picture()) {
+            prepare_gop(pass, mode, gop, gop_count++, frames_taken);
+            mode.read_ahead();
+            time_gop_start(progress, pass, gop.length());
+            if (settings.matrices_change()) setup.quantisers = Quantisers(gop.matrices, settings.encoder_profile);
+
+            if (mode.guard) {
+                code_gop_within_limits(pass, *mode.guard, setup, gop);
+                if (settings.frame_log_flag) write_picture_log_lines(session.files.frame_log, gop);
+            } else {
+                code_pictures(setup, session.control, gop.jobs);
+            }
+            finish_gop(gop);
+        }
+    } else {
+        Gop gop, previous;
+        std::list<Batch> previous_b_pictures;  // after `previous`, so that they end before their jobs go
+        for (; frames_taken < settings.frames_to_encode(); frames_taken = previous.end_picture()) {
+            prepare_gop(pass, mode, gop, gop_count++, frames_taken);
+            PictureJob& first = gop.jobs.front();
+            ThreadContext& first_context = *first.context;
+            first.context = &session.contexts.end()[-2];
+            code_pictures(setup, session.control, std::span(&first, 1));
+            if (gop.index > 0) {
+                for (Batch& picture : previous_b_pictures) picture.wait();
+                previous_b_pictures.clear();
+                finish_gop(previous);
+            }
+            mode.read_ahead();
+            std::swap(*first.context, first_context);
+            first.context = &first_context;
+            time_gop_start(progress, pass, gop.length());
+            previous_b_pictures = start_pictures(setup, session.control, std::span(gop.jobs).subspan(1));
+            std::swap(gop, previous);
+        }
+        for (Batch& picture : previous_b_pictures) picture.wait();
+        previous_b_pictures.clear();
+        if (gop_count > 0) finish_gop(previous);
     }
 
     if (pass.flags.writing_pass_flag) finish_stream(stream, settings.seq_end_code_flag);

@@ -16,6 +16,9 @@ struct GopMode {
     // Gives the GOP its structure and sees to it that its frames are in the ring.
     std::function<void(Gop&)> take_gop;
 
+    // Once no picture of the GOPs before the one taken last runs any more, so that their ring slots may be refilled.
+    std::function<void()> read_ahead = [] {};
+
     std::function<PictureQuants(const Gop&)> choose_quants;
 
     // Without one, a GOP's first coding stands.

@@ -152,6 +152,7 @@ void one_pass_vbr(Pass& pass) {
     run_gop_loop(pass, {.label = "1 pass VBR",
                         .time_field = Control::second_time,
                         .take_gop = [&](Gop& gop) { take_decided_gop(gops, gop); },
+                        .read_ahead = [&] { start_read_ahead(gops); },
                         .choose_quants = choose_quants,
                         .guard = &guard,
                         .gop_accepted = steer});

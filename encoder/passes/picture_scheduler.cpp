@@ -1,12 +1,10 @@
 #include "encoder/passes/picture_scheduler.h"
 
-#include <list>
-
 namespace movra {
 
-void code_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
-                   const std::function<void(PictureJob&, int position)>& prepare) {
-    const auto code = [&](int position) {
+std::list<Batch> start_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
+                                const std::function<void(PictureJob&, int position)>& prepare) {
+    const auto code = [&setup, &control, jobs](int position) {
         control.checkpoint();
         code_picture(setup, jobs[position]);
         if (jobs[position].result != StatusCode::success) throw Failure{jobs[position].result};
@@ -15,12 +13,17 @@ void code_pictures(const CodingSetup& setup, const RunControl& control, std::spa
     for (int position = 0; position < std::ssize(jobs); ++position) {
         if (prepare) prepare(jobs[position], position);
         if (jobs[position].type == PictureType::b && setup.settings.smp_flag) {
-            b_pictures.emplace_back(setup.workers, Urgency::b_picture, 1, [&, position](int) { code(position); });
+            b_pictures.emplace_back(setup.workers, Urgency::b_picture, 1, [code, position](int) { code(position); });
         } else {
             code(position);
         }
     }
-    for (Batch& picture : b_pictures) picture.wait();
+    return b_pictures;
+}
+
+void code_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
+                   const std::function<void(PictureJob&, int position)>& prepare) {
+    for (Batch& picture : start_pictures(setup, control, jobs, prepare)) picture.wait();
 }
 
 }  // namespace movra

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <span>
 
 #include "encoder/base/run_control.h"
@@ -10,9 +11,13 @@
 namespace movra {
 
 // The anchors are coded one after another on the calling thread. With `smp_flag`, a B picture starts as soon as its
-// anchors are done and runs alongside what follows; every picture writes only its own context. All have ended on
-// return. `prepare` sees each job when its references are complete. Throws a Failure when a coder fails or the run is
-// to quit.
+// anchors are done and runs alongside what follows; every picture writes only its own context. Returns the B pictures
+// that may still run: each rethrows its Failure when waited for, and the jobs and the setup must outlive them.
+// `prepare` sees each job when its references are complete. Throws a Failure when a coder fails or the run is to quit.
+std::list<Batch> start_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
+                                const std::function<void(PictureJob&, int position)>& prepare = {});
+
+// All have ended on return.
 void code_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
                    const std::function<void(PictureJob&, int position)>& prepare = {});
 

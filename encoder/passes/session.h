@@ -45,7 +45,9 @@ struct Session {
 
     FrameRing frame_ring;
     FrameTables frame_tables;
-    std::vector<ThreadContext> contexts;  // by display position in the GOP; the last one is the spare
+    // By display position in the GOP, and two spares: the next GOP's first picture is coded into the last but one
+    // while this GOP's B pictures end, and the last holds the last anchor of the GOP before.
+    std::vector<ThreadContext> contexts;
     FirstPassSizes first_pass_sizes;
 
     // For checking the encoder against a decoder: sees every accepted GOP with all its pictures reconstructed.

@@ -61,6 +61,23 @@ TEST(Stream, ItsBytesDependNeitherOnTheSimdLevelNorOnThreadsNorOnTheLosslessCopy
     }
 }
 
+// Threaded, a GOP's first picture is coded while the B pictures of the GOP before still run, and the first pass's
+// records and probe follow a GOP later: GOPs of every kind after one another, and of one picture.
+TEST(Stream, ThreadsGiveTheBytesOfOneThreadWhereGopsOverlap) {
+    SyntheticClip clip = cut_clip;
+    clip.width = 256;
+    clip.height = 144;
+    for (const char* ini : {"*CQ 4", "*CQ 4\n*GOP 1 0", "*CQ 4\n*GOP 2 1\n*PROFILE best",
+                            "*CQ 4\n*GOP 12 0\n*CLOSEDGOPS", "*BITRATE 500", "*BITRATE 500\n*GOP 3 1\n*PROFILE fast"}) {
+        SCOPED_TRACE(ini);
+        Encode threaded(clip, ini), alone(clip, std::string(ini) + "\n*NOSMP");
+        ASSERT_TRUE(threaded.session.settings.smp_flag);
+        ASSERT_EQ(threaded.run(), StatusCode::success);
+        ASSERT_EQ(alone.run(), StatusCode::success);
+        EXPECT_TRUE(threaded.stream() == alone.stream());
+    }
+}
+
 TEST(Stream, TheHeadersTellTheTruth) {
     constexpr int high_profile = 1, main_profile = 4, high_level = 4, main_level = 8;
     const auto decoded = [](const SyntheticClip& clip, const std::string& ini) {

@@ -1,6 +1,8 @@
 #include "encoder/rate/second_pass_steering.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace movra {
 namespace {
@@ -10,13 +12,35 @@ namespace {
 // error beyond this is taken for one of the expectations themselves.
 constexpr float tolerated_octaves_at_one_base = 0.25f;
 
+// At one base quantiser the drift correction holds a shortfall where it stands rather than making it up: noise falls
+// into the dead zone faster beyond the probe than the GOPs' curves expect, so their first GOPs come out short, and
+// the correction steers the next ones to their planned bits. What the GOPs before have left unspent beyond this share
+// of the plan goes to the GOPs still to come, each taking at most the largest share more than its own.
+constexpr double tolerated_shortfall = 0.005;
+constexpr double largest_share = 1.25;
+
+// Of the bits still planned, those that the GOPs still to come are to spend.
+double share_to_spend(const BitPlan& plan, int gop, int64_t spent_bits) {
+    const std::vector<int64_t>& planned = plan.planned_bits_cum;
+    const double still_planned = planned.back() - planned[gop - 1];
+    const double shortfall = planned[gop - 1] - spent_bits - tolerated_shortfall * planned.back();
+    return shortfall > 0 ? std::min(1 + shortfall / still_planned, largest_share) : 1;
+}
+
 }  // namespace
 
 AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, int frames_left, int mb_count) {
     float& planned = steering.plan.gop_planned_quant[gop];
     const float tolerance = steering.plan.one_base_quantiser ? tolerated_octaves_at_one_base : 0;
     planned = corrected_quantiser(steering.model_error, planned, tolerance);
-    return adjust_average_bitrate(steering.drift, steering.plan, gop, spent_bits, frames_left, mb_count);
+    AverageAdjustment adjustment =
+        adjust_average_bitrate(steering.drift, steering.plan, gop, spent_bits, frames_left, mb_count);
+    if (!steering.plan.one_base_quantiser || gop == 0) return adjustment;
+
+    const std::vector<float>& steepness = steering.plan.gop_steepness;
+    const float exponent = gop < std::ssize(steepness) ? steepness[gop] : 1;
+    adjustment.base *= static_cast<float>(std::pow(share_to_spend(steering.plan, gop, spent_bits), -1 / exponent));
+    return adjustment;
 }
 
 void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float base, float bits,

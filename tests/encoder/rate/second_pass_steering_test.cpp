@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "encoder/base/quantiser_scale.h"
+#include "encoder/rate/gop_curve.h"
 #include "tests/encoder/rate/rate_fixtures.h"
 
 namespace movra {
@@ -64,6 +65,35 @@ TEST(SecondPassSteering, ASmallLastingErrorIsCorrectedWhereThePlanSetsTargets) {
             EXPECT_NEAR(base, 7.54f, 0.01f);
         }
     }
+}
+
+// Noise that falls into the dead zone past the probe: planned by their own curves, whose bits fall with the step to
+// the power of 2.5, the GOPs come out at half their plan at the planned base, and their bits fall with the fifth power.
+TEST(SecondPassSteering, AtOneBaseWhatTheFirstGopsLeftUnspentGoesToTheGopsStillToCome) {
+    constexpr int gop_count = 18, pass1_bits = 16'000'000, planned_bits = 1'000'000;
+    const GopSize gop_size = {
+        15, pass1_bits, 1, 1, int64_t{100} * 15 * pal.luma_size, static_cast<int>(pass1_bits / std::exp2(2.5))};
+    const FirstPassSizes sizes = {{}, std::vector(gop_count, gop_size)};
+    const float planned_base = quantiser_for(gop_curve(gop_size, 4), planned_bits);
+    Steering steering;
+    for (int gop = 0; gop < gop_count; ++gop)
+        steering.plan.planned_bits_cum.push_back(int64_t{planned_bits} * (gop + 1));
+    steering.plan.planned_bits_total = steering.plan.planned_bits_cum.back();
+    steering.plan.gop_planned_quant.assign(gop_count, planned_base);
+    steering.plan.gop_own_curve.assign(gop_count, true);
+    steering.plan.gop_steepness.assign(gop_count, gop_curve(gop_size, 4).exponent);
+    steering.plan.one_base_quantiser = true;
+
+    int64_t spent = 0;
+    for (int gop = 0; gop < gop_count; ++gop) {
+        const int frames_left = 15 * (gop_count - gop);
+        const float base = std::clamp(steered_base(steering, gop, spent, frames_left, pal.mb_count).base, min_quantiser,
+                                      max_quantiser);
+        const float bits = planned_bits / 2 * std::pow(quantiser_scale(planned_base) / quantiser_scale(base), 5.f);
+        learn_from_gop(steering, sizes, gop, base, bits, 4);
+        spent += std::llround(bits);
+    }
+    EXPECT_NEAR(spent, steering.plan.planned_bits_total, 0.01 * steering.plan.planned_bits_total);
 }
 
 }  // namespace

@@ -371,10 +371,45 @@ float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, flo
     return quantiser_for(gop_curve(gop, first_pass_quantiser), bits);
 }
 
+namespace {
+
+// Between codes 1 and 2 the step doubles, and a fraction splits a picture's rows between the two. There the picture
+// types take whole codes instead, the finer one in the order in which they serve as references, at the cost nearest
+// to that of the ratios.
+PictureQuants whole_codes_below_two(const PictureQuants& in_ratios, float exponent,
+                                    const std::array<float, 3>& shares) {
+    constexpr PictureType by_reference[] = {PictureType::i, PictureType::p, PictureType::b};
+    const auto cost = [&](const PictureQuants& quants) {
+        float bits = 0;
+        for (const PictureType type : by_reference) {
+            bits += shares[static_cast<int>(type) - 1] * std::pow(quantiser_scale(quants[type]), -exponent);
+        }
+        return bits;
+    };
+    const float in_ratios_cost = cost(in_ratios);
+    PictureQuants best = in_ratios;
+    float best_octaves = std::numeric_limits<float>::max();
+    for (int finer = 0; finer <= 3; ++finer) {
+        PictureQuants whole = in_ratios;
+        for (int rank = 0; rank < 3; ++rank) {
+            float& quantiser = whole[by_reference[rank]];
+            if (quantiser > 1 && quantiser < 2) quantiser = rank < finer ? 1 : 2;
+        }
+        const float octaves = std::abs(std::log2(cost(whole) / in_ratios_cost));
+        if (octaves < best_octaves) best = whole, best_octaves = octaves;
+    }
+    return best;
+}
+
+}  // namespace
+
 PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index) {
     const PictureQuants in_ratios = set_picture_quants(base, quant_ratio_mode, gop_ratio_index);
     const float exponent = plan.gop_steepness[gop];
-    if (exponent < steepness_at_one_step) return in_ratios;
+    if (exponent < steepness_at_one_step) {
+        if (in_ratios.q_i >= 2 || plan.gop_type_shares.empty()) return in_ratios;
+        return whole_codes_below_two(in_ratios, exponent, plan.gop_type_shares[gop]);
+    }
     if (plan.gop_type_shares.empty()) return constant_quants(base, 1, 1);
     return at_one_step(in_ratios, base, exponent, plan.gop_type_shares[gop]);
 }

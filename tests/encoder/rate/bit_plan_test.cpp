@@ -201,6 +201,24 @@ TEST(BitPlan, HeavyGrainCodesEveryPictureAtOneStep) {
     }
 }
 
+// Between codes 1 and 2 the step doubles, and a fraction would split a picture's rows between the two. There the
+// picture types take whole codes, the finer one in the order in which they serve as references, at the cost nearest to
+// that of the ratios: worked by hand for shares of 15, 37 and 48 % and bits that fall as the step.
+TEST(BitPlan, BelowCodeTwoThePicturesTakeWholeCodes) {
+    BitPlan plan;
+    plan.gop_steepness = {1};
+    plan.gop_type_shares = {{0.15f, 0.37f, 0.48f}};
+    const PictureQuants at_1_6 = set_picture_quants(1.6f, 5, 20), at_2_5 = set_picture_quants(2.5f, 5, 20);
+    ASSERT_GT(at_1_6.q_b, 2);
+    const std::pair<float, PictureQuants> cases[] = {
+        {1.6f, {1, 2, at_1_6.q_b}}, {1.1f, {1, 1, 2}}, {1, {1, 1, 1}}, {2.5f, at_2_5}};
+    for (const auto& [base, whole] : cases) {
+        EXPECT_THAT(gop_picture_quants(plan, 0, base, 5, 20), FieldsAre(whole.q_i, whole.q_p, whole.q_b)) << base;
+    }
+    plan.gop_type_shares = {};
+    EXPECT_THAT(gop_picture_quants(plan, 0, 1.6f, 5, 20), FieldsAre(at_1_6.q_i, at_1_6.q_p, at_1_6.q_b));
+}
+
 TEST(BitPlan, GrainAndCleanGopsReachEveryAverage) {
     std::vector<GopSize> gops;
     for (int gop = 0; gop < 30; ++gop) {

@@ -82,6 +82,7 @@ BENCHMARK(sad_bidir_16x16)->Apply(each_level);
 BENCHMARK(halfpel_sad9)->Apply(each_level);
 BENCHMARK(halfpel_sad9_store)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level);
+BENCHMARK_CAPTURE(mc_16x16_to_block, v, Interpolation::v)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, hv, Interpolation::hv)->Apply(each_level);
 BENCHMARK(residual_16x16)->Apply(each_level);
 BENCHMARK_CAPTURE(macroblock_prediction, forward, Direction{true, false})->Apply(each_level);

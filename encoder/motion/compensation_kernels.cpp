@@ -5,14 +5,31 @@ namespace {
 
 using enum Interpolation;
 
-// (a + b + c + d + 2) / 4 without leaving bytes. The average of two averages is one too high exactly when it was
-// rounded up and one of them was too.
+// Two samples side by side: their average, rounded up, and their xor, whose lowest bit is set where it was rounded.
+template <class Reg>
+struct Pair {
+    Reg average;
+    Reg rounded;
+};
+
+template <class Vec, class Reg>
+Pair<Reg> pair_of(Reg a, Reg b) {
+    return {Vec::average8(a, b), Vec::bit_xor(a, b)};
+}
+
+// (a + b + c + d + 2) / 4 without leaving bytes, from the pairs a, b and c, d. The average of two averages is one too
+// high exactly when it was rounded up and one of them was too.
+template <class Vec, class Reg>
+Reg average_of_pairs(Pair<Reg> upper, Pair<Reg> lower) {
+    const Reg either_rounded = Vec::bit_or(upper.rounded, lower.rounded);
+    const Reg excess =
+        Vec::bit_and(Vec::bit_and(either_rounded, Vec::bit_xor(upper.average, lower.average)), Vec::splat8(1));
+    return Vec::sub_saturated8(Vec::average8(upper.average, lower.average), excess);
+}
+
 template <class Vec, class Reg>
 Reg average_of_four(Reg a, Reg b, Reg c, Reg d) {
-    const Reg upper = Vec::average8(a, b), lower = Vec::average8(c, d);
-    const Reg either_rounded = Vec::bit_or(Vec::bit_xor(a, b), Vec::bit_xor(c, d));
-    const Reg excess = Vec::bit_and(Vec::bit_and(either_rounded, Vec::bit_xor(upper, lower)), Vec::splat8(1));
-    return Vec::sub_saturated8(Vec::average8(upper, lower), excess);
+    return average_of_pairs<Vec>(pair_of<Vec>(a, b), pair_of<Vec>(c, d));
 }
 
 template <class Vec, int width, Interpolation mode>
@@ -26,11 +43,28 @@ typename Vec::Reg interpolated_piece(const uint8_t* block, ptrdiff_t stride, int
     if constexpr (mode == hv) return average_of_four<Vec>(at(0, 0), at(1, 0), at(0, 1), at(1, 1));
 }
 
+// Where a register holds a row, the lower row of one is the upper row of the next: each row is read, and for hv
+// paired, once.
 template <class Vec, int width, int height, Interpolation mode>
 void mc_to_block(const uint8_t* __restrict from, ptrdiff_t stride, uint8_t* __restrict to) {
+    if constexpr (width == Vec::bytes && (mode == v || mode == hv)) {
+        const auto row = [&](int y) {
+            const uint8_t* at = sample_at(from, stride, {0, y});
+            return mode == hv ? pair_of<Vec>(Vec::load(at), Vec::load(at + 1)) : Pair{Vec::load(at), Vec::zero()};
+        };
+        auto upper = row(0);
+#pragma GCC unroll 16
+        for (int y = 0; y < height; ++y) {
+            const auto lower = row(y + 1);
+            Vec::store_aligned(to + y * width, mode == hv ? average_of_pairs<Vec>(upper, lower)
+                                                          : Vec::average8(upper.average, lower.average));
+            upper = lower;
+        }
+    } else {
 #pragma GCC unroll 32
-    for (int i = 0; i < width * height; i += Vec::bytes) {
-        Vec::store_aligned(to + i, interpolated_piece<Vec, width, mode>(from, stride, i));
+        for (int i = 0; i < width * height; i += Vec::bytes) {
+            Vec::store_aligned(to + i, interpolated_piece<Vec, width, mode>(from, stride, i));
+        }
     }
     Vec::finish();
 }

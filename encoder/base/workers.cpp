@@ -6,6 +6,15 @@
 #include "encoder/base/status.h"
 
 namespace movra {
+namespace {
+
+// Besides the thread that waits, for `count` steps.
+int helpers_for(int count, int idle_count) {
+    const int rounds = (count + idle_count) / (idle_count + 1);
+    return (count + rounds - 1) / rounds - 1;
+}
+
+}  // namespace
 
 Workers::Workers(int thread_count) {
     try {
@@ -45,9 +54,11 @@ Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(in
     {
         const std::scoped_lock lock(workers_.mutex_);
         workers_.queue_.insert(std::ranges::upper_bound(workers_.queue_, urgency, {}, &Batch::urgency_), this);
-        // A batch of several steps is waited for at once, and the thread that waits takes one of them. A thread
-        // woken for no step only goes back to sleep, most likely on another core.
-        wakes = std::min(count > 1 ? count - 1 : 1, workers_.idle_count_);
+        // A batch of several steps is waited for at once, and the thread that waits takes one of them. The steps go
+        // in rounds, one a thread; of the idle threads, only as many wake as finish them in as few rounds as all
+        // would. Each wake costs the system a switch, and the woken thread the caches of another core. A thread woken
+        // for no step only goes back to sleep.
+        wakes = count > 1 ? helpers_for(count, workers_.idle_count_) : std::min(1, workers_.idle_count_);
     }
     for (int i = 0; i < wakes; ++i) workers_.work_arrived_.notify_one();
 }

@@ -49,41 +49,30 @@ struct Choice {
 // The coefficients that the quantiser left standing.
 class Candidates {
 public:
-    // Of a weighed block.
-    Candidates(const BlockRules& rules, const WeighedBlock& weighed)
-        : standing(weighed.standing), rules_(rules), quantised_(&weighed.quantised) {}
-
-    // Where only the magnitudes are known, and choice() may not be called.
-    Candidates(const BlockRules& rules, const Block<int16_t>& coefficients)
-        : rules_(rules), coefficients_(&coefficients) {
-        standing = rules.scan.in_scan_order(rules.kernels.quantise(coefficients, rules.steps, magnitudes_));
-        if (rules.intra) standing &= ~1ull;
-        if (rules.kept_coefficients < 64) standing &= (1ull << rules.kept_coefficients) - 1;
-    }
+    // Of a weighed block. Only with its coefficients may lowered_choice() be called.
+    Candidates(const BlockRules& rules, const WeighedBlock& weighed, const Block<int16_t>* coefficients = nullptr)
+        : standing(weighed.standing), rules_(rules), quantised_(weighed.quantised), coefficients_(coefficients) {}
 
     // The quantiser's level, as the kernel weighed it. The index goes below the level, where a coefficient has it.
     Choice choice(int index) const {
         static_assert(std::endian::native == std::endian::little);
         const int position = rules_.scan.position_of[index];
-        return {std::bit_cast<CodedBlock::Coefficient>(quantised_->levels[position] | index),
-                quantised_->columns[position], quantised_->gains[position]};
+        return {std::bit_cast<CodedBlock::Coefficient>(quantised_.levels[position] | index),
+                quantised_.columns[position], quantised_.gains[position]};
     }
 
-    // The quantiser's level, or the next lower one above 0, weighed here.
-    template <bool lowered>
-    Choice weighed_choice(int index) const {
+    // The level one below the quantiser's, which must be above 1, weighed here.
+    Choice lowered_choice(const Choice& quantised) const {
+        const int index = quantised.coefficient.index, level = quantised.coefficient.level;
         const int position = rules_.scan.position_of[index], value = (*coefficients_)[position];
-        int magnitude = std::min<int>(magnitudes_[position], max_magnitude);
-        if (lowered) magnitude -= magnitude > 1;
+        const int sign = level >> 31, magnitude = ((level ^ sign) - sign) - 1;
         const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
-        const int sign = value >> 31;
-        return {{static_cast<int16_t>(index), static_cast<int16_t>((magnitude ^ sign) - sign)},
-                CoefficientTable::column(magnitude),
-                size * (2 * ((value ^ sign) - sign) - size)};
+        Choice lowered = {{static_cast<int16_t>(index), static_cast<int16_t>((magnitude ^ sign) - sign)},
+                          CoefficientTable::column(magnitude),
+                          size * (2 * ((value ^ sign) - sign) - size)};
+        if (index == 0) count_saved_bit(lowered);
+        return lowered;
     }
-
-    // Whether weighed_choice<true>() differs from weighed_choice<false>().
-    bool lowers(int index) const { return magnitudes_[rules_.scan.position_of[index]] > 1; }
 
     // A block's very first coefficient has a shorter code for magnitude 1.
     void count_saved_bit(Choice& first) const { first.gain += first.column == 1 ? rules_.lambda : 0; }
@@ -95,9 +84,8 @@ public:
 
 private:
     const BlockRules& rules_;
-    const QuantisedBlock* quantised_ = nullptr;     // of a weighed block
-    const Block<int16_t>* coefficients_ = nullptr;  // of the others
-    Block<int16_t> magnitudes_;
+    const QuantisedBlock& quantised_;
+    const Block<int16_t>* coefficients_;
 };
 
 // Drops a candidate whose bits cost more than the error that it removes. From the last coefficient to the first, so
@@ -168,23 +156,27 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock&
 
 // The trellis's nodes: each is the cheapest way to have its candidate as the last coded coefficient.
 struct Node {
-    Cost cost;
     CodedBlock::Coefficient coefficient;
     int from;
 };
 
-// The cheapest step to a candidate at `index`, from any survivor, with any of the choices. A path's last step rides
-// in the low byte of its cost, so that a plain minimum finds both.
+// A node that a later one may still follow, with the place from which its successor's run counts, as in walk_back.
+struct Survivor {
+    Cost cost;
+    unsigned after;
+    int node;
+};
+
+// The cheapest step to a candidate from any survivor, with any of the choices at their places in the table of
+// lengths. A path's last step rides in the low byte of its cost, so that a plain minimum finds both.
 template <int choice_count>
-Cost cheapest_step(const BlockRules& rules, const Node* nodes, std::span<const int> survivors, int index,
+Cost cheapest_step(const BlockRules& rules, std::span<const Survivor> survivors, const unsigned* places,
                    const Choice* choices) {
     Cost best = std::numeric_limits<Cost>::max();
-    for (int from : survivors) {
-        const int run = index - nodes[from].coefficient.index - 1;
+    for (const Survivor& from : survivors) {
         for (int i = 0; i < choice_count; ++i) {
-            const Cost cost =
-                nodes[from].cost + rules.lambda * rules.table.bits(run, choices[i].column) - choices[i].gain;
-            best = std::min(best, cost * 256 + 2 * from + i);
+            const Cost cost = from.cost + rules.lambda * rules.table.bits_at(places[i] - from.after) - choices[i].gain;
+            best = std::min(best, cost * 256 + 2 * from.node + i);
         }
     }
     return best;
@@ -194,36 +186,34 @@ Cost cheapest_step(const BlockRules& rules, const Node* nodes, std::span<const i
 Cost search_trellis(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     // Node 0 is the empty block.
     Node nodes[65];
-    nodes[0] = {0, {static_cast<int16_t>(candidates.before_first()), 0}, 0};
-    int survivors[65];
-    survivors[0] = 0;
+    Survivor survivors[65];
+    survivors[0] = {0, 64u * (candidates.before_first() + 1), 0};
     int node_count = 1, survivor_count = 1;
 
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
         // A magnitude of 1 is not lowered: its one choice would tie with itself, and the first of a tie wins.
-        const bool lowers = candidates.lowers(index);
-        Choice choices[2] = {candidates.weighed_choice<false>(index)};
-        if (lowers) choices[1] = candidates.weighed_choice<true>(index);
-        if (index == 0) {
-            for (Choice& choice : choices) candidates.count_saved_bit(choice);
-        }
-        const std::span<const int> from(survivors, survivor_count);
-        const Cost best = lowers ? cheapest_step<2>(rules, nodes, from, index, choices)
-                                 : cheapest_step<1>(rules, nodes, from, index, choices);
-        const Node& node =
-            nodes[node_count] = {best >> 8, choices[best & 1].coefficient, static_cast<uint8_t>(best) / 2};
+        Choice choices[2] = {candidates.choice(index)};
+        const bool lowers = choices[0].column > 1;
+        if (lowers) choices[1] = candidates.lowered_choice(choices[0]);
+        const unsigned places[2] = {64u * index + choices[0].column, 64u * index + choices[1].column};
+        const std::span<const Survivor> from(survivors, survivor_count);
+        const Cost best =
+            lowers ? cheapest_step<2>(rules, from, places, choices) : cheapest_step<1>(rules, from, places, choices);
+        const Cost cost = best >> 8;
+        nodes[node_count] = {best & 1 ? choices[1].coefficient : choices[0].coefficient,
+                             static_cast<uint8_t>(best) / 2};
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.
-        while (survivor_count > 0 && nodes[survivors[survivor_count - 1]].cost >= node.cost) --survivor_count;
-        survivors[survivor_count++] = node_count++;
+        while (survivor_count > 0 && survivors[survivor_count - 1].cost >= cost) --survivor_count;
+        survivors[survivor_count++] = {cost, 64u * (index + 1), node_count++};
     }
 
     // That leaves the survivors in order of rising cost.
     block.first = 64;
     block.bits = -1;
-    for (int node = survivors[0]; node > 0; node = nodes[node].from)
+    for (int node = survivors[0].node; node > 0; node = nodes[node].from)
         block.storage[--block.first] = nodes[node].coefficient;
-    return nodes[survivors[0]].cost;
+    return survivors[0].cost;
 }
 
 // Each search on its own, so that none takes registers from another.
@@ -234,9 +224,12 @@ template <LevelSearch search>
     return walk_back(rules, {rules, weighed}, block) + end_of_block;
 }
 
-// The trellis weighs two levels of each coefficient, and both are quicker on the spot.
+// The trellis weighs the level below the quantiser's where it has one.
 [[gnu::noinline]] Cost trellis_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
-    return search_trellis(rules, {rules, coefficients}, block) + rules.lambda * rules.table.end_of_block.length;
+    WeighedBlock weighed;
+    weigh(rules, coefficients, weighed);
+    return search_trellis(rules, {rules, weighed, &coefficients}, block) +
+           rules.lambda * rules.table.end_of_block.length;
 }
 
 }  // namespace

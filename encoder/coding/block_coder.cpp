@@ -225,38 +225,51 @@ template <LevelSearch search>
 }
 
 // The trellis weighs the level below the quantiser's where it has one.
-[[gnu::noinline]] Cost trellis_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
-    WeighedBlock weighed;
-    weigh(rules, coefficients, weighed);
+[[gnu::noinline]] Cost trellis_levels(const BlockRules& rules, const Block<int16_t>& coefficients,
+                                      const WeighedBlock& weighed, CodedBlock& block) {
     return search_trellis(rules, {rules, weighed, &coefficients}, block) +
            rules.lambda * rules.table.end_of_block.length;
 }
 
-}  // namespace
-
-Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
-    if (rules.search == LevelSearch::trellis) return trellis_levels(rules, coefficients, block);
-    WeighedBlock weighed;
-    weigh(rules, coefficients, weighed);
-    return choose_levels(rules, weighed, block);
-}
-
-Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, WeighedBlock& weighed) {
-    weigh(rules, coefficients, weighed);
-    const Candidates candidates(rules, weighed);
-    // A level's code is never shorter than after the candidate before it, since a longer run never has a shorter code.
+// The least that a search can come to: a level's code is never shorter than after the candidate before it, since a
+// longer run never has a shorter code.
+template <bool lowers>
+Cost floor_of(const BlockRules& rules, const Candidates& candidates) {
     Cost floor = rules.lambda * rules.table.end_of_block.length;
     unsigned after = 64 * (candidates.before_first() + 1);  // as in walk_back
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
         const Choice choice = candidates.choice(index);
-        floor += std::min(0, rules.lambda * rules.table.bits_at(64 * index + choice.column - after) - choice.gain);
+        int least = std::min(0, rules.lambda * rules.table.bits_at(64 * index + choice.column - after) - choice.gain);
+        if (lowers && choice.column > 1) {
+            const Choice lowered = candidates.lowered_choice(choice);
+            least =
+                std::min(least, rules.lambda * rules.table.bits_at(64 * index + lowered.column - after) - lowered.gain);
+        }
+        floor += least;
         after = 64 * (index + 1);
     }
     return floor;
 }
 
-Cost choose_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
+}  // namespace
+
+Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
+    WeighedBlock weighed;
+    weigh(rules, coefficients, weighed);
+    return choose_levels(rules, coefficients, weighed, block);
+}
+
+Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, WeighedBlock& weighed) {
+    weigh(rules, coefficients, weighed);
+    const Candidates candidates(rules, weighed, &coefficients);
+    if (rules.search == LevelSearch::trellis) return floor_of<true>(rules, candidates);
+    return floor_of<false>(rules, candidates);
+}
+
+Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, const WeighedBlock& weighed,
+                   CodedBlock& block) {
+    if (rules.search == LevelSearch::trellis) return trellis_levels(rules, coefficients, weighed, block);
     if (rules.search == LevelSearch::none) return search_levels<LevelSearch::none>(rules, weighed, block);
     return search_levels<LevelSearch::greedy>(rules, weighed, block);
 }

@@ -43,18 +43,20 @@ struct CodedBlock {
 // a block without levels never comes out below 0.
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block);
 
-// A block weighed for the greedy search, whose levels may then be chosen or not.
+// A block weighed for a level search, whose levels may then be chosen or not.
 struct WeighedBlock {
     QuantisedBlock quantised;
     uint64_t standing;  // by index in the scan
 };
 
-// Weighs a block for the greedy search. Returns what choose_levels() can come to at the least: each level that stands
-// with its code after the one before it, where that pays, and the end of block.
+// Weighs a block. Returns what choose_levels() can come to at the least: the end of block, and each level that
+// stands, or the one below where the trellis may choose that, with its code after the candidate before it where
+// that costs less than the error that it removes.
 Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, WeighedBlock& weighed);
 
 // As choose_levels(), for a block so weighed.
-Cost choose_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block);
+Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, const WeighedBlock& weighed,
+                   CodedBlock& block);
 
 // The bits of a block's coefficient codes and its end of block, or -1 where the search didn't count them.
 int coded_bits(const CodedBlock& block, const CoefficientTable& table);

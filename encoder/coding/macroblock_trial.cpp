@@ -108,7 +108,7 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     cost += overhead_cost(site, trial.coded);
 
     // Most intra trials in a predicted picture lose by far; the floor of their levels tells them before the search.
-    if (rules.search == LevelSearch::greedy && ceiling < std::numeric_limits<Cost>::max()) {
+    if (ceiling < std::numeric_limits<Cost>::max()) {
         std::array<WeighedBlock, max_blocks> weighed;
         Cost floor = cost;
         for (int block = 0; block < block_count; ++block)
@@ -118,7 +118,7 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
             return false;
         }
         for (int block = 0; block < block_count; ++block)
-            cost += choose_levels(rules, weighed[block], trial.coded.blocks[block]);
+            cost += choose_levels(rules, coefficients[block], weighed[block], trial.coded.blocks[block]);
     } else {
         for (int block = 0; block < block_count; ++block)
             cost += choose_levels(rules, coefficients[block], trial.coded.blocks[block]);

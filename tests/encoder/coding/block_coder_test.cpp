@@ -48,6 +48,43 @@ Cost cheapest_variant(const BlockRules& rules, const Block<int16_t>& coefficient
     return cheapest;
 }
 
+// The bits of a coefficient's code after the coefficient at `previous_index`; none for no coefficient.
+int code_bits(const BlockRules& rules, int previous_index, const CodedBlock::Coefficient* coefficient) {
+    if (coefficient == nullptr) return 0;
+    const int magnitude = std::abs(coefficient->level);
+    if (coefficient->index == 0 && magnitude == 1) return 2;
+    return rules.table.bits(coefficient->index - previous_index - 1, CoefficientTable::column(magnitude));
+}
+
+// The squared error that a level removes.
+Cost removed_error(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock::Coefficient coefficient) {
+    CodedBlock alone;
+    alone.first = 63;
+    alone.storage[63] = coefficient;
+    return -(true_cost(rules, coefficients, alone) - rules.lambda * true_bits(rules, alone));
+}
+
+// The floor of a search as its rule reads: the end of block, and each of the quantiser's levels, or the one below where
+// the trellis may choose that, with its code after the one before it, where that costs less than the error that it
+// removes.
+Cost plain_floor(const BlockRules& rules, const Block<int16_t>& coefficients,
+                 std::span<const CodedBlock::Coefficient> quantised) {
+    Cost floor = rules.lambda * rules.table.end_of_block.length;
+    int previous_index = rules.intra - 1;
+    for (const auto& [index, level] : quantised) {
+        Cost least = 0;
+        for (int variant : {+level, level < 0 ? level + 1 : level - 1}) {
+            if (variant == 0 || (variant != level && rules.search != LevelSearch::trellis)) continue;
+            const CodedBlock::Coefficient coefficient = {index, static_cast<int16_t>(variant)};
+            least = std::min(least, Cost{rules.lambda} * code_bits(rules, previous_index, &coefficient) -
+                                        removed_error(rules, coefficients, coefficient));
+        }
+        floor += least;
+        previous_index = index;
+    }
+    return floor;
+}
+
 TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
     const Quantisers quantisers({}, EncoderProfile::best);
     std::mt19937 random;
@@ -74,26 +111,17 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
             // The trellis leaves its bits to be counted.
             const int bits = rules.search == LevelSearch::trellis ? -1 : true_bits(rules, blocks[search]);
             ASSERT_EQ(coded_bits(blocks[search], rules.table), bits);
+
+            WeighedBlock weighed;
+            const Cost floor = weigh_levels(rules, coefficients, weighed);
+            ASSERT_EQ(floor, plain_floor(rules, coefficients, blocks[0].coefficients()));
+            ASSERT_LE(floor, costs[search]);
+            CodedBlock again;
+            ASSERT_EQ(choose_levels(rules, coefficients, weighed, again), costs[search]);
         }
         ASSERT_EQ(costs[2], cheapest_variant(rules, coefficients, blocks[0].coefficients(), {}));
     }
     EXPECT_LT(totals[1], totals[0]);
-}
-
-// The bits of a coefficient's code after the coefficient at `previous_index`; none for no coefficient.
-int code_bits(const BlockRules& rules, int previous_index, const CodedBlock::Coefficient* coefficient) {
-    if (coefficient == nullptr) return 0;
-    const int magnitude = std::abs(coefficient->level);
-    if (coefficient->index == 0 && magnitude == 1) return 2;
-    return rules.table.bits(coefficient->index - previous_index - 1, CoefficientTable::column(magnitude));
-}
-
-// The squared error that a level removes.
-Cost removed_error(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock::Coefficient coefficient) {
-    CodedBlock alone;
-    alone.first = 63;
-    alone.storage[63] = coefficient;
-    return -(true_cost(rules, coefficients, alone) - rules.lambda * true_bits(rules, alone));
 }
 
 // The greedy walk as its rule reads, over the quantiser's levels: from the last to the first, a level is dropped when
@@ -113,21 +141,6 @@ std::vector<CodedBlock::Coefficient> greedy_levels(const BlockRules& rules, cons
         }
     }
     return kept;
-}
-
-// The floor of the greedy search as its rule reads: the end of block, and each of the quantiser's levels with its code
-// after the one before it, where that costs less than the error that it removes.
-Cost greedy_floor(const BlockRules& rules, const Block<int16_t>& coefficients,
-                  std::span<const CodedBlock::Coefficient> quantised) {
-    Cost floor = rules.lambda * rules.table.end_of_block.length;
-    int previous_index = rules.intra - 1;
-    for (const CodedBlock::Coefficient& coefficient : quantised) {
-        const Cost net = Cost{rules.lambda} * code_bits(rules, previous_index, &coefficient) -
-                         removed_error(rules, coefficients, coefficient);
-        floor += std::min<Cost>(0, net);
-        previous_index = coefficient.index;
-    }
-    return floor;
 }
 
 TEST(BlockCoder, TheGreedyWalkKeepsTheLevelsThatPayForTheirBits) {
@@ -185,10 +198,10 @@ TEST(BlockCoder, TheGreedyWalkKeepsTheLevelsThatPayForTheirBits) {
             WeighedBlock weighed;
             const Cost floor = weigh_levels(rules, coefficients, weighed);
             CodedBlock again;
-            ASSERT_EQ(choose_levels(rules, weighed, again), cost);
+            ASSERT_EQ(choose_levels(rules, coefficients, weighed, again), cost);
             ASSERT_TRUE(std::ranges::equal(again.coefficients(), walked.coefficients(),
                                            [](auto a, auto b) { return a.index == b.index && a.level == b.level; }));
-            ASSERT_EQ(floor, greedy_floor(rules, coefficients, quantised.coefficients()));
+            ASSERT_EQ(floor, plain_floor(rules, coefficients, quantised.coefficients()));
             ASSERT_LE(floor, cost);
         }
     }

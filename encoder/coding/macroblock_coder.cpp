@@ -123,7 +123,7 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
         WorkBlocks work;
         const Prediction prediction = predict(site, motion, work);
         if (4 * estimated_cost(site, prediction) > 5 * estimated_cost(site, estimated)) continue;
-        try_inter(site, prediction, *other);
+        try_inter(site, prediction, *other, best);
         if (other->cost < best->cost) std::swap(best, other);
     }
     if (site.keeps_decisions() || !best->coded.pattern || luma_activity(site.source) > 2 * estimated.energy.luma)

@@ -127,21 +127,30 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     return true;
 }
 
-void try_inter(const Site& site, const Prediction& prediction, Trial& trial) {
+void try_inter(const Site& site, const Prediction& prediction, Trial& trial, const Trial* tried) {
     CodedMacroblock& coded = trial.coded;
     describe(site, false, prediction.motion, chosen_dct_type(site, false, prediction.residual), coded);
     const BlockRules rules = block_rules(site, false);
     Cost cost = overhead_cost(site, coded);
+    // The blocks stand at the same places only with the same DCT type.
+    if (tried && tried->coded.dct_type != coded.dct_type) tried = nullptr;
 
     Cost blocks_cost = 0;
     for (int block = 0; block < site.picture.syntax.block_count; ++block) {
         const BlockPlace place(block, coded.dct_type, site.picture.syntax.block_count);
         fetch_block(prediction.samples, place, trial.samples[block]);
         if (16 * sad_to_source(site, place, trial.samples[block]) < negligible_steps * site.step) continue;
-        Block<int16_t> coefficients;
-        rules.kernels.forward_dct(prediction.residual.first_row(place), prediction.residual.row_step(place),
-                                  coefficients);
-        const Cost block_cost = choose_levels(rules, coefficients, coded.blocks[block]) + rounding_error;
+        Cost& block_cost = trial.block_costs[block];
+        // Motions that differ by less than a chroma sample predict the chroma alike.
+        if (tried && tried->samples[block] == trial.samples[block]) {
+            coded.blocks[block] = tried->coded.blocks[block];
+            block_cost = tried->block_costs[block];
+        } else {
+            Block<int16_t> coefficients;
+            rules.kernels.forward_dct(prediction.residual.first_row(place), prediction.residual.row_step(place),
+                                      coefficients);
+            block_cost = choose_levels(rules, coefficients, coded.blocks[block]) + rounding_error;
+        }
         // Each further block lengthens the pattern's code by about a bit.
         if (block_cost + site.lambda >= 0) continue;
         coded.pattern |= CodedMacroblock::pattern_bit(block);

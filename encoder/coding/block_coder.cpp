@@ -161,23 +161,22 @@ struct Node {
 };
 
 // A node that a later one may still follow, with the place from which its successor's run counts, as in walk_back.
+// Its path is its cost x 256 + 2 x its number: a step adds to it its own cost x 256 and its choice.
 struct Survivor {
-    Cost cost;
+    Cost path;
     unsigned after;
-    int node;
 };
 
 // The cheapest step to a candidate from any survivor, with any of the choices at their places in the table of
-// lengths. A path's last step rides in the low byte of its cost, so that a plain minimum finds both.
+// lengths. Each choice adds its number less 256 x its gain, so that a plain minimum finds the path's last step too.
 template <int choice_count>
 Cost cheapest_step(const BlockRules& rules, std::span<const Survivor> survivors, const unsigned* places,
-                   const Choice* choices) {
+                   const Cost* additions) {
+    const Cost lambda = Cost{rules.lambda} * 256;
     Cost best = std::numeric_limits<Cost>::max();
     for (const Survivor& from : survivors) {
-        for (int i = 0; i < choice_count; ++i) {
-            const Cost cost = from.cost + rules.lambda * rules.table.bits_at(places[i] - from.after) - choices[i].gain;
-            best = std::min(best, cost * 256 + 2 * from.node + i);
-        }
+        for (int i = 0; i < choice_count; ++i)
+            best = std::min(best, from.path + lambda * rules.table.bits_at(places[i] - from.after) + additions[i]);
     }
     return best;
 }
@@ -187,7 +186,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
     // Node 0 is the empty block.
     Node nodes[65];
     Survivor survivors[65];
-    survivors[0] = {0, 64u * (candidates.before_first() + 1), 0};
+    survivors[0] = {0, 64u * (candidates.before_first() + 1)};
     int node_count = 1, survivor_count = 1;
 
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
@@ -197,23 +196,24 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         const bool lowers = choices[0].column > 1;
         if (lowers) choices[1] = candidates.lowered_choice(choices[0]);
         const unsigned places[2] = {64u * index + choices[0].column, 64u * index + choices[1].column};
+        const Cost additions[2] = {-256 * Cost{choices[0].gain}, 1 - 256 * Cost{choices[1].gain}};
         const std::span<const Survivor> from(survivors, survivor_count);
-        const Cost best =
-            lowers ? cheapest_step<2>(rules, from, places, choices) : cheapest_step<1>(rules, from, places, choices);
-        const Cost cost = best >> 8;
+        const Cost best = lowers ? cheapest_step<2>(rules, from, places, additions)
+                                 : cheapest_step<1>(rules, from, places, additions);
         nodes[node_count] = {best & 1 ? choices[1].coefficient : choices[0].coefficient,
                              static_cast<uint8_t>(best) / 2};
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.
-        while (survivor_count > 0 && survivors[survivor_count - 1].cost >= cost) --survivor_count;
-        survivors[survivor_count++] = {cost, 64u * (index + 1), node_count++};
+        const Cost cost = best & ~Cost{255};
+        while (survivor_count > 0 && survivors[survivor_count - 1].path >= cost) --survivor_count;
+        survivors[survivor_count++] = {cost + 2 * node_count++, 64u * (index + 1)};
     }
 
     // That leaves the survivors in order of rising cost.
     block.first = 64;
     block.bits = -1;
-    for (int node = survivors[0].node; node > 0; node = nodes[node].from)
+    for (int node = static_cast<uint8_t>(survivors[0].path) / 2; node > 0; node = nodes[node].from)
         block.storage[--block.first] = nodes[node].coefficient;
-    return survivors[0].cost;
+    return survivors[0].path >> 8;
 }
 
 // Each search on its own, so that none takes registers from another.

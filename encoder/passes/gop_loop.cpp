@@ -1,5 +1,6 @@
 #include "encoder/passes/gop_loop.h"
 
+#include <algorithm>
 #include <list>
 #include <span>
 #include <utility>
@@ -57,10 +58,24 @@ void write_picture_log_lines(platform::TextFile& frame_log, const Gop& gop) {
     for (int i = 0; i < gop.length(); ++i) write_picture_log_line(frame_log, gop.first_picture + i, gop.jobs[i]);
 }
 
-// Where nothing may reject a GOP and it keeps its quantiser tables, the next GOP's first picture, an I picture that
-// reads nothing of this GOP, is coded while this GOP's last B pictures end, so that the pool doesn't drain between
-// GOPs. What waits for all of a GOP's pictures is done one GOP later. The intake reads ahead only once the GOP before
-// has ended, because it refills that GOP's slots.
+// A picture coded into a spare context while the GOP before ends.
+struct EarlyPicture {
+    EarlyPicture(PictureJob& of, ThreadContext& spare) : job(of), context(*of.context) { job.context = &spare; }
+
+    PictureJob& job;
+    ThreadContext& context;  // its own
+};
+
+// Once the GOP before has ended.
+void put_in_place(EarlyPicture& picture) {
+    std::swap(*picture.job.context, picture.context);
+    picture.job.context = &picture.context;
+}
+
+// Where nothing may reject a GOP and it keeps its quantiser tables, the next GOP's I picture and the P picture after
+// it, which read nothing of this GOP, are coded while this GOP's last B pictures end, so that the pool doesn't drain
+// between GOPs. What waits for all of a GOP's pictures is done one GOP later. The intake reads ahead only once the GOP
+// before has ended, because it refills that GOP's slots.
 bool overlaps_gops(const EncSettings& settings, const GopMode& mode) {
     return settings.smp_flag && settings.read_ahead_flag && !mode.guard && !settings.matrices_change();
 }
@@ -109,20 +124,29 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         std::list<Batch> previous_b_pictures;  // after `previous`, so that they end before their jobs go
         for (; frames_taken < settings.frames_to_encode(); frames_taken = previous.end_picture()) {
             prepare_gop(pass, mode, gop, gop_count++, frames_taken);
-            PictureJob& first = gop.jobs.front();
-            ThreadContext& first_context = *first.context;
-            first.context = &session.contexts.end()[-2];
-            code_pictures(setup, session.control, std::span(&first, 1));
+            const std::span<PictureJob> jobs(gop.jobs);
+            const int p_position =
+                static_cast<int>(std::ranges::find(jobs, PictureType::p, &PictureJob::type) - jobs.begin());
+            std::vector<EarlyPicture> early = {{jobs[0], session.contexts.end()[-2]}};
+            if (p_position < gop.length()) {
+                early.push_back({jobs[p_position], session.contexts.end()[-3]});
+                jobs[p_position].forward = jobs[0].context;
+            }
+            for (EarlyPicture& picture : early) code_pictures(setup, session.control, std::span(&picture.job, 1));
             if (gop.index > 0) {
                 for (Batch& picture : previous_b_pictures) picture.wait();
                 previous_b_pictures.clear();
                 finish_gop(previous);
             }
             mode.read_ahead();
-            std::swap(*first.context, first_context);
-            first.context = &first_context;
+            for (EarlyPicture& picture : early) put_in_place(picture);
+            if (early.size() > 1) jobs[p_position].forward = jobs[0].context;
             time_gop_start(progress, pass, gop.length());
-            previous_b_pictures = start_pictures(setup, session.control, std::span(gop.jobs).subspan(1));
+            previous_b_pictures =
+                start_pictures(setup, session.control, jobs.subspan(1, std::min(p_position, gop.length()) - 1));
+            if (p_position < gop.length())
+                previous_b_pictures.splice(previous_b_pictures.end(),
+                                           start_pictures(setup, session.control, jobs.subspan(p_position + 1)));
             std::swap(gop, previous);
         }
         for (Batch& picture : previous_b_pictures) picture.wait();

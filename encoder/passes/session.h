@@ -45,8 +45,9 @@ struct Session {
 
     FrameRing frame_ring;
     FrameTables frame_tables;
-    // By display position in the GOP, and two spares: the next GOP's first picture is coded into the last but one
-    // while this GOP's B pictures end, and the last holds the last anchor of the GOP before.
+    // By display position in the GOP, and three spares: the next GOP's I picture and the P picture after it are coded
+    // into the last but one and the one before while this GOP's B pictures end, and the last holds the last anchor of
+    // the GOP before.
     std::vector<ThreadContext> contexts;
     FirstPassSizes first_pass_sizes;
 

@@ -61,8 +61,8 @@ TEST(Stream, ItsBytesDependNeitherOnTheSimdLevelNorOnThreadsNorOnTheLosslessCopy
     }
 }
 
-// Threaded, a GOP's first picture is coded while the B pictures of the GOP before still run, and the first pass's
-// records and probe follow a GOP later: GOPs of every kind after one another, and of one picture.
+// Threaded, a GOP's I picture and the P picture after it are coded while the B pictures of the GOP before still run,
+// and the first pass's records and probe follow a GOP later: GOPs of every kind after one another, and of one picture.
 TEST(Stream, ThreadsGiveTheBytesOfOneThreadWhereGopsOverlap) {
     SyntheticClip clip = cut_clip;
     clip.width = 256;

@@ -24,6 +24,14 @@ constexpr bool longer_runs_never_shorter(const CoefficientTable& table) {
 }
 static_assert(longer_runs_never_shorter(coefficient_table_zero) && longer_runs_never_shorter(coefficient_table_one));
 
+// The bits set in a word, without a call: the build may not assume an instruction for it.
+int count_ones(uint64_t word) {
+    word -= word >> 1 & 0x5555'5555'5555'5555;
+    word = (word & 0x3333'3333'3333'3333) + (word >> 2 & 0x3333'3333'3333'3333);
+    word = (word + (word >> 4)) & 0x0f0f'0f0f'0f0f'0f0f;
+    return static_cast<int>(word * 0x0101'0101'0101'0101 >> 56);
+}
+
 // The choices below are as good as random, so they are made without branches.
 int select(bool condition, int yes, int no) { return no ^ ((yes ^ no) & -condition); }
 
@@ -140,7 +148,7 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
 Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     const CoefficientTable& table = rules.table;
     int bits = 0, gain = 0, after = 64 * (candidates.before_first() + 1);  // as in walk_back
-    block.first = 64 - std::popcount(candidates.standing);
+    block.first = 64 - count_ones(candidates.standing);
     CodedBlock::Coefficient* coefficient = block.storage + block.first;
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);

@@ -147,7 +147,8 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
 // Keeps every candidate, so that each code follows from the one before.
 Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     const CoefficientTable& table = rules.table;
-    int bits = 0, gain = 0, after = 64 * (candidates.before_first() + 1);  // as in walk_back
+    int bits = 0, gain = 0;
+    unsigned after = 64 * (candidates.before_first() + 1);  // as in walk_back
     block.first = 64 - count_ones(candidates.standing);
     CodedBlock::Coefficient* coefficient = block.storage + block.first;
     for (uint64_t left = candidates.standing; left; left &= left - 1) {

@@ -103,23 +103,26 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     // next is the difference of their indexes less one, so the next one's place less 64 x (this index + 1) is that
     // of its code after this one. Places are unsigned, so that they index the table as they are.
     const CoefficientTable& table = rules.table;
-    const int lambda = rules.lambda, start = candidates.before_first();
+    const int lambda = rules.lambda;
 
-    // The candidates not yet walked, over the place of an intra block's DC coefficient, from which its first run
-    // counts: the highest is the one before the current candidate, or the start.
-    uint64_t left = candidates.standing | uint64_t{start == 0};
+    // 64 x (index + 1) of each candidate, behind that of the place before the first run, in scan order. Found first,
+    // they leave the walk back one chain: the choices, through the next kept coefficient.
+    uint16_t afters[65];
+    afters[0] = 64 * (candidates.before_first() + 1);
+    int count = 0;
+    for (uint64_t left = candidates.standing; left; left &= left - 1)
+        afters[++count] = 64 * (std::countr_zero(left) + 1);
+
     int bits = 0, gain = 0;
     CodedBlock::Coefficient* first = std::end(block.storage);
-    unsigned next_place = 64 * 64;
-    for (int index = std::bit_width(left) - 1; index > start;) {
-        left ^= uint64_t{1} << index;
-        const int before = std::bit_width(left) - 1;
-        const unsigned from = 64 * (before + 1), after = 64 * (index + 1);
-        const Choice choice = candidates.choice(index);
+    unsigned after = afters[count], next_place = 64 * 64;
+    while (count > 0) {
+        const unsigned from = afters[--count];
+        const Choice choice = candidates.choice(static_cast<int>(after / 64 - 1));
         const unsigned place = after - 64 + choice.column;
         const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);
         first[-1] = choice.coefficient;
-        index = before;
+        after = from;
         // A longer run never has a shorter code, so a candidate that pays for its code after the one before it is
         // kept whatever follows. Most are, and they leave the chain of choices free.
         if (lambda * own_bits <= choice.gain) {
@@ -137,7 +140,7 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
         next_place = select(kept, place, next_place);
     }
     block.first = static_cast<int>(first - block.storage);
-    block.bits = bits + table.bits_at(next_place - 64 * (start + 1));
+    block.bits = bits + table.bits_at(next_place - after);
     return Cost{lambda} * block.bits - gain;
 }
 

@@ -8,8 +8,8 @@
 namespace movra {
 namespace {
 
-// Besides the thread that waits, for `count` steps.
-int helpers_for(int count, int idle_count) {
+// The idle threads to wake for `count` steps, besides the thread that waits.
+int threads_to_wake(int count, int idle_count) {
     const int rounds = (count + idle_count) / (idle_count + 1);
     return (count + rounds - 1) / rounds - 1;
 }
@@ -58,7 +58,7 @@ Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(in
         // in rounds, one a thread; of the idle threads, only as many wake as finish them in as few rounds as all
         // would. Each wake costs the system a switch, and the woken thread the caches of another core. A thread woken
         // for no step only goes back to sleep.
-        wakes = count > 1 ? helpers_for(count, workers_.idle_count_) : std::min(1, workers_.idle_count_);
+        wakes = count > 1 ? threads_to_wake(count, workers_.idle_count_) : std::min(1, workers_.idle_count_);
     }
     for (int i = 0; i < wakes; ++i) workers_.work_arrived_.notify_one();
 }

@@ -379,13 +379,7 @@ namespace {
 PictureQuants whole_codes_below_two(const PictureQuants& in_ratios, float exponent,
                                     const std::array<float, 3>& shares) {
     constexpr PictureType by_reference[] = {PictureType::i, PictureType::p, PictureType::b};
-    const auto cost = [&](const PictureQuants& quants) {
-        float bits = 0;
-        for (const PictureType type : by_reference) {
-            bits += shares[static_cast<int>(type) - 1] * std::pow(quantiser_scale(quants[type]), -exponent);
-        }
-        return bits;
-    };
+    const auto cost = [&](const PictureQuants& quants) { return relative_cost(quants, 1, exponent, shares); };
     const float in_ratios_cost = cost(in_ratios);
     PictureQuants best = in_ratios;
     float best_octaves = std::numeric_limits<float>::max();

@@ -55,14 +55,18 @@ PictureQuants constant_quants(float value, float p_factor, float b_factor) {
     return {limited(value), limited(value * p_factor), limited(value * b_factor)};
 }
 
-PictureQuants at_one_step(const PictureQuants& in_ratios, float base, float exponent,
-                          const std::array<float, 3>& shares) {
-    // What the GOP costs in the ratios, over what it costs with every picture at the base.
+float relative_cost(const PictureQuants& quants, float base, float exponent, const std::array<float, 3>& shares) {
     float cost = 0;
     for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
         const float share = shares[static_cast<int>(type) - 1];
-        cost += share * std::pow(quantiser_scale(in_ratios[type]) / quantiser_scale(base), -exponent);
+        cost += share * std::pow(quantiser_scale(quants[type]) / quantiser_scale(base), -exponent);
     }
+    return cost;
+}
+
+PictureQuants at_one_step(const PictureQuants& in_ratios, float base, float exponent,
+                          const std::array<float, 3>& shares) {
+    const float cost = relative_cost(in_ratios, base, exponent, shares);
     return constant_quants(scaled_quantiser(base, std::pow(cost, -1 / exponent)), 1, 1);
 }
 

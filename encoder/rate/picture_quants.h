@@ -30,6 +30,10 @@ PictureQuants constant_quants(float value, float p_factor, float b_factor);
 // 6,000 kbit/s: P pictures of 71 kB, B pictures of 5.5 kB), and such a GOP codes every picture at one step.
 inline constexpr float steepness_at_one_step = 2;
 
+// What a GOP costs at these quantisers over what it costs with every picture at `base`, its bits falling as this power
+// of the step. `shares` are those of its bits by picture type (I, P, B) with every picture at one step.
+float relative_cost(const PictureQuants& quants, float base, float exponent, const std::array<float, 3>& shares);
+
 // All at the one step at which a GOP costs what it costs in `in_ratios`, its bits falling as this power of the step.
 // `shares` are those of its bits by picture type (I, P, B) with every picture at one step.
 PictureQuants at_one_step(const PictureQuants& in_ratios, float base, float exponent,

@@ -19,7 +19,7 @@ void sad_16x16(benchmark::State& state) {
     const auto kernel = sad_kernels(level_of(state)).sad_16x16;
     const Picture reference = noise();
     const Block16 current{};
-    for (auto _ : state) benchmark::DoNotOptimize(kernel(reference.luma(), pal.frame_width, unaligned, current));
+    for (auto _ : state) benchmark::DoNotOptimize(kernel(window_in(reference).block, pal.frame_width, current));
 }
 
 void sad_bidir_16x16(benchmark::State& state) {

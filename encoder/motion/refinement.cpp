@@ -37,7 +37,7 @@ PositionSads narrow_sads(const EncSettings& settings, const ThreadContext& refer
         Block16 block;
         interpolate(compensation_kernels(settings.simd_level).luma.to_block, window.block, window.stride, offset,
                     block.data());
-        sads[slot] = sad_kernels(settings.simd_level).sad_16x16(block.data(), 16, {}, current_block);
+        sads[slot] = sad_kernels(settings.simd_level).sad_16x16(block.data(), 16, current_block);
     }
     return sads;
 }

@@ -17,8 +17,7 @@ int sad_of(auto prediction, const Block16& current) {
 }
 
 template <class Vec>
-int sad_16x16(const uint8_t* plane, int stride, Position at, const Block16& current) {
-    const uint8_t* block = sample_at(plane, stride, at);
+int sad_16x16(const uint8_t* block, ptrdiff_t stride, const Block16& current) {
     return sad_of<Vec>([&](int i) { return load_piece<Vec, 16>(block, stride, i); }, current);
 }
 

@@ -23,7 +23,8 @@ private:
     int key_ = excluded_sad << 4;
 };
 
-using SadKernel = int (*)(const uint8_t* plane, int stride, Position at, const Block16& current);
+// From a pointer to the block's first sample.
+using SadKernel = int (*)(const uint8_t* block, ptrdiff_t stride, const Block16& current);
 
 struct SadKernels {
     SadKernel sad_16x16;

@@ -1,5 +1,6 @@
 #include "encoder/motion/search.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
@@ -30,7 +31,11 @@ struct Pattern {
     // After a move to point d, a bit for each point that the step before has not measured.
     std::array<unsigned, size> fresh_points{};
 
+    // How far the points lie from the centre along either axis, in samples.
+    int reach = 0;
+
     constexpr Pattern(std::array<MotionVector, size> offsets) : points(offsets) {
+        for (const MotionVector point : points) reach = std::max({reach, std::abs(point.x), std::abs(point.y)});
         for (size_t d = 0; d < size; ++d) {
             for (size_t k = 0; k < size; ++k) {
                 const MotionVector sum = motion_vector(points[d].x + points[k].x, points[d].y + points[k].y);
@@ -48,8 +53,12 @@ struct Match {
     int sad = excluded_sad;
 };
 
+int sad_at(const SearchTarget& target, const uint8_t* block) {
+    return target.sad_16x16(block, target.geometry.frame_width, target.current_block);
+}
+
 Match match_at(const SearchTarget& target, Position at) {
-    return {at, target.sad_16x16(target.reference, target.geometry.frame_width, at, target.current_block)};
+    return {at, sad_at(target, sample_at(target.reference, target.geometry.frame_width, at))};
 }
 
 // A tie goes to the first.
@@ -102,14 +111,21 @@ Start try_candidates(const SearchTarget& target, PictureType type, const Candida
 }
 
 // Measures some points of the pattern around the best match and moves it to the best of them. Gives the points that
-// are left to measure around it: none when it stayed.
+// are left to measure around it: none when it stayed. Most centres lie so far inside the picture that all their points
+// do, and then none is checked.
 template <size_t size>
 unsigned step(const SearchTarget& target, const Pattern<size>& pattern, unsigned points, Match& best) {
+    const Geometry& geometry = target.geometry;
+    const int reach = pattern.reach;
+    const bool all_inside = is_inside(geometry, displaced(best.at, motion_vector(-reach, -reach))) &&
+                            is_inside(geometry, displaced(best.at, motion_vector(reach, reach)));
+    const uint8_t* centre = sample_at(target.reference, geometry.frame_width, best.at);
     SmallestSad smallest;
     for (; points; points &= points - 1) {
         const int k = std::countr_zero(points);
-        const Position at = displaced(best.at, pattern.points[k]);
-        if (is_inside(target.geometry, at)) smallest.offer(k, match_at(target, at).sad);
+        const MotionVector point = pattern.points[k];
+        if (!all_inside && !is_inside(geometry, displaced(best.at, point))) continue;
+        smallest.offer(k, sad_at(target, sample_at(centre, geometry.frame_width, {point.x, point.y})));
     }
     if (smallest.sad() >= best.sad) return 0;
     best = {displaced(best.at, pattern.points[smallest.number()]), smallest.sad()};

@@ -62,7 +62,7 @@ void expect_block(const std::vector<Sample>& expected, auto write) {
 void check_sads(const SadKernels& kernels, const Samples& s) {
     for (int offset = 0; offset <= side - 16; ++offset) {
         const Plane block = block_of(16, 16, [&](int x, int y) { return s.at(offset + x, offset + y); });
-        EXPECT_EQ(kernels.sad_16x16(s.plane.data(), side, {offset, offset}, s.current), sad(block, s.current));
+        EXPECT_EQ(kernels.sad_16x16(s.place({offset, offset}), side, s.current), sad(block, s.current));
     }
     Block16 first;
     std::copy_n(s.plane.begin(), first.size(), first.begin());

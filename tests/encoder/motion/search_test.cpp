@@ -50,13 +50,22 @@ TEST(Candidates, OnlyAPReferenceGivesACoLocatedOne) {
 // Stands in for the reference picture: the SAD at each position.
 using Landscape = std::function<int(Position)>;
 
+// The kernel learns its position from where the block lies in this plane.
+const std::vector<uint8_t> plane(pal.frame_width* pal.frame_height);
+const Landscape* searched = nullptr;
+
 Position search_in(const Landscape& landscape, decltype(search_fullpel) search, PictureType type,
                    const CandidateSet& candidates) {
-    const SadKernel look_up = [](const uint8_t* plane, int, Position at, const Block16&) {
-        EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x <= pal.last_mb_x && at.y <= pal.last_mb_y);
-        return (*reinterpret_cast<const Landscape*>(plane))(at);
+    const SadKernel look_up = [](const uint8_t* block, ptrdiff_t stride, const Block16&) {
+        EXPECT_EQ(stride, pal.frame_width);
+        const ptrdiff_t offset = block - plane.data();
+        const Position at = {static_cast<int>(offset % stride), static_cast<int>(offset / stride)};
+        // A block that began left of the picture would come out at the end of the row above.
+        EXPECT_TRUE(offset >= 0 && at.x <= pal.last_mb_x && at.y <= pal.last_mb_y);
+        return (*searched)(at);
     };
-    return search({pal, look_up, reinterpret_cast<const uint8_t*>(&landscape), Block16{}}, type, candidates);
+    searched = &landscape;
+    return search({pal, look_up, plane.data(), Block16{}}, type, candidates);
 }
 
 using Dips = std::vector<std::pair<Position, int>>;

@@ -63,10 +63,16 @@ public:
 
     // The quantiser's level, as the kernel weighed it. The index goes below the level, where a coefficient has it.
     Choice choice(int index) const {
-        static_assert(std::endian::native == std::endian::little);
         const int position = rules_.scan.position_of[index];
-        return {std::bit_cast<CodedBlock::Coefficient>(quantised_.levels[position] | index),
-                quantised_.columns[position], quantised_.gains[position]};
+        return {std::bit_cast<CodedBlock::Coefficient>(stored(index)), quantised_.columns[position],
+                quantised_.gains[position]};
+    }
+
+    // Its coefficient as a word: the level above the index. A coefficient stored from the word is not first put
+    // together on the stack, as one taken from a choice is.
+    uint32_t stored(int index) const {
+        static_assert(std::endian::native == std::endian::little);
+        return quantised_.levels[rules_.scan.position_of[index]] | index;
     }
 
     // The level one below the quantiser's, which must be above 1, weighed here.
@@ -157,7 +163,7 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock&
         bits += table.bits_at(64 * index + choice.column - after);
         gain += choice.gain;
         after = 64 * (index + 1);
-        *coefficient++ = choice.coefficient;
+        *coefficient++ = std::bit_cast<CodedBlock::Coefficient>(candidates.stored(index));
     }
     block.bits = bits;
     return Cost{rules.lambda} * bits - gain;

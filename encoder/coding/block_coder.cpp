@@ -175,60 +175,82 @@ struct Node {
     int from;
 };
 
-// A node that a later one may still follow, with the place from which its successor's run counts, as in walk_back.
-// Its path is its cost x 256 + 2 x its number: a step adds to it its own cost x 256 and its choice.
-struct Survivor {
-    Cost path;
-    unsigned after;
+// The nodes that a later one may still follow, in order of rising path, behind one that no path goes below. A path is
+// its node's cost x 256 + 2 x its number, and a step adds to it its own cost x 256 and its choice; after it is the
+// place from which its successor's run counts, as in walk_back.
+struct Survivors {
+    Cost paths[66];
+    unsigned afters[66];
+    int last;
 };
 
-// The cheapest step to a candidate from any survivor, with any of the choices at their places in the table of
-// lengths. Each choice adds its number less 256 x its gain, so that a plain minimum finds the path's last step too.
-template <int choice_count>
-Cost cheapest_step(const BlockRules& rules, std::span<const Survivor> survivors, const unsigned* places,
-                   const Cost* additions) {
+// The cheapest step to a candidate from any survivor, with either choice at its place in the table of lengths. Each
+// choice adds its number less 256 x its gain, so that a plain minimum finds the path's last step too.
+Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, const unsigned (&places)[2],
+                   const Cost (&additions)[2]) {
     const Cost lambda = Cost{rules.lambda} * 256;
     Cost best = std::numeric_limits<Cost>::max();
-    for (const Survivor& from : survivors) {
-        for (int i = 0; i < choice_count; ++i)
-            best = std::min(best, from.path + lambda * rules.table.bits_at(places[i] - from.after) + additions[i]);
+    for (int from = 1; from <= survivors.last; ++from) {
+        for (int i = 0; i < 2; ++i) {
+            best = std::min(best, survivors.paths[from] +
+                                      lambda * rules.table.bits_at(places[i] - survivors.afters[from]) + additions[i]);
+        }
     }
     return best;
+}
+
+// The same for a candidate with one choice, whose gain is then the same from every survivor. Most steps have one
+// survivor to come from.
+Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, unsigned place, int gain) {
+    const Cost lambda = Cost{rules.lambda} * 256;
+    Cost best = survivors.paths[1] + lambda * rules.table.bits_at(place - survivors.afters[1]);
+    for (int from = 2; from <= survivors.last; ++from)
+        best = std::min(best, survivors.paths[from] + lambda * rules.table.bits_at(place - survivors.afters[from]));
+    return best - 256 * Cost{gain};
 }
 
 // Finds the cheapest path through the candidates, each at its magnitude, at one less, or passed over.
 Cost search_trellis(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     // Node 0 is the empty block.
     Node nodes[65];
-    Survivor survivors[65];
-    survivors[0] = {0, 64u * (candidates.before_first() + 1)};
-    int node_count = 1, survivor_count = 1;
+    Survivors survivors;
+    survivors.paths[0] = std::numeric_limits<Cost>::min();
+    survivors.paths[1] = 0;
+    survivors.afters[1] = 64u * (candidates.before_first() + 1);
+    survivors.last = 1;
+    int node_count = 1;
 
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
-        // A magnitude of 1 is not lowered: its one choice would tie with itself, and the first of a tie wins.
-        Choice choices[2] = {candidates.choice(index)};
-        const bool lowers = choices[0].column > 1;
-        if (lowers) choices[1] = candidates.lowered_choice(choices[0]);
-        const unsigned places[2] = {64u * index + choices[0].column, 64u * index + choices[1].column};
-        const Cost additions[2] = {-256 * Cost{choices[0].gain}, 1 - 256 * Cost{choices[1].gain}};
-        const std::span<const Survivor> from(survivors, survivor_count);
-        const Cost best = lowers ? cheapest_step<2>(rules, from, places, additions)
-                                 : cheapest_step<1>(rules, from, places, additions);
-        nodes[node_count] = {best & 1 ? choices[1].coefficient : choices[0].coefficient,
-                             static_cast<uint8_t>(best) / 2};
+        const Choice choice = candidates.choice(index);
+        Node& node = nodes[node_count];
+        Cost best;
+        // A magnitude of 1 is not lowered: its one choice would tie with itself, and the first of a tie wins. Most
+        // candidates are such.
+        if (choice.column > 1) [[unlikely]] {
+            const Choice lowered = candidates.lowered_choice(choice);
+            best = cheapest_step(rules, survivors, {64u * index + choice.column, 64u * index + lowered.column},
+                                 {-256 * Cost{choice.gain}, 1 - 256 * Cost{lowered.gain}});
+            node.coefficient = best & 1 ? lowered.coefficient : choice.coefficient;
+        } else {
+            best = cheapest_step(rules, survivors, 64u * index + 1, choice.gain);
+            node.coefficient = choice.coefficient;
+        }
+        node.from = static_cast<uint8_t>(best) / 2;
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.
         const Cost cost = best & ~Cost{255};
-        while (survivor_count > 0 && survivors[survivor_count - 1].path >= cost) --survivor_count;
-        survivors[survivor_count++] = {cost + 2 * node_count++, 64u * (index + 1)};
+        int last = survivors.last;
+        while (survivors.paths[last] >= cost) --last;
+        survivors.paths[++last] = cost + 2 * node_count++;
+        survivors.afters[last] = 64u * (index + 1);
+        survivors.last = last;
     }
 
-    // That leaves the survivors in order of rising cost.
     block.first = 64;
     block.bits = -1;
-    for (int node = static_cast<uint8_t>(survivors[0].path) / 2; node > 0; node = nodes[node].from)
+    for (int node = static_cast<uint8_t>(survivors.paths[1]) / 2; node > 0; node = nodes[node].from)
         block.storage[--block.first] = nodes[node].coefficient;
-    return survivors[0].path >> 8;
+    return survivors.paths[1] >> 8;
 }
 
 // Each search on its own, so that none takes registers from another.

@@ -77,7 +77,8 @@ public:
 
     // The level one below the quantiser's, which must be above 1, weighed here.
     Choice lowered_choice(const Choice& quantised) const {
-        const int index = quantised.coefficient.index, level = quantised.coefficient.level;
+        // From the word that the kernel's level and the index make, as choice() put them together.
+        const int word = std::bit_cast<int>(quantised.coefficient), index = word & 0xFFFF, level = word >> 16;
         const int position = rules_.scan.position_of[index], value = (*coefficients_)[position];
         const int sign = level >> 31, magnitude = ((level ^ sign) - sign) - 1;
         const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
@@ -184,27 +185,13 @@ struct Survivors {
     int last;
 };
 
-// The cheapest step to a candidate from any survivor, with either choice at its place in the table of lengths. Each
-// choice adds its number less 256 x its gain, so that a plain minimum finds the path's last step too.
-Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, const unsigned (&places)[2],
-                   const Cost (&additions)[2]) {
-    const Cost lambda = Cost{rules.lambda} * 256;
-    Cost best = std::numeric_limits<Cost>::max();
-    for (int from = 1; from <= survivors.last; ++from) {
-        for (int i = 0; i < 2; ++i) {
-            best = std::min(best, survivors.paths[from] +
-                                      lambda * rules.table.bits_at(places[i] - survivors.afters[from]) + additions[i]);
-        }
-    }
-    return best;
-}
-
-// The same for a candidate with one choice, whose gain is then the same from every survivor. Most steps have one
-// survivor to come from.
+// The cheapest step to a choice from any survivor, less 256 x its gain. Most steps have one survivor to come from;
+// the minimum starts at the last, which the step before has just pushed.
 Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, unsigned place, int gain) {
     const Cost lambda = Cost{rules.lambda} * 256;
-    Cost best = survivors.paths[1] + lambda * rules.table.bits_at(place - survivors.afters[1]);
-    for (int from = 2; from <= survivors.last; ++from)
+    int from = survivors.last;
+    Cost best = survivors.paths[from] + lambda * rules.table.bits_at(place - survivors.afters[from]);
+    while (--from > 0)
         best = std::min(best, survivors.paths[from] + lambda * rules.table.bits_at(place - survivors.afters[from]));
     return best - 256 * Cost{gain};
 }
@@ -229,9 +216,11 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         // candidates are such.
         if (choice.column > 1) [[unlikely]] {
             const Choice lowered = candidates.lowered_choice(choice);
-            best = cheapest_step(rules, survivors, {64u * index + choice.column, 64u * index + lowered.column},
-                                 {-256 * Cost{choice.gain}, 1 - 256 * Cost{lowered.gain}});
-            node.coefficient = best & 1 ? lowered.coefficient : choice.coefficient;
+            best = cheapest_step(rules, survivors, 64u * index + choice.column, choice.gain);
+            // The lowered choice adds 1 to its path, so that it loses a tie.
+            const Cost lowered_best = cheapest_step(rules, survivors, 64u * index + lowered.column, lowered.gain) + 1;
+            node.coefficient = lowered_best < best ? lowered.coefficient : choice.coefficient;
+            best = std::min(best, lowered_best);
         } else {
             best = cheapest_step(rules, survivors, 64u * index + 1, choice.gain);
             node.coefficient = choice.coefficient;

@@ -68,6 +68,8 @@ struct Mmx {
     static int sign_mask16(Reg low, Reg high) { return _mm_movemask_pi8(_mm_packs_pi16(low, high)); }
     static Reg pack_unsigned16(Reg low, Reg high) { return _mm_packs_pu16(low, high); }
     static int sum32(Reg a) { return _mm_cvtsi64_si32(add32(a, _mm_unpackhi_pi32(a, a))); }
+    // Of sums of sad8: each 64-bit lane holds its total in its low 32 bits.
+    static int sum_sads(Reg a) { return _mm_cvtsi64_si32(a); }
 
     // The last step of every kernel: MMX shares its registers with the x87 unit.
     static void finish() { _mm_empty(); }
@@ -133,6 +135,7 @@ struct Sse2 {
         a = add32(a, _mm_srli_si128(a, 8));
         return _mm_cvtsi128_si32(add32(a, _mm_srli_si128(a, 4)));
     }
+    static int sum_sads(Reg a) { return _mm_cvtsi128_si32(add32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)))); }
 
     static void finish() {}
 };

@@ -16,7 +16,7 @@ inline int sad_8x8(const uint8_t* plane, int stride, Position at, const uint8_t*
     for (int i = 0; i < 64; i += Sse2::bytes) {
         sum = Sse2::add32(sum, Sse2::sad8(load_piece<Sse2, 8>(place, line_step * stride, i), Sse2::load(block + i)));
     }
-    return Sse2::sum32(sum);
+    return Sse2::sum_sads(sum);
 }
 
 template <int line_step>

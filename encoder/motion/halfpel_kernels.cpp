@@ -54,9 +54,9 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
         measure(level, slots[1], 16 * 15 + x, row);
         if (has_below) measure(below, slots[2], 16 * 15 + x, between(row, row_at(x, 16)));
     }
-    sads[slots[0]] = inside && has_above ? Vec::sum32(above) : excluded_sad;
-    sads[slots[1]] = inside ? Vec::sum32(level) : excluded_sad;
-    sads[slots[2]] = inside && has_below ? Vec::sum32(below) : excluded_sad;
+    sads[slots[0]] = inside && has_above ? Vec::sum_sads(above) : excluded_sad;
+    sads[slots[1]] = inside ? Vec::sum_sads(level) : excluded_sad;
+    sads[slots[2]] = inside && has_below ? Vec::sum_sads(below) : excluded_sad;
 }
 
 template <class Vec, Edge edge, bool store>

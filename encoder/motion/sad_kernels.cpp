@@ -11,7 +11,7 @@ int sad_of(auto prediction, const Block16& current) {
     for (int i = 0; i < 256; i += Vec::bytes) {
         sum = Vec::add32(sum, Vec::sad8(prediction(i), Vec::load_aligned(&current[i])));
     }
-    const int sad = Vec::sum32(sum);
+    const int sad = Vec::sum_sads(sum);
     Vec::finish();
     return sad;
 }

@@ -79,12 +79,27 @@ void avg_to_frame(const uint8_t* block_a, const uint8_t* block_b, ptrdiff_t stri
     Vec::finish();
 }
 
+// a - b, widened to 16 bits: its low and its high half.
+template <class Vec, class Reg>
+void differences(Reg a, Reg b, Reg& low, Reg& high) {
+    const Reg zero = Vec::zero();
+    low = Vec::sub16(Vec::interleave_low8(a, zero), Vec::interleave_low8(b, zero));
+    high = Vec::sub16(Vec::interleave_high8(a, zero), Vec::interleave_high8(b, zero));
+}
+
+// Each pair of a and b, times 1 and -1, in one multiply-add.
+template <>
+[[gnu::target("ssse3")]] void differences<Ssse3>(__m128i a, __m128i b, __m128i& low, __m128i& high) {
+    const __m128i signs = _mm_set1_epi16(0xff01);
+    low = _mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), signs);
+    high = _mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), signs);
+}
+
 // Adds the squares of the two halves' differences to `squares`.
 template <class Vec, class Reg>
 void store_difference(int16_t* to, Reg a, Reg b, Reg& squares) {
-    const Reg zero = Vec::zero();
-    const Reg low = Vec::sub16(Vec::interleave_low8(a, zero), Vec::interleave_low8(b, zero)),
-              high = Vec::sub16(Vec::interleave_high8(a, zero), Vec::interleave_high8(b, zero));
+    Reg low, high;
+    differences<Vec>(a, b, low, high);
     Vec::store_aligned(to, low);
     Vec::store_aligned(to + Vec::bytes / 2, high);
     squares = Vec::add32(squares, Vec::add32(Vec::multiply_add16(low, low), Vec::multiply_add16(high, high)));
@@ -140,7 +155,8 @@ struct Family {
     };
 };
 
-constexpr std::array members = {Family<Mmx>::kernels, Family<Sse2>::kernels, Family<Sse3>::kernels};
+constexpr std::array members = {Family<Mmx>::kernels, Family<Sse2>::kernels, Family<Sse3>::kernels,
+                                Family<Ssse3>::kernels};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace movra {
@@ -31,6 +32,22 @@ int count_ones(uint64_t word) {
     word = (word + (word >> 4)) & 0x0f0f'0f0f'0f0f'0f0f;
     return static_cast<int>(word * 0x0101'0101'0101'0101 >> 56);
 }
+
+// The places of the bits set in each byte value, from the lowest, one to a byte of the word; and how many there are.
+constexpr auto byte_places = [] {
+    std::array<uint64_t, 256> places{};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int bit = 0, count = 0; bit < 8; ++bit) {
+            if (byte >> bit & 1) places[byte] |= uint64_t(bit) << 8 * count++;
+        }
+    }
+    return places;
+}();
+constexpr auto byte_counts = [] {
+    std::array<uint8_t, 256> counts{};
+    for (int byte = 0; byte < 256; ++byte) counts[byte] = static_cast<uint8_t>(std::popcount(unsigned(byte)));
+    return counts;
+}();
 
 // The choices below are as good as random, so they are made without branches.
 int select(bool condition, int yes, int no) { return no ^ ((yes ^ no) & -condition); }
@@ -112,19 +129,29 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     const CoefficientTable& table = rules.table;
     const int lambda = rules.lambda;
 
-    // 64 x (index + 1) of each candidate, behind that of the place before the first run, in scan order. Found first,
-    // they leave the walk back one chain: the choices, through the next kept coefficient.
-    uint16_t afters[65];
-    afters[0] = 64 * (candidates.before_first() + 1);
+    // The index of each candidate, behind the one before the first run, in scan order. Found first, they leave the
+    // walk back one chain: the choices, through the next kept coefficient. They are listed a byte of the mask at a
+    // time, its places written whole with 8 x the byte's number added to each, so there is room for 8 past the last.
+    int8_t indexes[1 + 64 + 8];
+    indexes[0] = static_cast<int8_t>(candidates.before_first());
     int count = 0;
-    for (uint64_t left = candidates.standing; left; left &= left - 1)
-        afters[++count] = 64 * (std::countr_zero(left) + 1);
+    const auto list_byte = [&](int byte) {
+        const unsigned set = candidates.standing >> 8 * byte & 0xFF;
+        const uint64_t places = byte_places[set] + byte * 0x0808'0808'0808'0808;
+        std::memcpy(indexes + 1 + count, &places, sizeof places);
+        count += byte_counts[set];
+    };
+    // Sparse blocks have nothing standing in the second half of the scan.
+    for (int byte = 0; byte < 4; ++byte) list_byte(byte);
+    if (candidates.standing >> 32) {
+        for (int byte = 4; byte < 8; ++byte) list_byte(byte);
+    }
 
     int bits = 0, gain = 0;
     CodedBlock::Coefficient* first = std::end(block.storage);
-    unsigned after = afters[count], next_place = 64 * 64;
+    unsigned after = 64 * (indexes[count] + 1), next_place = 64 * 64;
     while (count > 0) {
-        const unsigned from = afters[--count];
+        const unsigned from = 64 * (indexes[--count] + 1);
         const Choice choice = candidates.choice(static_cast<int>(after / 64 - 1));
         const unsigned place = after - 64 + choice.column;
         const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);

@@ -16,54 +16,75 @@ constexpr int slot_at(int dx, int dy) {
     return slot;
 }
 
-// The three positions dx half samples beside the centre, in one sweep down the window: three sums, unlike nine, stay in
-// registers. The average of two rows serves both the position above and the one below.
-template <class Vec, Edge edge, int dx, bool store>
+// The three positions dx half samples beside the centre, for each dx given, in one sweep down the window: the sums of
+// two columns of positions, unlike three, stay in registers, and the columns share their rows' loads. The average of
+// two rows serves both the position above and the one below.
+template <class Vec, Edge edge, bool store, int... dx>
 void sweep(Window window, const Block16& current, PositionSads& sads, PositionBlocks* blocks) {
     using Reg = typename Vec::Reg;
-    constexpr int slots[] = {slot_at(dx, -1), slot_at(dx, 0), slot_at(dx, 1)};
-    constexpr bool inside = dx == 0 || dx != side_x(edge);
+    constexpr int columns = sizeof...(dx);
+    constexpr int dxs[columns] = {dx...};
     constexpr bool has_above = side_y(edge) >= 0, has_below = side_y(edge) <= 0;
 
-    const auto row_at = [&](int x, int y) {
+    const auto row_at = [&](int c, int x, int y) {
         const uint8_t* from = sample_at(window.block, window.stride, {x, y});
-        return dx ? Vec::average8(Vec::load(from), Vec::load(from + dx)) : Vec::load(from);
+        return dxs[c] ? Vec::average8(Vec::load(from), Vec::load(from + dxs[c])) : Vec::load(from);
     };
-    const auto between = [](Reg upper, Reg lower) {
+    const auto between = [&](int c, Reg upper, Reg lower) {
         // A diagonal is rounded up twice. In the interior a decrement makes up for it.
-        if (dx != 0 && edge == Edge::interior) upper = Vec::sub_saturated8(upper, Vec::splat8(1));
+        if (dxs[c] != 0 && edge == Edge::interior) upper = Vec::sub_saturated8(upper, Vec::splat8(1));
         return Vec::average8(upper, lower);
     };
-    const auto measure = [&](Reg& sum, int slot, int first, Reg prediction) {
-        if (store) Vec::store_aligned(&(*blocks)[slot][first], prediction);
+    const auto measure = [&](Reg& sum, int c, int row, int first, Reg prediction) {
+        if (store) Vec::store_aligned(&(*blocks)[slot_at(dxs[c], row)][first], prediction);
         sum = Vec::add32(sum, Vec::sad8(prediction, Vec::load_aligned(&current[first])));
     };
 
-    Reg above = Vec::zero(), level = Vec::zero(), below = Vec::zero();
-    for (int x = 0; inside && x < 16; x += Vec::bytes) {
-        Reg row = row_at(x, 0);
-        if (has_above) measure(above, slots[0], x, between(row_at(x, -1), row));
+    Reg above[columns], level[columns], below[columns];
+    for (int c = 0; c < columns; ++c) above[c] = level[c] = below[c] = Vec::zero();
+    for (int x = 0; x < 16; x += Vec::bytes) {
+        Reg row[columns];
+        for (int c = 0; c < columns; ++c) {
+            row[c] = row_at(c, x, 0);
+            if (has_above) measure(above[c], c, -1, x, between(c, row_at(c, x, -1), row[c]));
+        }
 #pragma GCC unroll 5  // any further, and the compiler spills
         for (int y = 0; y < 15; ++y) {
-            const Reg next = row_at(x, y + 1), halfway = between(row, next);
-            measure(level, slots[1], 16 * y + x, row);
-            if (has_below) measure(below, slots[2], 16 * y + x, halfway);
-            if (has_above) measure(above, slots[0], 16 * (y + 1) + x, halfway);
-            row = next;
+            for (int c = 0; c < columns; ++c) {
+                const Reg next = row_at(c, x, y + 1), halfway = between(c, row[c], next);
+                measure(level[c], c, 0, 16 * y + x, row[c]);
+                if (has_below) measure(below[c], c, 1, 16 * y + x, halfway);
+                if (has_above) measure(above[c], c, -1, 16 * (y + 1) + x, halfway);
+                row[c] = next;
+            }
         }
-        measure(level, slots[1], 16 * 15 + x, row);
-        if (has_below) measure(below, slots[2], 16 * 15 + x, between(row, row_at(x, 16)));
+        for (int c = 0; c < columns; ++c) {
+            measure(level[c], c, 0, 16 * 15 + x, row[c]);
+            if (has_below) measure(below[c], c, 1, 16 * 15 + x, between(c, row[c], row_at(c, x, 16)));
+        }
     }
-    sads[slots[0]] = inside && has_above ? Vec::sum_sads(above) : excluded_sad;
-    sads[slots[1]] = inside ? Vec::sum_sads(level) : excluded_sad;
-    sads[slots[2]] = inside && has_below ? Vec::sum_sads(below) : excluded_sad;
+    for (int c = 0; c < columns; ++c) {
+        sads[slot_at(dxs[c], -1)] = has_above ? Vec::sum_sads(above[c]) : excluded_sad;
+        sads[slot_at(dxs[c], 0)] = Vec::sum_sads(level[c]);
+        sads[slot_at(dxs[c], 1)] = has_below ? Vec::sum_sads(below[c]) : excluded_sad;
+    }
 }
 
+// Beside an edge the positions beyond it are not measured. Where the predictions are kept as well, the sums of two
+// columns would not stay in registers.
 template <class Vec, Edge edge, bool store>
 void sweep_window(Window window, const Block16& current, PositionSads& sads, PositionBlocks* blocks) {
-    sweep<Vec, edge, -1, store>(window, current, sads, blocks);
-    sweep<Vec, edge, 0, store>(window, current, sads, blocks);
-    sweep<Vec, edge, 1, store>(window, current, sads, blocks);
+    constexpr int side = side_x(edge);
+    if constexpr (side == 0 && store) {
+        sweep<Vec, edge, store, -1>(window, current, sads, blocks);
+        sweep<Vec, edge, store, 1>(window, current, sads, blocks);
+    } else if constexpr (side == 0) {
+        sweep<Vec, edge, store, -1, 1>(window, current, sads, blocks);
+    } else {
+        sweep<Vec, edge, store, -side>(window, current, sads, blocks);
+        for (const int dy : {-1, 0, 1}) sads[slot_at(side, dy)] = excluded_sad;
+    }
+    sweep<Vec, edge, store, 0>(window, current, sads, blocks);
     Vec::finish();
 }
 

@@ -18,15 +18,17 @@ MacroblockSamples<int16_t> residual_macroblock(std::minstd_rand& random, float s
     return residual;
 }
 
-// A row of inter macroblocks whose levels the greedy search has chosen, at a fine and at a coarse quantiser.
-std::vector<CodedMacroblock> coded_row(const PictureSyntax& syntax, int quantiser_code, float spread) {
+// A row of inter macroblocks whose levels a search has chosen, at a fine and at a coarse quantiser. Keeping every
+// level leaves the codes in the blocks; the greedy search leaves them to the writer.
+std::vector<CodedMacroblock> coded_row(const PictureSyntax& syntax, int quantiser_code, float spread,
+                                       LevelSearch search) {
     const Quantisers quantisers({}, EncoderProfile::normal);
     const BlockRules rules = {transform_kernels(detect_simd_level()),
                               quantisers.nonintra[quantiser_code],
                               zigzag_scan,
                               coefficient_table_zero,
                               false,
-                              LevelSearch::greedy,
+                              search,
                               51 * quantiser_code * quantiser_code,  // as a P picture's
                               64};
     std::minstd_rand random;
@@ -58,7 +60,8 @@ void put_macroblock_row(benchmark::State& state) {
         .block_count = 6,
         .mb_width = pal.mb_width};
     const int quantiser_code = state.range(0);
-    const std::vector<CodedMacroblock> row = coded_row(syntax, quantiser_code, 3);
+    const std::vector<CodedMacroblock> row =
+        coded_row(syntax, quantiser_code, 3, static_cast<LevelSearch>(state.range(1)));
     BitWriter bits;
     for (auto _ : state) {
         SliceWriter writer(bits, syntax, 0, quantiser_code);
@@ -66,7 +69,7 @@ void put_macroblock_row(benchmark::State& state) {
     }
     state.counters["bytes"] = bits.byte_count();
 }
-BENCHMARK(put_macroblock_row)->ArgName("quantiser_code")->Arg(2)->Arg(8);
+BENCHMARK(put_macroblock_row)->ArgNames({"quantiser_code", "search"})->ArgsProduct({{2, 8}, {0, 1}});
 
 void residual_energy(benchmark::State& state) {
     std::minstd_rand random;

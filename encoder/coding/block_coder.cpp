@@ -92,6 +92,14 @@ public:
         return quantised_.levels[rules_.scan.position_of[index]] | index;
     }
 
+    // Its level alone, read from the high half of its word: one load, where taking it from the word takes three.
+    int16_t level(int index) const {
+        int16_t level;
+        std::memcpy(&level, reinterpret_cast<const char*>(&quantised_.levels[rules_.scan.position_of[index]]) + 2,
+                    sizeof level);
+        return level;
+    }
+
     // The level one below the quantiser's, which must be above 1, weighed here.
     Choice lowered_choice(const Choice& quantised) const {
         // From the word that the kernel's level and the index make, as choice() put them together.
@@ -178,20 +186,23 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     return Cost{lambda} * block.bits - gain;
 }
 
-// Keeps every candidate, so that each code follows from the one before.
+// Keeps every candidate, so that each code follows from the one before. It looks up the codes themselves, with the
+// lengths in them, which spares the slice writer looking them up again.
 Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     const CoefficientTable& table = rules.table;
     int bits = 0, gain = 0;
-    unsigned after = 64 * (candidates.before_first() + 1);  // as in walk_back
+    ptrdiff_t after = 128 * candidates.before_first() + 64;  // as CoefficientTable::word_after() counts it
     block.first = 64 - count_ones(candidates.standing);
-    CodedBlock::Coefficient* coefficient = block.storage + block.first;
+    block.has_codes = true;
+    int at = block.first;
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
-        const Choice choice = candidates.choice(index);
-        bits += table.bits_at(64 * index + choice.column - after);
-        gain += choice.gain;
-        after = 64 * (index + 1);
-        *coefficient++ = std::bit_cast<CodedBlock::Coefficient>(candidates.stored(index));
+        const uint32_t stored = candidates.stored(index);
+        const uint32_t code = table.word_after(index, candidates.level(index), after);
+        bits += CoefficientTable::length_of(code);
+        gain += candidates.choice(index).gain;
+        block.storage[at] = std::bit_cast<CodedBlock::Coefficient>(stored);
+        block.codes[at++] = code;
     }
     block.bits = bits;
     return Cost{rules.lambda} * bits - gain;
@@ -322,6 +333,7 @@ Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, W
 
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, const WeighedBlock& weighed,
                    CodedBlock& block) {
+    block.has_codes = false;
     if (rules.search == LevelSearch::trellis) return trellis_levels(rules, coefficients, weighed, block);
     if (rules.search == LevelSearch::none) return search_levels<LevelSearch::none>(rules, weighed, block);
     return search_levels<LevelSearch::greedy>(rules, weighed, block);

@@ -36,7 +36,9 @@ struct CodedBlock {
     int dc_level;    // of an intra block
     int first = 64;  // the searches fill the storage from its end
     int bits = -1;   // of the codes as the search counted them, the first with the code that it has after others
+    bool has_codes = false;  // keeping every level looks up the codes as it counts their bits
     Coefficient storage[64];
+    uint32_t codes[64];  // where it has them, each coefficient's word as CoefficientTable::word_after() gives it
 };
 
 // Chooses the levels. Returns what coding them costs, end of block included, less the error that they remove:

@@ -43,6 +43,25 @@ void put_dc(auto& bits, int plane, int level, int& predictor) {
     predictor = level;
 }
 
+// `count` words as CoefficientTable::word_after() gives them, from `next()` in turn, and the end of block. Inline, so
+// that the writer's state stays in registers.
+[[gnu::always_inline]] inline void put_codes(auto& bits, size_t count, auto next, Vlc end) {
+    const auto length = [](uint64_t word) { return CoefficientTable::length_of(word); };
+    const auto code = [](uint64_t word) { return uint64_t{CoefficientTable::code_of(word)}; };
+    // Two codes at a time, which is at most two escapes: half the stores, and half the chain from one to the next.
+    size_t done = 0;
+    for (; done + 2 <= count; done += 2) {
+        const uint64_t first = next(), second = next();
+        bits.put_long_bits(code(first) << length(second) | code(second), length(first) + length(second));
+    }
+    if (done < count) {
+        const uint64_t last = next();
+        bits.put_long_bits(code(last) << end.length | end.code, length(last) + end.length);
+    } else {
+        put_vlc(bits, end);
+    }
+}
+
 }  // namespace
 
 SliceWriter::SliceWriter(BitWriter& bits, const PictureSyntax& syntax, int row, int quantiser_code)
@@ -88,43 +107,28 @@ void SliceWriter::put_header(auto& bits, const CodedMacroblock& macroblock, uint
 
 void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool intra) const {
     const CoefficientTable& table = syntax_.coefficient_table(intra);
-    std::span<const CodedBlock::Coefficient> coefficients = block.coefficients();
-    int next_index = intra ? 1 : 0;
+    const std::span<const CodedBlock::Coefficient> coefficients = block.coefficients();
+    size_t at = 0;
+    ptrdiff_t after = intra ? 64 : -64;  // as CoefficientTable::word_after() counts it
     if (!coefficients.empty() && coefficients[0].index == 0 && std::abs(coefficients[0].level) == 1) {
         bits.putbits(0b10 | (coefficients[0].level < 0), 2);  // no end of block can come first, so its code is free
-        coefficients = coefficients.subspan(1);
-        next_index = 1;
+        at = 1;
+        after = 64;
     }
-    // The code of one pair, its length in the top byte. A coefficient's run from the one before is its index less
-    // the next index, so its place in the table is 128 x its index + its signed column less 128 x the next index
-    // less 64.
-    // Worked out in the machine's width, which spares widening them for each lookup.
-    ptrdiff_t after = 128 * next_index - 64;
-    const auto code = [&](const CodedBlock::Coefficient& coefficient) -> uint64_t {
-        const ptrdiff_t index = coefficient.index, level = coefficient.level;
-        const uint32_t word = table.word_at(128 * index + CoefficientTable::signed_column(level) - after);
-        if (word >= uint32_t{table.escape_length} << 24) [[unlikely]] {
-            const uint32_t run = index - (after + 64) / 128;
-            after = 128 * index + 64;
-            return word | run << 12 | (level & 0xFFF);
-        }
-        after = 128 * index + 64;
-        return word;
-    };
-    const auto length = [](uint64_t code) { return static_cast<int>(code >> 24); };
-    const auto value = [](uint64_t code) { return code & 0xFFFFFF; };
-    // Two codes at a time, which is at most two escapes: half the stores, and half the chain from one to the next.
-    size_t at = 0;
-    for (; at + 2 <= coefficients.size(); at += 2) {
-        const uint64_t first = code(coefficients[at]), second = code(coefficients[at + 1]);
-        bits.put_long_bits(value(first) << length(second) | value(second), length(first) + length(second));
-    }
-    const Vlc end = table.end_of_block;
-    if (at < coefficients.size()) {
-        const uint64_t last = code(coefficients[at]);
-        bits.put_long_bits(value(last) << end.length | end.code, length(last) + end.length);
+    if (block.has_codes) {
+        const uint32_t* const codes = block.codes + block.first;
+        const auto next = [&] {
+            const uint32_t word = codes[at];
+            return CoefficientTable::with_level(word, coefficients[at++].level);
+        };
+        put_codes(bits, coefficients.size() - at, next, table.end_of_block);
     } else {
-        put_vlc(bits, end);
+        const auto next = [&] {
+            const CodedBlock::Coefficient& coefficient = coefficients[at++];
+            return CoefficientTable::with_level(table.word_after(coefficient.index, coefficient.level, after),
+                                                coefficient.level);
+        };
+        put_codes(bits, coefficients.size() - at, next, table.end_of_block);
     }
 }
 

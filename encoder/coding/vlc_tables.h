@@ -203,13 +203,16 @@ public:
 
     constexpr CoefficientTable(Vlc RunLevelCode::*column, Vlc end) : end_of_block(end) {
         for (size_t run = 0; run <= 64; ++run) std::fill_n(lengths_.begin() + run * 64 + 1, 64 - 1, escape_length);
-        words_.fill(escape_length << 24 | coefficient_escape.code << 18);
+        for (size_t run = 0; run < 64; ++run) {
+            std::fill_n(words_.begin() + run * 128, 128,
+                        (coefficient_escape.code << 6 | run) << (12 + 8) | escape_length);
+        }
         for (const RunLevelCode& row : dct_coefficients) {
             const Vlc vlc = row.*column;
             lengths_[row.run * 64 + row.level] = vlc.length + 1;
-            const uint32_t word = (vlc.length + 1) << 24 | vlc.code << 1;
+            const uint32_t word = vlc.code << (1 + 8) | (vlc.length + 1);
             words_[row.run * 128 + 64 + row.level] = word;
-            words_[row.run * 128 + 64 - row.level] = word | 1;
+            words_[row.run * 128 + 64 - row.level] = word | 1 << 8;
         }
     }
 
@@ -222,12 +225,30 @@ public:
     constexpr int bits_at(size_t place) const { return lengths_[place]; }
 
     // A level's column with its sign, -41 to 41.
-    static constexpr int signed_column(ptrdiff_t level) { return signed_columns[level + max_level]; }
+    static constexpr int signed_column(ptrdiff_t level) { return (signed_columns.data() + max_level)[level]; }
 
-    // The code of a pair with its sign, and its length with the sign in the top byte; at the place run x 128 + 64 +
-    // signed column. For a pair that needs the escape, the escape's code with room for six bits of run and twelve
+    // The code of a pair with its sign, above a byte of its length with the sign; at the place run x 128 + 64 +
+    // signed column. For a pair that needs the escape, the escape's code and six bits of run, with room for twelve
     // of level. Runs up to 63.
     constexpr uint32_t word_at(size_t place) const { return words_[place]; }
+    static constexpr int length_of(uint32_t word) { return word & 0xFF; }
+    static constexpr uint32_t code_of(uint32_t word) { return word >> 8; }
+
+    // The word of the coefficient at `index` in the scan after the one before it, an escape's without its level.
+    // `after` is 128 x the index that its run counts from, less 64, in the machine's width, which spares widening it
+    // for each lookup; it is left as the coefficient that follows needs it.
+    constexpr uint32_t word_after(ptrdiff_t index, ptrdiff_t level, ptrdiff_t& after) const {
+        const uint32_t word = word_at(128 * index + signed_column(level) - after);
+        after = 128 * index + 64;
+        return word;
+    }
+
+    // The whole code, with an escape's level.
+    static constexpr uint32_t with_level(uint32_t word, int level) {
+        if (length_of(word) != escape_length) [[likely]]
+            return word;
+        return word | static_cast<uint32_t>(level & 0xFFF) << 8;
+    }
 
     Vlc end_of_block;
 

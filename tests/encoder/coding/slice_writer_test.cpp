@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -198,6 +199,68 @@ TEST(SliceWriter, EveryCodeMeansToADecoderWhatItMeansToUs) {
             expect_as_decoded(settings, picture, planes);
         }
     }
+}
+
+// Keeping every level looks up each code as it counts the bits, and the writer takes the codes from the block: they
+// must be those that it looks up itself for a block without them, escapes and a shorter first code among them.
+TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
+    const Geometry geometry = {720, 576, ChromaFormat::yuv420};
+    const Quantisers quantisers({}, EncoderProfile::fast);
+    const TransformKernels& kernels = transform_kernels(detect_simd_level());
+    std::mt19937 random;
+    int escapes = 0, shorter_firsts = 0;
+    for (const bool intra_vlc_format : {false, true}) {
+        for (const PictureType type : {PictureType::i, PictureType::p}) {
+            const FCode f_code = {1, 1};
+            const PictureSyntax syntax = {type, {f_code, f_code, {}, {}}, false, false, intra_vlc_format, 8,
+                                          6,    geometry.mb_width};
+            for (const int quantiser_code : {1, 8, 31}) {
+                BitWriter taken, looked_up;
+                SliceWriter taking(taken, syntax, 0, quantiser_code), looking(looked_up, syntax, 0, quantiser_code);
+                for (int column = 0; column < syntax.mb_width; ++column) {
+                    CodedMacroblock macroblock = bare_macroblock(syntax, quantiser_code);
+                    macroblock.intra = type == PictureType::i || column % 4 == 0;
+                    const BlockRules rules = {
+                        kernels,
+                        (macroblock.intra ? quantisers.intra : quantisers.nonintra)[quantiser_code],
+                        syntax.scan(),
+                        syntax.coefficient_table(macroblock.intra),
+                        macroblock.intra,
+                        LevelSearch::none,
+                        quantiser_code * quantiser_code,
+                        64};
+                    // Sparse coefficients from small to far beyond the longest coded level.
+                    std::normal_distribution<float> spread(0, 30 << random() % 8);
+                    for (int block = 0; block < syntax.block_count; ++block) {
+                        Block<int16_t> coefficients;
+                        for (int16_t& coefficient : coefficients)
+                            coefficient = random() % 3 ? 0 : std::clamp(spread(random), -16000.f, 16000.f);
+                        CodedBlock& coded = macroblock.blocks[block];
+                        choose_levels(rules, coefficients, coded);
+                        if (!coded.coefficients().empty()) macroblock.pattern |= CodedMacroblock::pattern_bit(block);
+                        for (const uint32_t word : std::span(coded.codes).subspan(coded.first)) {
+                            escapes +=
+                                coded.has_codes && CoefficientTable::length_of(word) == CoefficientTable::escape_length;
+                        }
+                        const auto kept = coded.coefficients();
+                        shorter_firsts +=
+                            coded.has_codes && !kept.empty() && kept[0].index == 0 && std::abs(kept[0].level) == 1;
+                    }
+                    if (macroblock.intra) macroblock.pattern = 0;
+                    taking.put_macroblock(macroblock);
+                    for (CodedBlock& block : macroblock.blocks) block.has_codes = false;
+                    looking.put_macroblock(macroblock);
+                }
+                taken.align_bits();
+                looked_up.align_bits();
+                ASSERT_TRUE(std::ranges::equal(taken.bytes(), looked_up.bytes()))
+                    << "intra_vlc_format " << intra_vlc_format << ", type " << static_cast<int>(type)
+                    << ", quantiser_code " << quantiser_code;
+            }
+        }
+    }
+    EXPECT_GT(escapes, 0);
+    EXPECT_GT(shorter_firsts, 0);
 }
 
 }  // namespace

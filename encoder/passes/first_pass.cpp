@@ -85,6 +85,7 @@ struct Probe {
     int64_t sample_bits = 0;  // of the middle one
     int gop_entry = 0;        // in the first pass's sizes
     int64_t probe_bits = 0;
+    ProbedTotals totals;
     std::optional<Batch> running;  // last, so that it ends before what it works on
 };
 
@@ -101,8 +102,14 @@ void add_picture(Probe& probe, const PictureJob& job, int quantiser_x1000) {
 
 // Takes copies of what the probe of the GOP needs, on the loop's thread.
 void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
+    const EncSettings& settings = session.settings;
+    GopSize& size = session.first_pass_sizes.gops.back();
+    const float base = next_probe_base(probe.totals, size, settings.cq_value, settings.bitrate / settings.frame_rate);
+    size.gop_probe_base = base;
     const PictureQuants quants =
-        set_picture_quants(probe_base_quantiser, session.settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
+        probes_at_one_step(base, settings.cq_value)
+            ? constant_quants(base, settings.p_factor, settings.b_factor)
+            : set_picture_quants(base, settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
     std::vector<const PictureJob*> b_pictures;
     for (const PictureJob& job : gop.jobs) {
         if (job.type == PictureType::b) b_pictures.push_back(&job);
@@ -152,8 +159,8 @@ void run_probe(Probe& probe, const RunControl& control) {
     probe.probe_bits = bits;
 }
 
-// Codes the GOP's anchors again, with their vectors, at the coarser quantisers of the probe, alongside the GOPs after
-// it. The GOP after it predicts from its last anchor as first coded.
+// Codes the GOP's anchors again, with their vectors, at the probe's quantisers, alongside the GOPs after it. The GOP
+// after it predicts from its last anchor as first coded.
 void start_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
     prepare_probe(probe, session, setup, gop);
     probe.running.emplace(setup.workers, Urgency::probe, 1,
@@ -165,7 +172,9 @@ void finish_probe(Probe& probe, Session& session) {
     if (!probe.running) return;
     probe.running->wait();
     probe.running.reset();
-    session.first_pass_sizes.gops[probe.gop_entry].gop_probe_bits = static_cast<int>(probe.probe_bits);
+    GopSize& gop = session.first_pass_sizes.gops[probe.gop_entry];
+    gop.gop_probe_bits = static_cast<int>(probe.probe_bits);
+    add_probed_gop(probe.totals, gop, session.settings.cq_value);
 }
 
 void measure_gops(Pass& pass) {

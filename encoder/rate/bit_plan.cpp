@@ -309,6 +309,8 @@ BitPlan finished_plan(const Allocation& allocation, const FirstPassSizes& sizes,
         };
         plan.planned_bits_cum.push_back(plan.planned_bits_total += target);
         plan.gop_own_curve.push_back(allocation.own_curve[gop]);
+        plan.gop_base_at_one_step.push_back(allocation.own_curve[gop] &&
+                                            probes_at_one_step(size.gop_probe_base, first_pass_quantiser));
         plan.gop_steepness.push_back(allocation.own_curve[gop] ? gop_curve(size, first_pass_quantiser).exponent : 1);
         plan.gop_planned_quant.push_back(allocation.own_curve[gop]
                                              ? quantiser_for(gop_curve(size, first_pass_quantiser), target)
@@ -398,14 +400,22 @@ PictureQuants whole_codes_below_two(const PictureQuants& in_ratios, float expone
 }  // namespace
 
 PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index) {
-    const PictureQuants in_ratios = set_picture_quants(base, quant_ratio_mode, gop_ratio_index);
+    PictureQuants in_ratios = set_picture_quants(base, quant_ratio_mode, gop_ratio_index);
     const float exponent = plan.gop_steepness[gop];
-    if (exponent < steepness_at_one_step) {
-        if (in_ratios.q_i >= 2 || plan.gop_type_shares.empty()) return in_ratios;
-        return whole_codes_below_two(in_ratios, exponent, plan.gop_type_shares[gop]);
+    const bool base_at_one_step = !plan.gop_base_at_one_step.empty() && plan.gop_base_at_one_step[gop];
+    if (exponent >= steepness_at_one_step) {
+        if (base_at_one_step || plan.gop_type_shares.empty()) return constant_quants(base, 1, 1);
+        return at_one_step(in_ratios, base, exponent, plan.gop_type_shares[gop]);
     }
-    if (plan.gop_type_shares.empty()) return constant_quants(base, 1, 1);
-    return at_one_step(in_ratios, base, exponent, plan.gop_type_shares[gop]);
+    if (plan.gop_type_shares.empty()) return in_ratios;
+    const std::array<float, 3>& shares = plan.gop_type_shares[gop];
+    if (base_at_one_step) {
+        const float cost = relative_cost(in_ratios, base, exponent, shares);
+        in_ratios =
+            set_picture_quants(scaled_quantiser(base, std::pow(cost, 1 / exponent)), quant_ratio_mode, gop_ratio_index);
+    }
+    if (in_ratios.q_i >= 2) return in_ratios;
+    return whole_codes_below_two(in_ratios, exponent, shares);
 }
 
 BitPlan plan_bits(const EncSettings& settings, const FirstPassSizes& sizes,

@@ -17,8 +17,9 @@ struct BitPlan {
     std::vector<int64_t> planned_bits_cum;  // by GOP, up to and including it
     int64_t planned_bits_total = 0;         // stays as planned when the second pass lowers the entries
     std::vector<float> gop_planned_quant;
-    std::vector<bool> gop_own_curve;   // planned by its own curve, where the model doesn't hold for it
-    std::vector<float> gop_steepness;  // how much faster its bits fall with the step than the model's; mostly 1
+    std::vector<bool> gop_own_curve;         // planned by its own curve, where the model doesn't hold for it
+    std::vector<bool> gop_base_at_one_step;  // planned by a curve probed at one step: its base is that step
+    std::vector<float> gop_steepness;        // how much faster its bits fall with the step than the model's; mostly 1
     std::vector<std::array<float, 3>> gop_type_shares;  // of its bits in the first pass, by picture type; may be empty
     bool one_base_quantiser = false;  // all GOPs planned at one base quantiser, where the model doesn't hold for some
 };
@@ -44,6 +45,7 @@ float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, flo
 
 // The GOP's picture quantisers at this base: in the ratios that suit the run's bitrate and the GOP's complexity, or,
 // where the GOP's texture falls into the dead zone, all at the one step at which it costs what it would in the ratios.
+// Where its base is one step, as its probe coded it, the ratios take the base at which they cost what that step does.
 PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index);
 
 }  // namespace movra

@@ -8,6 +8,9 @@
 
 namespace movra {
 
+// The probe's step where the plan codes coarser than the first pass: twice the first pass's.
+inline constexpr float probe_base_quantiser = 8;
+
 struct PictureSize {
     int bytes;
     PictureType type;
@@ -19,7 +22,8 @@ struct GopSize {
     float gop_zone_factor;  // the mean over its frames
     int gop_ratio_index;
     int64_t luma_sum;        // over its frames
-    int gop_probe_bits = 0;  // at the probe's quantisers, from some of its pictures coded again, or 0 when it was not
+    int gop_probe_bits = 0;  // at the probe's step, from some of its pictures coded again, or 0 when it was not
+    float gop_probe_base = probe_base_quantiser;  // of the probe's quantisers
 };
 
 struct FirstPassSizes {

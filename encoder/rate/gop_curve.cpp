@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "encoder/base/quantiser_scale.h"
+#include "encoder/rate/bit_plan.h"
 
 namespace movra {
 namespace {
@@ -12,12 +13,29 @@ namespace {
 constexpr float flattest_exponent = 0.1f;
 constexpr float steepest_exponent = 8;
 
+// A probe finer than the first pass keeps at least this far from its step, so that the two codings tell a slope rather
+// than differences of a few percent.
+constexpr float nearest_probe_octaves = 1 / 3.f;
+
+constexpr float ladder_rungs_per_octave = 16;
+
+// Rung 0 is quantiser 1. Between rungs, a fraction.
+float ladder_base(float rung) { return scaled_quantiser(min_quantiser, std::exp2(rung / ladder_rungs_per_octave)); }
+
+int ladder_rungs() { return 1 + static_cast<int>(ladder_rungs_per_octave * std::log2(quantiser_scale(max_quantiser))); }
+
+// The probe's step for a plan expected at this base.
+float probe_step(float base, float first_pass_quantiser) {
+    if (base >= first_pass_quantiser) return probe_base_quantiser;
+    return std::min(base, scaled_quantiser(first_pass_quantiser, std::exp2(-nearest_probe_octaves)));
+}
+
 }  // namespace
 
 bool has_curve(const GopSize& gop) { return gop.gop_probe_bits > 0 && gop.gop_pass1_bits > 0; }
 
 GopCurve gop_curve(const GopSize& gop, float first_pass_quantiser) {
-    const float octaves = std::log2(quantiser_scale(probe_base_quantiser) / quantiser_scale(first_pass_quantiser));
+    const float octaves = std::log2(quantiser_scale(gop.gop_probe_base) / quantiser_scale(first_pass_quantiser));
     const float fall = std::log2(static_cast<float>(gop.gop_pass1_bits) / gop.gop_probe_bits);
     return {static_cast<float>(gop.gop_pass1_bits), first_pass_quantiser,
             std::clamp(fall / octaves, flattest_exponent, steepest_exponent)};
@@ -29,6 +47,37 @@ float bits_at(const GopCurve& curve, float base) {
 
 float quantiser_for(const GopCurve& curve, float bits) {
     return scaled_quantiser(curve.base, std::pow(curve.bits / bits, 1 / curve.exponent));
+}
+
+bool probes_at_one_step(float probe_base, float first_pass_quantiser) { return probe_base < first_pass_quantiser; }
+
+void add_probed_gop(ProbedTotals& totals, const GopSize& gop, float first_pass_quantiser) {
+    if (!has_curve(gop)) return;
+    totals.bits.resize(ladder_rungs());
+    const GopCurve curve = gop_curve(gop, first_pass_quantiser);
+    for (int rung = 0; rung < std::ssize(totals.bits); ++rung) {
+        totals.bits[rung] += gop.gop_zone_factor * bits_at(curve, ladder_base(rung));
+    }
+    totals.frame_count += gop.gop_frame_count;
+}
+
+float next_probe_base(const ProbedTotals& totals, const GopSize& gop, float first_pass_quantiser,
+                      double bits_per_frame) {
+    if (totals.frame_count == 0) {
+        const double ratio = bits_per_frame * gop.gop_frame_count * gop.gop_zone_factor / gop.gop_pass1_bits;
+        return probe_step(quant_from_bits(static_cast<float>(ratio)), first_pass_quantiser);
+    }
+    const double budget = bits_per_frame * totals.frame_count;
+    // The totals fall as the base rises; between two rungs they are taken to fall as a power of the step.
+    const auto above = std::ranges::find_if(totals.bits, [&](double bits) { return bits <= budget; });
+    float base = max_quantiser;
+    if (above == totals.bits.begin()) {
+        base = min_quantiser;
+    } else if (above != totals.bits.end()) {
+        const double fraction = std::log(above[-1] / budget) / std::log(above[-1] / above[0]);
+        base = ladder_base(static_cast<float>(above - totals.bits.begin() - 1 + fraction));
+    }
+    return probe_step(base, first_pass_quantiser);
 }
 
 }  // namespace movra

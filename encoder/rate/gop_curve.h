@@ -2,16 +2,21 @@
 //
 // The plan's quantiser model is a mean over ordinary footage. Grain departs from it: its bits fall several times
 // faster as the steps grow, and planned by the model a grain GOP is given a budget that it cannot spend. So the first
-// pass codes every GOP's anchors and one of its B pictures twice, at its own quantiser and at the probe's, and between
-// and beyond the two a GOP's bits are taken to fall as a power of the quantiser's step.
+// pass codes every GOP's anchors and one of its B pictures twice, at its own quantiser and at the probe's, and
+// between and beyond the two a GOP's bits are taken to fall as a power of the quantiser's step.
+//
+// That power is not the same at every step: noise falls into the dead zone over a few codes, and where it does its
+// bits fall with the fourth to seventh power, beside the first or second elsewhere. A still under light noise coded at
+// 4,000 kbit/s needs steps finer than the first pass's, where its bits fall with the fourth power, but a probe at twice
+// the first pass's step sees them fall with the first. So where the GOPs before tell that the plan codes finer than the
+// first pass, the probe codes there.
 #pragma once
+
+#include <vector>
 
 #include "encoder/rate/first_pass_sizes.h"
 
 namespace movra {
-
-// The base quantiser of the probe, in the ratios of the second pass.
-inline constexpr float probe_base_quantiser = 8;
 
 struct GopCurve {
     float bits;      // at the first pass's quantiser
@@ -28,5 +33,25 @@ float bits_at(const GopCurve& curve, float base);
 
 // The base quantiser, 1..31, at which the GOP comes out at these bits.
 float quantiser_for(const GopCurve& curve, float bits);
+
+// Whether a probe at this step codes every picture at it. Finer than the first pass, the B pictures would lie near the
+// first pass's step in the ratios, and tell nothing of how their bits grow finer; coarser, the probe codes in the
+// ratios of the second pass.
+bool probes_at_one_step(float probe_base, float first_pass_quantiser);
+
+// What the GOPs probed so far cost together at each of a ladder of base quantisers, a sixteenth of an octave of the
+// step apart, and over how many frames.
+struct ProbedTotals {
+    std::vector<double> bits;
+    int frame_count = 0;
+};
+
+void add_probed_gop(ProbedTotals& totals, const GopSize& gop, float first_pass_quantiser);
+
+// The step of the probe of this GOP. Where the GOPs probed so far, each on its own curve, would come out at these bits
+// a frame at a base finer than the first pass's quantiser (for the first GOP: where the model puts it), that base, at
+// least a third of an octave from the first pass's step; elsewhere twice the first pass's step.
+float next_probe_base(const ProbedTotals& totals, const GopSize& gop, float first_pass_quantiser,
+                      double bits_per_frame);
 
 }  // namespace movra

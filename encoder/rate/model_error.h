@@ -2,7 +2,7 @@
 //
 // The plan expects each GOP's size at its quantiser from the model, or from the GOP's own curve where the model doesn't
 // hold for it. Both are off for most sources by a lasting amount: Movra's bits mostly fall faster with the step than
-// the model's, and a GOP's own curve knows nothing finer than the first pass.
+// the model's, and a GOP's own curve is a single power of the step through two codings.
 #pragma once
 
 namespace movra {

@@ -201,6 +201,52 @@ TEST(BitPlan, HeavyGrainCodesEveryPictureAtOneStep) {
     }
 }
 
+// A probe finer than the first pass codes every picture at one step, and a base on the curve of a GOP probed so is that
+// step. The GOPs are those above, their probes half an octave finer than the first pass: clean GOPs, planned by the
+// model, keep the ratios at their base, and light grain keeps them at the base where they cost what the one step
+// costs. Heavy grain codes all at the one step.
+TEST(BitPlan, ABaseOnACurveProbedFinerIsOneStep) {
+    constexpr struct {
+        int pass1_bits, probe_bits;
+        bool at_one_step;
+    } kinds[] = {{3'000'000, 4'243'000, false}, {5'000'000, 8'409'000, false}, {8'000'000, 22'627'000, true}};
+    FirstPassSizes sizes;
+    for (int gop = 0; gop < 15; ++gop) {
+        GopSize size = probed(gop_of(12, kinds[gop % 3].pass1_bits), kinds[gop % 3].probe_bits);
+        size.gop_probe_base = scaled_quantiser(4, std::sqrt(0.5f));
+        sizes.gops.push_back(size);
+        sizes.picture_size_log.push_back({50'000, PictureType::i});
+        for (int picture = 1; picture < 12; ++picture) {
+            sizes.picture_size_log.push_back(picture % 3 ? PictureSize{20'000, PictureType::b}
+                                                         : PictureSize{40'000, PictureType::p});
+        }
+    }
+    const BitPlan plan = plan_bits(pal_settings(4'000'000, 8'000'000, 180), sizes, [](int) {});
+
+    const PictureQuants in_ratios = set_picture_quants(6, 5, 20);
+    for (int gop = 0; gop < 15; ++gop) {
+        EXPECT_EQ(plan.gop_own_curve[gop], gop % 3 > 0) << gop;
+        const PictureQuants quants = gop_picture_quants(plan, gop, 6, 5, 20);
+        if (!plan.gop_own_curve[gop]) {
+            EXPECT_THAT(quants, FieldsAre(in_ratios.q_i, in_ratios.q_p, in_ratios.q_b)) << gop;
+            continue;
+        }
+        if (kinds[gop % 3].at_one_step) {
+            EXPECT_THAT(quants, FieldsAre(6, 6, 6)) << gop;
+            continue;
+        }
+        EXPECT_NEAR(quants.q_b / quants.q_i, in_ratios.q_b / in_ratios.q_i, 1e-4) << gop;
+        EXPECT_LT(quants.q_i, 5.9f) << gop;  // the B pictures, coarser in the ratios, leave the anchors bits
+        double cost_in_ratios = 0, cost_at_one_step = 0;
+        for (int picture = 0; picture < 12; ++picture) {
+            const PictureSize& size = sizes.picture_size_log[12 * gop + picture];
+            cost_in_ratios += size.bytes * std::pow(quantiser_scale(quants[size.type]), -plan.gop_steepness[gop]);
+            cost_at_one_step += size.bytes * std::pow(quantiser_scale(6), -plan.gop_steepness[gop]);
+        }
+        EXPECT_NEAR(cost_in_ratios / cost_at_one_step, 1, 1e-4) << gop;
+    }
+}
+
 // Between codes 1 and 2 the step doubles, and a fraction would split a picture's rows between the two. There the
 // picture types take whole codes, the finer one in the order in which they serve as references, at the cost nearest to
 // that of the ratios: worked by hand for shares of 15, 37 and 48 % and bits that fall as the step.

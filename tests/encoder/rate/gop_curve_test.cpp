@@ -2,27 +2,38 @@
 
 #include <gmock/gmock.h>
 
+#include "encoder/rate/bit_plan.h"
+
 namespace movra {
 namespace {
 
+GopSize probed_gop(int pass1_bits, int probe_bits, float probe_base = probe_base_quantiser) {
+    return {.gop_frame_count = 12,
+            .gop_pass1_bits = pass1_bits,
+            .gop_zone_factor = 1,
+            .gop_ratio_index = 1,
+            .luma_sum = 0,
+            .gop_probe_bits = probe_bits,
+            .gop_probe_base = probe_base};
+}
+
+// A probe finer than the first pass (code 2, half its step) tells the slope as well as a coarser one.
 TEST(GopCurve, PassesThroughBothCodingsAndTurnsBack) {
     const struct {
         int pass1_bits, probe_bits;
-        float exponent;
-    } cases[] = {{1'000'000, 500'000, 1}, {16'000'000, 1'800'000, 3.15f}, {400'000, 400'000, 0.1f}};
-    for (const auto& [pass1_bits, probe_bits, exponent] : cases) {
-        const GopSize gop = {.gop_frame_count = 12,
-                             .gop_pass1_bits = pass1_bits,
-                             .gop_zone_factor = 1,
-                             .gop_ratio_index = 1,
-                             .luma_sum = 0,
-                             .gop_probe_bits = probe_bits};
+        float probe_base, exponent;
+    } cases[] = {{1'000'000, 500'000, 8, 1},
+                 {16'000'000, 1'800'000, 8, 3.15f},
+                 {400'000, 400'000, 8, 0.1f},
+                 {1'000'000, 8'000'000, 2, 3}};
+    for (const auto& [pass1_bits, probe_bits, probe_base, exponent] : cases) {
+        const GopSize gop = probed_gop(pass1_bits, probe_bits, probe_base);
         ASSERT_TRUE(has_curve(gop));
         const GopCurve curve = gop_curve(gop, 4);
         EXPECT_NEAR(curve.exponent, exponent, 0.01f);
         EXPECT_FLOAT_EQ(bits_at(curve, 4), pass1_bits);
         if (exponent > 0.1f) {
-            EXPECT_NEAR(bits_at(curve, probe_base_quantiser), probe_bits, probe_bits * 1e-5);
+            EXPECT_NEAR(bits_at(curve, probe_base), probe_bits, probe_bits * 1e-5);
         }
         for (const float base : {2.5f, 6.f, 11.f}) EXPECT_NEAR(quantiser_for(curve, bits_at(curve, base)), base, 1e-3);
     }
@@ -33,6 +44,36 @@ TEST(GopCurve, TheQuantiserStaysWithinItsRange) {
     const GopCurve curve = gop_curve({12, 1'000'000, 1, 1, 0, 999'000}, 4);
     EXPECT_EQ(quantiser_for(curve, 1), max_quantiser);
     EXPECT_EQ(quantiser_for(curve, 1e9f), min_quantiser);
+}
+
+// Where the GOPs probed before it, each on its own curve, meet the asked bits at a base finer than the first pass's,
+// the probe of the next GOP codes at that base: a clean GOP whose bits halve as the step doubles, and grain whose bits
+// fall with the third power, 12 frames each. Where they meet it at a coarser base, the probe stays at twice the first
+// pass's step.
+TEST(GopCurve, TheProbeCodesWhereThePlanCodesFinerThanTheFirstPass) {
+    ProbedTotals totals;
+    add_probed_gop(totals, probed_gop(1'200'000, 600'000), 4);
+    add_probed_gop(totals, probed_gop(4'800'000, 600'000), 4);
+    add_probed_gop(totals, probed_gop(2'000'000, 0), 4);  // not probed: counts for nothing
+    EXPECT_EQ(totals.frame_count, 24);
+    for (const double bits_per_frame : {700'000., 1'000'000., 3'000'000.}) {
+        const float base = next_probe_base(totals, probed_gop(1, 0), 4, bits_per_frame);
+        const double total = bits_at(gop_curve(probed_gop(1'200'000, 600'000), 4), base) +
+                             bits_at(gop_curve(probed_gop(4'800'000, 600'000), 4), base);
+        EXPECT_NEAR(total / (24 * bits_per_frame), 1, 0.01) << bits_per_frame;
+    }
+    EXPECT_EQ(next_probe_base(totals, probed_gop(1, 0), 4, 1e9), min_quantiser);
+    // Just finer than the first pass's step, the probe keeps a third of an octave from it.
+    EXPECT_NEAR(next_probe_base(totals, probed_gop(1, 0), 4, 270'000), 3.17f, 0.01f);
+    for (const double bits_per_frame : {1., 25'000., 250'000.}) {
+        EXPECT_EQ(next_probe_base(totals, probed_gop(1, 0), 4, bits_per_frame), probe_base_quantiser);
+    }
+}
+
+// Before any GOP was probed, the first goes by the base that the model gives it for the asked bits.
+TEST(GopCurve, TheFirstProbeGoesByTheModelsBase) {
+    EXPECT_FLOAT_EQ(next_probe_base({}, probed_gop(1'200'000, 0), 4, 300'000), quant_from_bits(3));
+    EXPECT_EQ(next_probe_base({}, probed_gop(1'200'000, 0), 4, 50'000), probe_base_quantiser);
 }
 
 }  // namespace

@@ -52,14 +52,16 @@ void mc_16x16_to_block(benchmark::State& state, Interpolation mode) {
     for (auto _ : state) kernel(window_in(reference).block, pal.frame_width, block.data());
 }
 
-// The residual of a luma block, with its energy.
-void residual_16x16(benchmark::State& state) {
-    const auto kernel = compensation_kernels(level_of(state)).luma.residual_to_block;
-    const Picture source = noise();
-    Block16 prediction{};
+// A luma prediction with its residual and their energy, in one pass.
+void mc_16x16_to_residual(benchmark::State& state, Interpolation mode) {
+    const auto kernel = compensation_kernels(level_of(state)).luma.to_residual[static_cast<int>(mode)];
+    const Picture reference = noise(), source = noise();
+    Block16 prediction;
     alignas(16) int16_t residual[256];
-    for (auto _ : state)
-        benchmark::DoNotOptimize(kernel(window_in(source).block, pal.frame_width, prediction.data(), residual));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            kernel(window_in(reference).block, window_in(source).block, pal.frame_width, prediction.data(), residual));
+    }
 }
 
 // Three planes with their residuals, at the dearest kind of vector.
@@ -84,7 +86,8 @@ BENCHMARK(halfpel_sad9_store)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, v, Interpolation::v)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, hv, Interpolation::hv)->Apply(each_level);
-BENCHMARK(residual_16x16)->Apply(each_level);
+BENCHMARK_CAPTURE(mc_16x16_to_residual, copy, Interpolation::copy)->Apply(each_level);
+BENCHMARK_CAPTURE(mc_16x16_to_residual, hv, Interpolation::hv)->Apply(each_level);
 BENCHMARK_CAPTURE(macroblock_prediction, forward, Direction{true, false})->Apply(each_level);
 BENCHMARK_CAPTURE(macroblock_prediction, bidirectional, Direction{true, true})->Apply(each_level);
 

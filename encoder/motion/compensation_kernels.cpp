@@ -43,10 +43,10 @@ typename Vec::Reg interpolated_piece(const uint8_t* block, ptrdiff_t stride, int
     if constexpr (mode == hv) return average_of_four<Vec>(at(0, 0), at(1, 0), at(0, 1), at(1, 1));
 }
 
-// Where a register holds a row, the lower row of one is the upper row of the next: each row is read, and for hv
-// paired, once.
+// Calls `put(i, prediction)` for each register of predicted samples, from number i on. Where a register holds a row,
+// the lower row of one is the upper row of the next: each row is read, and for hv paired, once.
 template <class Vec, int width, int height, Interpolation mode>
-void mc_to_block(const uint8_t* __restrict from, ptrdiff_t stride, uint8_t* __restrict to) {
+void for_each_piece(const uint8_t* __restrict from, ptrdiff_t stride, auto put) {
     if constexpr (width == Vec::bytes && (mode == v || mode == hv)) {
         const auto row = [&](int y) {
             const uint8_t* at = sample_at(from, stride, {0, y});
@@ -56,26 +56,21 @@ void mc_to_block(const uint8_t* __restrict from, ptrdiff_t stride, uint8_t* __re
 #pragma GCC unroll 16
         for (int y = 0; y < height; ++y) {
             const auto lower = row(y + 1);
-            Vec::store_aligned(to + y * width, mode == hv ? average_of_pairs<Vec>(upper, lower)
-                                                          : Vec::average8(upper.average, lower.average));
+            put(y * width,
+                mode == hv ? average_of_pairs<Vec>(upper, lower) : Vec::average8(upper.average, lower.average));
             upper = lower;
         }
     } else {
 #pragma GCC unroll 32
-        for (int i = 0; i < width * height; i += Vec::bytes) {
-            Vec::store_aligned(to + i, interpolated_piece<Vec, width, mode>(from, stride, i));
-        }
+        for (int i = 0; i < width * height; i += Vec::bytes)
+            put(i, interpolated_piece<Vec, width, mode>(from, stride, i));
     }
-    Vec::finish();
 }
 
-template <class Vec, int width, int height>
-void avg_to_frame(const uint8_t* block_a, const uint8_t* block_b, ptrdiff_t stride, uint8_t* to) {
-#pragma GCC unroll 32
-    for (int i = 0; i < width * height; i += Vec::bytes) {
-        const auto average = Vec::average8(Vec::load_aligned(block_a + i), Vec::load_aligned(block_b + i));
-        store_piece<Vec, width>(to, stride, i, average);
-    }
+template <class Vec, int width, int height, Interpolation mode>
+void mc_to_block(const uint8_t* __restrict from, ptrdiff_t stride, uint8_t* __restrict to) {
+    for_each_piece<Vec, width, height, mode>(from, stride,
+                                             [&](int i, auto prediction) { Vec::store_aligned(to + i, prediction); });
     Vec::finish();
 }
 
@@ -95,64 +90,67 @@ template <>
     high = _mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), signs);
 }
 
-// Adds the squares of the two halves' differences to `squares`.
-template <class Vec, class Reg>
-void store_difference(int16_t* to, Reg a, Reg b, Reg& squares) {
-    Reg low, high;
-    differences<Vec>(a, b, low, high);
-    Vec::store_aligned(to, low);
-    Vec::store_aligned(to + Vec::bytes / 2, high);
-    squares = Vec::add32(squares, Vec::add32(Vec::multiply_add16(low, low), Vec::multiply_add16(high, high)));
+// Keeps a register of predicted samples, from number i on, and its residual against the source block; adds the
+// residual's squares to one of two sums, so that each add need not wait for the one before.
+template <class Vec, int width>
+struct ResidualSink {
+    using Reg = typename Vec::Reg;
+
+    void operator()(int i, Reg prediction) {
+        Vec::store_aligned(to + i, prediction);
+        Reg low, high;
+        differences<Vec>(load_piece<Vec, width>(source, stride, i), prediction, low, high);
+        Vec::store_aligned(residual + i, low);
+        Vec::store_aligned(residual + i + Vec::bytes / 2, high);
+        Reg& sum = squares[i / Vec::bytes % 2];
+        sum = Vec::add32(sum, Vec::add32(Vec::multiply_add16(low, low), Vec::multiply_add16(high, high)));
+    }
+    int total() const { return Vec::sum32(Vec::add32(squares[0], squares[1])); }
+
+    const uint8_t* source;
+    ptrdiff_t stride;
+    uint8_t* to;
+    int16_t* residual;
+    Reg squares[2] = {Vec::zero(), Vec::zero()};
+};
+
+template <class Vec, int width, int height, Interpolation mode>
+int mc_to_residual(const uint8_t* __restrict from, const uint8_t* source, ptrdiff_t stride, uint8_t* __restrict to,
+                   int16_t* __restrict residual) {
+    ResidualSink<Vec, width> sink{source, stride, to, residual};
+    for_each_piece<Vec, width, height, mode>(from, stride, [&](int i, auto prediction) { sink(i, prediction); });
+    const int sum = sink.total();
+    Vec::finish();
+    return sum;
 }
 
-// The squares go into two sums, so that each add need not wait for the one before.
 template <class Vec, int width, int height>
-int residual_to_block(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual) {
-    typename Vec::Reg squares[2] = {Vec::zero(), Vec::zero()};
+int avg_to_residual(const uint8_t* block_a, const uint8_t* block_b, const uint8_t* source, ptrdiff_t stride,
+                    uint8_t* to, int16_t* residual) {
+    ResidualSink<Vec, width> sink{source, stride, to, residual};
 #pragma GCC unroll 32
-    for (int i = 0; i < width * height; i += Vec::bytes) {
-        store_difference<Vec>(residual + i, load_piece<Vec, width>(source, stride, i), Vec::load_aligned(block + i),
-                              squares[i / Vec::bytes % 2]);
-    }
-    const int sum = Vec::sum32(Vec::add32(squares[0], squares[1]));
+    for (int i = 0; i < width * height; i += Vec::bytes)
+        sink(i, Vec::average8(Vec::load_aligned(block_a + i), Vec::load_aligned(block_b + i)));
+    const int sum = sink.total();
     Vec::finish();
     return sum;
 }
 
 template <class Vec>
 struct Family {
-    static constexpr auto mc_16x16_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, copy>>;
-    static constexpr auto mc_16x16_h_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, h>>;
-    static constexpr auto mc_16x16_v_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, v>>;
-    static constexpr auto mc_16x16_hv_to_block = compiled_for<Vec, mc_to_block<Vec, 16, 16, hv>>;
-    static constexpr auto avg_16x16_to_frame = compiled_for<Vec, avg_to_frame<Vec, 16, 16>>;
-    static constexpr auto residual_16x16 = compiled_for<Vec, residual_to_block<Vec, 16, 16>>;
-
-    static constexpr auto mc_8x8_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, copy>>;
-    static constexpr auto mc_8x8_h_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, h>>;
-    static constexpr auto mc_8x8_v_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, v>>;
-    static constexpr auto mc_8x8_hv_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 8, hv>>;
-    static constexpr auto avg_8x8_to_frame = compiled_for<Vec, avg_to_frame<Vec, 8, 8>>;
-    static constexpr auto residual_8x8 = compiled_for<Vec, residual_to_block<Vec, 8, 8>>;
-
-    static constexpr auto mc_8x16_copy_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, copy>>;
-    static constexpr auto mc_8x16_h_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, h>>;
-    static constexpr auto mc_8x16_v_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, v>>;
-    static constexpr auto mc_8x16_hv_to_block = compiled_for<Vec, mc_to_block<Vec, 8, 16, hv>>;
-    static constexpr auto avg_8x16_to_frame = compiled_for<Vec, avg_to_frame<Vec, 8, 16>>;
-    static constexpr auto residual_8x16 = compiled_for<Vec, residual_to_block<Vec, 8, 16>>;
-
-    static constexpr CompensationKernels kernels = {
-        {{mc_16x16_copy_to_block, mc_16x16_h_to_block, mc_16x16_v_to_block, mc_16x16_hv_to_block},
-         avg_16x16_to_frame,
-         residual_16x16},
-        {{mc_8x8_copy_to_block, mc_8x8_h_to_block, mc_8x8_v_to_block, mc_8x8_hv_to_block},
-         avg_8x8_to_frame,
-         residual_8x8},
-        {{mc_8x16_copy_to_block, mc_8x16_h_to_block, mc_8x16_v_to_block, mc_8x16_hv_to_block},
-         avg_8x16_to_frame,
-         residual_8x16},
+    template <int width, int height>
+    static constexpr BlockKernels kernels_of = {
+        {compiled_for<Vec, mc_to_block<Vec, width, height, copy>>,
+         compiled_for<Vec, mc_to_block<Vec, width, height, h>>, compiled_for<Vec, mc_to_block<Vec, width, height, v>>,
+         compiled_for<Vec, mc_to_block<Vec, width, height, hv>>},
+        {compiled_for<Vec, mc_to_residual<Vec, width, height, copy>>,
+         compiled_for<Vec, mc_to_residual<Vec, width, height, h>>,
+         compiled_for<Vec, mc_to_residual<Vec, width, height, v>>,
+         compiled_for<Vec, mc_to_residual<Vec, width, height, hv>>},
+        compiled_for<Vec, avg_to_residual<Vec, width, height>>,
     };
+
+    static constexpr CompensationKernels kernels = {kernels_of<16, 16>, kernels_of<8, 8>, kernels_of<8, 16>};
 };
 
 constexpr std::array members = {Family<Mmx>::kernels, Family<Sse2>::kernels, Family<Sse3>::kernels,

@@ -15,12 +15,19 @@ inline constexpr int interpolation_count = 4;
 // By Interpolation.
 using Interpolators = std::array<void (*)(const uint8_t* from, ptrdiff_t stride, uint8_t* to), interpolation_count>;
 
+// A prediction into a work block, and in the same pass its residual against the source block at `source`, whose plane
+// has the reference's stride. They give the sum of the residual's squares.
+using ResidualInterpolators =
+    std::array<int (*)(const uint8_t* from, const uint8_t* source, ptrdiff_t stride, uint8_t* to, int16_t* residual),
+               interpolation_count>;
+using ResidualAverage = int (*)(const uint8_t* block_a, const uint8_t* block_b, const uint8_t* source, ptrdiff_t stride,
+                                uint8_t* to, int16_t* residual);
+
 // The members for one size of block. Pointers are to a block's first sample.
 struct BlockKernels {
-    Interpolators to_block;  // into a work block
-    void (*average_to_frame)(const uint8_t* block_a, const uint8_t* block_b, ptrdiff_t stride, uint8_t* to);
-    // Gives the sum of the residual's squares.
-    int (*residual_to_block)(const uint8_t* source, ptrdiff_t stride, const uint8_t* block, int16_t* residual);
+    Interpolators to_block;               // into a work block
+    ResidualInterpolators to_residual;    // by Interpolation
+    ResidualAverage average_to_residual;  // of two work blocks
 };
 
 struct CompensationKernels {
@@ -31,12 +38,17 @@ struct CompensationKernels {
 
 const CompensationKernels& compensation_kernels(SimdLevel level);
 
-// The prediction of the block whose own place in the reference plane is `place`, into a work block. A half-pel vector
-// is whole samples, rounded down, and an Interpolation.
+// A half-pel vector is whole samples, rounded down, and an Interpolation: where its prediction of the block whose own
+// place in the reference plane is `place` starts, and how.
+inline const uint8_t* whole_samples_from(const uint8_t* place, ptrdiff_t stride, MotionVector halfpel) {
+    return sample_at(place, stride, {halfpel.x >> 1, halfpel.y >> 1});
+}
+inline int interpolation_of(MotionVector halfpel) { return (halfpel.x & 1) + 2 * (halfpel.y & 1); }
+
+// The prediction into a work block.
 inline void interpolate(const Interpolators& kernels, const uint8_t* place, ptrdiff_t stride, MotionVector halfpel,
                         uint8_t* to) {
-    const uint8_t* from = sample_at(place, stride, {halfpel.x >> 1, halfpel.y >> 1});
-    kernels[(halfpel.x & 1) + 2 * (halfpel.y & 1)](from, stride, to);
+    kernels[interpolation_of(halfpel)](whole_samples_from(place, stride, halfpel), stride, to);
 }
 
 }  // namespace movra

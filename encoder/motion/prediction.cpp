@@ -30,29 +30,25 @@ void for_each_block(const Geometry& geometry, const CompensationKernels& kernels
     predict(PlaneBlock{chroma, 2, 8, height, geometry.half_width, offset});
 }
 
-// Where a prediction goes, and the kernels that write there.
-struct Target {
-    const Interpolators& interpolators;
-    uint8_t* samples;
-    int stride;
-};
-
-void predict_from(const ThreadContext& reference, MotionVector vector, const PlaneBlock& block, const Target& target) {
-    interpolate(target.interpolators, reference.recon_planes[block.plane] + block.offset, block.stride,
-                block.scaled(vector), target.samples);
+void predict_from(const ThreadContext& reference, MotionVector vector, const PlaneBlock& block, uint8_t* to) {
+    interpolate(block.kernels.to_block, reference.recon_planes[block.plane] + block.offset, block.stride,
+                block.scaled(vector), to);
 }
 
-void predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock& block, const Target& target) {
+// Into work blocks, with the residual against the source block at `source`. Gives the sum of the residual's squares.
+int predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock& block, const uint8_t* source,
+                  uint8_t* to, int16_t* residual) {
     if (motion.direction.use_bidirectional()) {
         Block16 forward, backward;
-        predict_from(*job.forward, motion.forward, block, {block.kernels.to_block, forward.data(), block.width});
-        predict_from(*job.backward, motion.backward, block, {block.kernels.to_block, backward.data(), block.width});
-        block.kernels.average_to_frame(forward.data(), backward.data(), target.stride, target.samples);
-    } else if (motion.direction.use_forward || job.type == PictureType::p) {
-        predict_from(*job.forward, motion.forward, block, target);
-    } else {
-        predict_from(*job.backward, motion.backward, block, target);
+        predict_from(*job.forward, motion.forward, block, forward.data());
+        predict_from(*job.backward, motion.backward, block, backward.data());
+        return block.kernels.average_to_residual(forward.data(), backward.data(), source, block.stride, to, residual);
     }
+    const bool forward = motion.direction.use_forward || job.type == PictureType::p;
+    const ThreadContext& reference = forward ? *job.forward : *job.backward;
+    const MotionVector vector = block.scaled(forward ? motion.forward : motion.backward);
+    const uint8_t* from = whole_samples_from(reference.recon_planes[block.plane] + block.offset, block.stride, vector);
+    return block.kernels.to_residual[interpolation_of(vector)](from, source, block.stride, to, residual);
 }
 
 }  // namespace
@@ -63,10 +59,9 @@ void predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock
     Energy energy = {};
     for_each_block(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const PlaneBlock& block) {
         const int first = prediction.plane_offset[block.plane];
-        predict_block(job, motion, block, {block.kernels.to_block, prediction.samples + first, block.width});
         (block.plane ? energy.chroma : energy.luma) +=
-            block.kernels.residual_to_block(job.source->planes[block.plane] + block.offset, block.stride,
-                                            prediction.samples + first, residual.samples + first);
+            predict_block(job, motion, block, job.source->planes[block.plane] + block.offset,
+                          prediction.samples + first, residual.samples + first);
     });
     return energy;
 }

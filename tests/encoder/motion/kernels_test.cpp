@@ -124,9 +124,23 @@ void check_halfpel(const HalfpelKernels& kernels, const Samples& s) {
     }
 }
 
+// `write(to, residual)` must give the prediction and its residual against the source block at `at`, and return the sum
+// of the residual's squares.
+void expect_residual(const Samples& s, Position at, const Plane& prediction, int width, auto write) {
+    std::vector<int16_t> residual;
+    int squares = 0;
+    for (size_t i = 0; i < prediction.size(); ++i) {
+        residual.push_back(static_cast<int16_t>(s.at(at.x + i % width, at.y + i / width) - prediction[i]));
+        squares += residual.back() * residual.back();
+    }
+    expect_block(prediction, [&](uint8_t* to) {
+        expect_block(residual, [&](int16_t* out) { EXPECT_EQ(write(to, out), squares); });
+    });
+}
+
 void check_compensation(const BlockKernels& kernels, int width, int height, const Samples& s) {
     SCOPED_TRACE(testing::Message() << width << " x " << height);
-    const Position to = {width, 5};
+    const Position at = {side - width, side - height};  // of the source block
     for (int mode = 0; mode < interpolation_count; ++mode) {
         const MotionVector half = motion_vector(mode % 2, mode / 2);
         for (const Position from :
@@ -135,20 +149,14 @@ void check_compensation(const BlockKernels& kernels, int width, int height, cons
                 return predicted_sample(s.plane.data(), side, from.x + x, from.y + y, half);
             });
             expect_block(block, [&](uint8_t* out) { kernels.to_block[mode](s.place(from), side, out); });
+            expect_residual(s, at, block, width, [&](uint8_t* to, int16_t* residual) {
+                return kernels.to_residual[mode](s.place(from), s.place(at), side, to, residual);
+            });
         }
     }
-    Plane canvas = s.canvas;
-    kernels.average_to_frame(s.current.data(), s.other.data(), side, sample_at(canvas.data(), side, to));
     const Plane both = block_of(width * height, 1, [&](int i, int) { return average(s.current[i], s.other[i]); });
-    EXPECT_EQ(canvas, pasted(s.canvas, to, both, width));
-
-    const Position at = {side - width, side - height};
-    const auto difference = [&](int x, int y) { return s.at(at.x + x, at.y + y) - s.current[y * width + x]; };
-    const std::vector<int16_t> residual = block_of<int16_t>(width, height, difference);
-    int squares = 0;
-    for (const int value : residual) squares += value * value;
-    expect_block(residual, [&](int16_t* out) {
-        EXPECT_EQ(kernels.residual_to_block(s.place(at), side, s.current.data(), out), squares);
+    expect_residual(s, at, both, width, [&](uint8_t* to, int16_t* residual) {
+        return kernels.average_to_residual(s.current.data(), s.other.data(), s.place(at), side, to, residual);
     });
 }
 

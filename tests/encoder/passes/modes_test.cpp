@@ -98,35 +98,44 @@ TEST(Modes, AZoneGetsItsShareOfTheBits) {
     EXPECT_NEAR(rates[1] / rates[0], 1.5, 0.25);
 }
 
-// The first pass codes some of each GOP's pictures once more, coarser, alongside the GOPs after it: what it records of
-// the GOP stays that of its first coding, and what it learns is the same with threads and without. In GOPs of three
-// pictures, the B picture that it codes is predicted from the GOP before.
-TEST(Modes, TheFirstPassLearnsWhatEachGopCostsCoarser) {
+// The first pass codes some of each GOP's pictures once more alongside the GOPs after it: what it records of the GOP
+// stays that of its first coding, and what it learns is the same with threads and without. In GOPs of three pictures,
+// the B picture that it codes is predicted from the GOP before. At a low bitrate it codes them coarser; at a high one,
+// where the plan will code finer than the first pass, it codes them there.
+TEST(Modes, TheFirstPassLearnsWhatEachGopCostsWhereThePlanCodes) {
     const SyntheticClip clip = {.frames = 60, .noise = 30, .cuts = {25}};
     for (const char* structure : {"*GOP 12 2", "*GOP 3 2"}) {
-        std::vector<int> threaded_probe_bits;
-        for (const char* threads : {"*SMP", "*NOSMP"}) {
-            SCOPED_TRACE(std::string(structure) + " " + threads);
-            Encode encode(clip, std::string("*PROFILE fast\n*BITRATE 200\n") + structure + "\n" + threads);
-            std::vector<int64_t> coded_bits;
-            encode.session.gop_observer = [&, recorded = encode.session.gop_observer](const Gop& gop) {
-                coded_bits.push_back(gop.picture_bits());
-                recorded(gop);
-            };
-            ASSERT_EQ(encode.run_pass1(), StatusCode::success);
-            const std::vector<GopSize>& gops = encode.session.first_pass_sizes.gops;
-            ASSERT_EQ(gops.size(), coded_bits.size());
-            std::vector<int> probe_bits;
-            for (size_t gop = 0; gop < gops.size(); ++gop) {
-                EXPECT_EQ(gops[gop].gop_pass1_bits, coded_bits[gop]);
-                EXPECT_GT(gops[gop].gop_probe_bits, 0);
-                EXPECT_LT(gops[gop].gop_probe_bits, 0.8 * gops[gop].gop_pass1_bits);
-                probe_bits.push_back(gops[gop].gop_probe_bits);
+        for (const bool finer : {false, true}) {
+            std::vector<int> threaded_probe_bits;
+            for (const char* threads : {"*SMP", "*NOSMP"}) {
+                SCOPED_TRACE(std::string(structure) + " " + threads + (finer ? " finer" : ""));
+                Encode encode(clip, std::string("*PROFILE fast\n*BITRATE ") + (finer ? "3000" : "200") + "\n" +
+                                        structure + "\n" + threads);
+                std::vector<int64_t> coded_bits;
+                encode.session.gop_observer = [&, recorded = encode.session.gop_observer](const Gop& gop) {
+                    coded_bits.push_back(gop.picture_bits());
+                    recorded(gop);
+                };
+                ASSERT_EQ(encode.run_pass1(), StatusCode::success);
+                const std::vector<GopSize>& gops = encode.session.first_pass_sizes.gops;
+                ASSERT_EQ(gops.size(), coded_bits.size());
+                std::vector<int> probe_bits;
+                for (size_t gop = 0; gop < gops.size(); ++gop) {
+                    EXPECT_EQ(gops[gop].gop_pass1_bits, coded_bits[gop]);
+                    if (finer) {
+                        EXPECT_LT(gops[gop].gop_probe_base, 3.2f);
+                        EXPECT_GT(gops[gop].gop_probe_bits, 1.2 * gops[gop].gop_pass1_bits);
+                    } else {
+                        EXPECT_GT(gops[gop].gop_probe_bits, 0);
+                        EXPECT_LT(gops[gop].gop_probe_bits, 0.8 * gops[gop].gop_pass1_bits);
+                    }
+                    probe_bits.push_back(gops[gop].gop_probe_bits);
+                }
+                if (threaded_probe_bits.empty()) threaded_probe_bits = probe_bits;
+                EXPECT_EQ(probe_bits, threaded_probe_bits);
+                ASSERT_EQ(encode.run(), StatusCode::success);
+                expect_decodes_as_reconstructed(encode);
             }
-            if (threaded_probe_bits.empty()) threaded_probe_bits = probe_bits;
-            EXPECT_EQ(probe_bits, threaded_probe_bits);
-            ASSERT_EQ(encode.run(), StatusCode::success);
-            expect_decodes_as_reconstructed(encode);
         }
     }
 }

@@ -80,83 +80,104 @@ bool overlaps_gops(const EncSettings& settings, const GopMode& mode) {
     return settings.smp_flag && settings.read_ahead_flag && !mode.guard && !settings.matrices_change();
 }
 
+// What the loop's GOPs share.
+struct GopLoop {
+    Pass& pass;
+    const GopMode& mode;
+    Progress progress;
+    StreamWriter stream;
+    CodingSetup setup;
+    int gop_count = 0;
+    int frames_taken = 0;  // those of the GOPs taken so far
+};
+
+void take_gop(GopLoop& loop, Gop& gop) { prepare_gop(loop.pass, loop.mode, gop, loop.gop_count++, loop.frames_taken); }
+
+// Once all its pictures have ended.
+void finish_gop(GopLoop& loop, Gop& gop) {
+    Pass& pass = loop.pass;
+    Session& session = pass.session;
+    if (pass.flags.writing_pass_flag) stream_write_gop(loop.stream, gop.stream_header_bytes, gop.jobs);
+    count_gop(pass.statistics, gop, pass.settings.frame_rate);
+    pass.statistics.stream_bits = loop.stream.stream_bits;
+    loop.mode.gop_accepted(gop);
+    show_progress(loop.progress, pass, gop);
+    if (session.gop_observer) session.gop_observer(gop);
+    if (loop.mode.probe) loop.mode.probe(loop.setup, gop);
+    load_picture_from_slot(session.contexts, gop.length() - 1);
+}
+
+void code_gops_in_turn(GopLoop& loop) {
+    Pass& pass = loop.pass;
+    const EncSettings& settings = pass.settings;
+    for (Gop gop; loop.frames_taken < settings.frames_to_encode(); loop.frames_taken = gop.end_picture()) {
+        take_gop(loop, gop);
+        loop.mode.read_ahead();
+        time_gop_start(loop.progress, pass, gop.length());
+        if (settings.matrices_change()) loop.setup.quantisers = Quantisers(gop.matrices, settings.encoder_profile);
+
+        if (loop.mode.guard) {
+            code_gop_within_limits(pass, *loop.mode.guard, loop.setup, gop);
+            if (settings.frame_log_flag) write_picture_log_lines(pass.session.files.frame_log, gop);
+        } else {
+            code_pictures(loop.setup, pass.session.control, gop.jobs);
+        }
+        finish_gop(loop, gop);
+    }
+}
+
+void code_gops_overlapped(GopLoop& loop) {
+    Session& session = loop.pass.session;
+    Gop gop, previous;
+    std::list<Batch> previous_b_pictures;  // after `previous`, so that they end before their jobs go
+    for (; loop.frames_taken < loop.pass.settings.frames_to_encode(); loop.frames_taken = previous.end_picture()) {
+        take_gop(loop, gop);
+        const std::span<PictureJob> jobs(gop.jobs);
+        const int p_position =
+            static_cast<int>(std::ranges::find(jobs, PictureType::p, &PictureJob::type) - jobs.begin());
+        std::vector<EarlyPicture> early = {{jobs[0], session.contexts.end()[-2]}};
+        if (p_position < gop.length()) {
+            early.push_back({jobs[p_position], session.contexts.end()[-3]});
+            jobs[p_position].forward = jobs[0].context;
+        }
+        for (EarlyPicture& picture : early) code_pictures(loop.setup, session.control, std::span(&picture.job, 1));
+        if (gop.index > 0) {
+            for (Batch& picture : previous_b_pictures) picture.wait();
+            previous_b_pictures.clear();
+            finish_gop(loop, previous);
+        }
+        loop.mode.read_ahead();
+        for (EarlyPicture& picture : early) put_in_place(picture);
+        if (early.size() > 1) jobs[p_position].forward = jobs[0].context;
+        time_gop_start(loop.progress, loop.pass, gop.length());
+        previous_b_pictures =
+            start_pictures(loop.setup, session.control, jobs.subspan(1, std::min(p_position, gop.length()) - 1));
+        if (p_position < gop.length())
+            previous_b_pictures.splice(previous_b_pictures.end(),
+                                       start_pictures(loop.setup, session.control, jobs.subspan(p_position + 1)));
+        std::swap(gop, previous);
+    }
+    for (Batch& picture : previous_b_pictures) picture.wait();
+    previous_b_pictures.clear();
+    if (loop.gop_count > 0) finish_gop(loop, previous);
+}
+
 }  // namespace
 
 void run_gop_loop(Pass& pass, const GopMode& mode) {
-    Session& session = pass.session;
     const EncSettings& settings = pass.settings;
     show_pass_start(pass, mode.label, mode.guard != nullptr);
-    Progress progress(session.control);
-    StreamWriter stream(session.files.output);
-    CodingSetup setup = {settings, pass.flags, pass.workers,
-                         Quantisers(settings.base_matrices, settings.encoder_profile)};
+    GopLoop loop = {
+        .pass = pass,
+        .mode = mode,
+        .progress = Progress(pass.session.control),
+        .stream = StreamWriter(pass.session.files.output),
+        .setup = {settings, pass.flags, pass.workers, Quantisers(settings.base_matrices, settings.encoder_profile)}};
+    overlaps_gops(settings, mode) ? code_gops_overlapped(loop) : code_gops_in_turn(loop);
 
-    // Once all its pictures have ended.
-    const auto finish_gop = [&](Gop& gop) {
-        if (pass.flags.writing_pass_flag) stream_write_gop(stream, gop.stream_header_bytes, gop.jobs);
-        count_gop(pass.statistics, gop, settings.frame_rate);
-        pass.statistics.stream_bits = stream.stream_bits;
-        mode.gop_accepted(gop);
-        show_progress(progress, pass, gop);
-        if (session.gop_observer) session.gop_observer(gop);
-        if (mode.probe) mode.probe(setup, gop);
-        load_picture_from_slot(session.contexts, gop.length() - 1);
-    };
-
-    int gop_count = 0, frames_taken = 0;
-    if (!overlaps_gops(settings, mode)) {
-        for (Gop gop; frames_taken < settings.frames_to_encode(); frames_taken = gop.end_picture()) {
-            prepare_gop(pass, mode, gop, gop_count++, frames_taken);
-            mode.read_ahead();
-            time_gop_start(progress, pass, gop.length());
-            if (settings.matrices_change()) setup.quantisers = Quantisers(gop.matrices, settings.encoder_profile);
-
-            if (mode.guard) {
-                code_gop_within_limits(pass, *mode.guard, setup, gop);
-                if (settings.frame_log_flag) write_picture_log_lines(session.files.frame_log, gop);
-            } else {
-                code_pictures(setup, session.control, gop.jobs);
-            }
-            finish_gop(gop);
-        }
-    } else {
-        Gop gop, previous;
-        std::list<Batch> previous_b_pictures;  // after `previous`, so that they end before their jobs go
-        for (; frames_taken < settings.frames_to_encode(); frames_taken = previous.end_picture()) {
-            prepare_gop(pass, mode, gop, gop_count++, frames_taken);
-            const std::span<PictureJob> jobs(gop.jobs);
-            const int p_position =
-                static_cast<int>(std::ranges::find(jobs, PictureType::p, &PictureJob::type) - jobs.begin());
-            std::vector<EarlyPicture> early = {{jobs[0], session.contexts.end()[-2]}};
-            if (p_position < gop.length()) {
-                early.push_back({jobs[p_position], session.contexts.end()[-3]});
-                jobs[p_position].forward = jobs[0].context;
-            }
-            for (EarlyPicture& picture : early) code_pictures(setup, session.control, std::span(&picture.job, 1));
-            if (gop.index > 0) {
-                for (Batch& picture : previous_b_pictures) picture.wait();
-                previous_b_pictures.clear();
-                finish_gop(previous);
-            }
-            mode.read_ahead();
-            for (EarlyPicture& picture : early) put_in_place(picture);
-            if (early.size() > 1) jobs[p_position].forward = jobs[0].context;
-            time_gop_start(progress, pass, gop.length());
-            previous_b_pictures =
-                start_pictures(setup, session.control, jobs.subspan(1, std::min(p_position, gop.length()) - 1));
-            if (p_position < gop.length())
-                previous_b_pictures.splice(previous_b_pictures.end(),
-                                           start_pictures(setup, session.control, jobs.subspan(p_position + 1)));
-            std::swap(gop, previous);
-        }
-        for (Batch& picture : previous_b_pictures) picture.wait();
-        previous_b_pictures.clear();
-        if (gop_count > 0) finish_gop(previous);
-    }
-
-    if (pass.flags.writing_pass_flag) finish_stream(stream, settings.seq_end_code_flag);
-    pass.statistics.stream_bits = stream.stream_bits;
-    show_time(pass.display, mode.time_field, progress.clock);
+    if (pass.flags.writing_pass_flag) finish_stream(loop.stream, settings.seq_end_code_flag);
+    pass.statistics.stream_bits = loop.stream.stream_bits;
+    show_time(pass.display, mode.time_field, loop.progress.clock);
 }
 
 }  // namespace movra

@@ -33,15 +33,20 @@ int count_ones(uint64_t word) {
     return static_cast<int>(word * 0x0101'0101'0101'0101 >> 56);
 }
 
-// The places of the bits set in each byte value, from the lowest, one to a byte of the word; and how many there are.
-constexpr auto byte_places = [] {
-    std::array<uint64_t, 256> places{};
+// For the bits set in each byte value, from the lowest, 64 x (place + 1), one to each 16 bits of the pair of words.
+struct ByteAfters {
+    uint64_t words[2];
+};
+constexpr auto byte_afters = [] {
+    std::array<ByteAfters, 256> afters{};
     for (int byte = 0; byte < 256; ++byte) {
         for (int bit = 0, count = 0; bit < 8; ++bit) {
-            if (byte >> bit & 1) places[byte] |= uint64_t(bit) << 8 * count++;
+            if (!(byte >> bit & 1)) continue;
+            afters[byte].words[count / 4] |= uint64_t(64 * (bit + 1)) << 16 * (count % 4);
+            ++count;
         }
     }
-    return places;
+    return afters;
 }();
 constexpr auto byte_counts = [] {
     std::array<uint8_t, 256> counts{};
@@ -137,16 +142,18 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     const CoefficientTable& table = rules.table;
     const int lambda = rules.lambda;
 
-    // The index of each candidate, behind the one before the first run, in scan order. Found first, they leave the
-    // walk back one chain: the choices, through the next kept coefficient. They are listed a byte of the mask at a
-    // time, its places written whole with 8 x the byte's number added to each, so there is room for 8 past the last.
-    int8_t indexes[1 + 64 + 8];
-    indexes[0] = static_cast<int8_t>(candidates.before_first());
+    // 64 x (index + 1) of each candidate, behind that of the place before the first run, in scan order. Found first,
+    // they leave the walk back one chain: the choices, through the next kept coefficient. They are listed a byte of
+    // the mask at a time, written whole with 512 x the byte's number added to each, so there is room for 8 past the
+    // last.
+    uint16_t afters[1 + 64 + 8];
+    afters[0] = static_cast<uint16_t>(64 * (candidates.before_first() + 1));
     int count = 0;
     const auto list_byte = [&](int byte) {
         const unsigned set = candidates.standing >> 8 * byte & 0xFF;
-        const uint64_t places = byte_places[set] + byte * 0x0808'0808'0808'0808;
-        std::memcpy(indexes + 1 + count, &places, sizeof places);
+        const uint64_t base = byte * 0x0200'0200'0200'0200;
+        const uint64_t words[2] = {byte_afters[set].words[0] + base, byte_afters[set].words[1] + base};
+        std::memcpy(afters + 1 + count, words, sizeof words);
         count += byte_counts[set];
     };
     // Sparse blocks have nothing standing in the second half of the scan.
@@ -157,9 +164,9 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
 
     int bits = 0, gain = 0;
     CodedBlock::Coefficient* first = std::end(block.storage);
-    unsigned after = 64 * (indexes[count] + 1), next_place = 64 * 64;
+    unsigned after = afters[count], next_place = 64 * 64;
     while (count > 0) {
-        const unsigned from = 64 * (indexes[--count] + 1);
+        const unsigned from = afters[--count];
         const Choice choice = candidates.choice(static_cast<int>(after / 64 - 1));
         const unsigned place = after - 64 + choice.column;
         const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);

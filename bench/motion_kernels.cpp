@@ -28,6 +28,18 @@ void sad_bidir_16x16(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kernel(forward, backward, current));
 }
 
+// One forward block against the nine backward ones of a joint search.
+void sad_bidir_16x16_x9(benchmark::State& state) {
+    const auto kernel = sad_kernels(level_of(state)).sad_bidir_16x16_x9;
+    const Block16 forward{}, current{};
+    const BidirBlocks backward{};
+    BidirSads sads;
+    for (auto _ : state) {
+        kernel(forward, backward, current, sads);
+        benchmark::DoNotOptimize(sads);
+    }
+}
+
 void halfpel_sad9(benchmark::State& state) {
     const auto kernel = halfpel_kernels(level_of(state)).halfpel_sad9[static_cast<int>(Edge::interior)];
     const Picture reference = noise();
@@ -81,6 +93,7 @@ void macroblock_prediction(benchmark::State& state, Direction direction) {
 
 BENCHMARK(sad_16x16)->Apply(each_level);
 BENCHMARK(sad_bidir_16x16)->Apply(each_level);
+BENCHMARK(sad_bidir_16x16_x9)->Apply(each_level);
 BENCHMARK(halfpel_sad9)->Apply(each_level);
 BENCHMARK(halfpel_sad9_store)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level);

@@ -80,8 +80,10 @@ void joint_pair_search(const SadKernels& kernels, const PositionBlocks& forward,
                        const Block16& current_block, Choice& choice) {
     int to_beat = std::min({choice.forward_sad, choice.backward_sad, choice.bidirectional_sad});
     for (int f = 0; f < slot_count; ++f) {
+        BidirSads sads;
+        kernels.sad_bidir_16x16_x9(forward[f], backward, current_block, sads);
         for (int b = 0; b < slot_count; ++b) {
-            const int sad = kernels.sad_bidir_16x16(forward[f], backward[b], current_block);
+            const int sad = sads[b];
             if (sad >= to_beat) continue;
             choice.forward_slot = f;
             choice.backward_slot = b;

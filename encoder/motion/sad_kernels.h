@@ -26,9 +26,16 @@ private:
 // From a pointer to the block's first sample.
 using SadKernel = int (*)(const uint8_t* block, ptrdiff_t stride, const Block16& current);
 
+// Nine blocks b, each averaged with the same block a, as the half-pel positions come.
+inline constexpr int bidir_group = 9;
+using BidirBlocks = std::array<Block16, bidir_group>;
+using BidirSads = std::array<int, bidir_group>;
+
 struct SadKernels {
     SadKernel sad_16x16;
     int (*sad_bidir_16x16)(const Block16& a, const Block16& b, const Block16& current);  // of (a + b + 1) / 2
+    // The same of a with each of nine b, in one call.
+    void (*sad_bidir_16x16_x9)(const Block16& a, const BidirBlocks& b, const Block16& current, BidirSads& sads);
 };
 
 const SadKernels& sad_kernels(SimdLevel level);

@@ -68,6 +68,15 @@ void check_sads(const SadKernels& kernels, const Samples& s) {
     std::copy_n(s.plane.begin(), first.size(), first.begin());
     const Plane both = block_of(256, 1, [&](int i, int) { return average(first[i], s.other[i]); });
     EXPECT_EQ(kernels.sad_bidir_16x16(first, s.other, s.current), sad(both, s.current));
+
+    BidirBlocks nine;
+    BidirSads expected, sads;
+    for (int k = 0; k < bidir_group; ++k) {
+        std::copy_n(s.plane.begin() + 37 * k, Block16{}.size(), nine[k].begin());
+        expected[k] = sad(block_of(256, 1, [&](int i, int) { return average(s.other[i], nine[k][i]); }), s.current);
+    }
+    kernels.sad_bidir_16x16_x9(s.other, nine, s.current, sads);
+    EXPECT_EQ(sads, expected);
 }
 
 void check_8x8(const Samples& s) {

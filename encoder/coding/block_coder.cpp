@@ -255,6 +255,8 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
         const Choice choice = candidates.choice(index);
+        // The node's coefficient from the word, which spares putting the choice's together on the stack.
+        const CodedBlock::Coefficient stored = std::bit_cast<CodedBlock::Coefficient>(candidates.stored(index));
         Node& node = nodes[node_count];
         Cost best;
         // A magnitude of 1 is not lowered: its one choice would tie with itself, and the first of a tie wins. Most
@@ -264,11 +266,11 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
             best = cheapest_step(rules, survivors, 64u * index + choice.column, choice.gain);
             // The lowered choice adds 1 to its path, so that it loses a tie.
             const Cost lowered_best = cheapest_step(rules, survivors, 64u * index + lowered.column, lowered.gain) + 1;
-            node.coefficient = lowered_best < best ? lowered.coefficient : choice.coefficient;
+            node.coefficient = lowered_best < best ? lowered.coefficient : stored;
             best = std::min(best, lowered_best);
         } else {
             best = cheapest_step(rules, survivors, 64u * index + 1, choice.gain);
-            node.coefficient = choice.coefficient;
+            node.coefficient = stored;
         }
         node.from = static_cast<uint8_t>(best) / 2;
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.

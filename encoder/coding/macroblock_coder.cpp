@@ -50,23 +50,19 @@ private:
     int count_ = 0;
 };
 
-// Holds a prediction. It is formed just before its macroblock is coded, so that the coder finds it in the cache.
-struct WorkBlocks {
-    MacroblockSamples<uint8_t> samples;
-    MacroblockSamples<int16_t> residual;
-};
-
-Prediction predict(const Site& site, const Motion& motion, WorkBlocks& work) {
+// Into the trial that will code it, where reconstruction finds it if the trial wins. It is formed just before its
+// macroblock is coded, so that the coder finds it in the cache.
+Prediction predict(const Site& site, const Motion& motion, Trial& trial, MacroblockSamples<int16_t>& residual) {
     const Energy energy =
-        predict_macroblock(site.picture.settings, site.picture.job, site.at, motion, work.samples, work.residual);
-    return {motion, work.samples, work.residual, energy};
+        predict_macroblock(site.picture.settings, site.picture.job, site.at, motion, trial.prediction, residual);
+    return {motion, trial.prediction, residual, energy};
 }
 
 // By the vectors and, in a B picture, the direction that motion estimation found.
-Prediction estimated_prediction(const Site& site, WorkBlocks& work) {
+Prediction estimated_prediction(const Site& site, Trial& trial, MacroblockSamples<int16_t>& residual) {
     const Direction direction =
         site.picture.job.type == PictureType::p ? Direction{true, false} : site.record.saved_direction;
-    return predict(site, motion_of(direction, site.record.fwd_halfpel, site.record.bwd_halfpel), work);
+    return predict(site, motion_of(direction, site.record.fwd_halfpel, site.record.bwd_halfpel), trial, residual);
 }
 
 // What a prediction promises before it is coded. Its bits count twice, since coding will take some of its error away.
@@ -84,13 +80,17 @@ bool passes_follow(const Site& site) { return site.picture.pass.current_pass < s
 // coded there. The first of two passes keeps to the estimate, whose decisions serve the second's coarser steps better
 // than those that trials make at the first pass's own.
 Trial& decide_by_estimate(const Site& site, std::array<Trial, 2>& trials) {
-    WorkBlocks estimated_work, other_work;  // there is one alternative at the most
-    Prediction best = estimated_prediction(site, estimated_work);
+    Trial *best_trial = &trials[0], *other_trial = &trials[1];
+    MacroblockSamples<int16_t> estimated_residual, other_residual;  // there is one alternative at the most
+    Prediction best = estimated_prediction(site, *best_trial, estimated_residual);
     for (const Motion& motion : Alternatives(site, best.motion)) {
-        const Prediction other = predict(site, motion, other_work);
-        if (estimated_cost(site, other) < estimated_cost(site, best)) best = other;
+        const Prediction other = predict(site, motion, *other_trial, other_residual);
+        if (estimated_cost(site, other) < estimated_cost(site, best)) {
+            best = other;
+            std::swap(best_trial, other_trial);
+        }
     }
-    Trial &inter = trials[0], &intra = trials[1];
+    Trial &inter = *best_trial, &intra = *other_trial;
     if (site.keeps_decisions()) {
         try_inter(site, best, inter);
         return inter;
@@ -116,12 +116,12 @@ Cost losing_cost(float weight, Cost rival) {
 // The other profiles code every choice that stands a chance, and take the cheapest.
 Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     Trial *best = &trials[0], *other = &trials[1];
-    WorkBlocks estimated_work;
-    const Prediction estimated = estimated_prediction(site, estimated_work);
+    MacroblockSamples<int16_t> estimated_residual;
+    const Prediction estimated = estimated_prediction(site, *best, estimated_residual);
     try_inter(site, estimated, *best);
     for (const Motion& motion : Alternatives(site, estimated.motion)) {
-        WorkBlocks work;
-        const Prediction prediction = predict(site, motion, work);
+        MacroblockSamples<int16_t> residual;
+        const Prediction prediction = predict(site, motion, *other, residual);
         if (4 * estimated_cost(site, prediction) > 5 * estimated_cost(site, estimated)) continue;
         try_inter(site, prediction, *other, best);
         if (other->cost < best->cost) std::swap(best, other);

@@ -1,5 +1,7 @@
 #include "encoder/coding/macroblock_trial.h"
 
+#include <cstring>
+
 #include "encoder/base/quantiser_scale.h"
 #include "encoder/motion/block_8x8.h"
 
@@ -55,13 +57,6 @@ Cost overhead_cost(const Site& site, const CodedMacroblock& coded) {
 // The bits of a DC coefficient below those that the precision keeps.
 int dc_shift(const Site& site) { return 11 - site.picture.syntax.dc_precision; }
 
-int sad_to_source(const Site& site, BlockPlace place, const Block<uint8_t>& block) {
-    const uint8_t* const plane = site.source.origin[place.plane];
-    const int stride = site.source.stride[place.plane];
-    return place.field ? sad_8x8_field(plane, stride, place.offset, block.data())
-                       : sad_8x8_frame(plane, stride, place.offset, block.data());
-}
-
 }  // namespace
 
 Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macroblock, int code)
@@ -103,7 +98,6 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
         const int dc = coefficients[block][0], shift = dc_shift(site) + dct_fraction_bits;
         trial.coded.blocks[block].dc_level = (dc + (1 << (shift - 1))) >> shift;
         cost += rounding_error - dc * dc;
-        trial.samples[block].fill(0);
     }
     cost += overhead_cost(site, trial.coded);
 
@@ -134,15 +128,18 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     Cost cost = overhead_cost(site, coded);
     // The blocks stand at the same places only with the same DCT type.
     if (tried && tried->coded.dct_type != coded.dct_type) tried = nullptr;
+    const SampleView tried_samples = tried ? SampleView(tried->prediction) : prediction.samples;
 
     Cost blocks_cost = 0;
+    std::array<int, 2> luma_sads;
     for (int block = 0; block < site.picture.syntax.block_count; ++block) {
         const BlockPlace place(block, coded.dct_type, site.picture.syntax.block_count);
-        fetch_block(prediction.samples, place, trial.samples[block]);
-        if (16 * sad_to_source(site, place, trial.samples[block]) < negligible_steps * site.step) continue;
+        if (place.plane == 0 && block % 2 == 0) luma_sads = block_pair_sads(site.source, prediction.samples, place);
+        const int sad = place.plane == 0 ? luma_sads[block % 2] : block_sad(site.source, prediction.samples, place);
+        if (16 * sad < negligible_steps * site.step) continue;
         Cost& block_cost = trial.block_costs[block];
         // Motions that differ by less than a chroma sample predict the chroma alike.
-        if (tried && tried->samples[block] == trial.samples[block]) {
+        if (tried && same_block(tried_samples, prediction.samples, place)) {
             coded.blocks[block] = tried->coded.blocks[block];
             block_cost = tried->block_costs[block];
         } else {
@@ -166,11 +163,14 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
 
 void try_bare(const Site& site, Trial& trial) {
     trial.coded = bare_macroblock(site.picture.syntax, site.quantiser_code);
-    trial.samples = {};
     if (trial.coded.intra) return;
     const SampleView reference(site.picture.job.forward->recon_planes, site.geometry(), site.at);
-    for (int block = 0; block < site.picture.syntax.block_count; ++block) {
-        fetch_block(reference, {block, false, site.picture.syntax.block_count}, trial.samples[block]);
+    const SampleView prediction(trial.prediction);
+    for (int plane = 0; plane < plane_count; ++plane) {
+        uint8_t* const to = trial.prediction.samples + MacroblockSamples<uint8_t>::plane_offset[plane];
+        const int width = prediction.stride[plane], height = plane ? site.geometry().mb_chroma_height : 16;
+        for (int row = 0; row < height; ++row)
+            std::memcpy(to + row * width, reference.origin[plane] + row * reference.stride[plane], width);
     }
 }
 
@@ -193,11 +193,18 @@ void reconstruct(const Site& site, Trial& trial) {
         dequantise(rules, coded.blocks[block], intra_dc, coefficients[block]);
     }
     const MacroblockView<uint8_t> picture(site.picture.job.context->recon_planes, site.geometry(), site.at);
+    const SampleView prediction(trial.prediction);
     for (int block = 0; block < block_count; ++block) {
-        if (coded.is_coded(block)) rules.kernels.add_inverse_dct(coefficients[block], trial.samples[block]);
         const BlockPlace place(block, coded.dct_type, block_count);
+        Block<uint8_t> samples;
+        if (coded.intra) {
+            samples.fill(0);
+        } else {
+            fetch_block(prediction, place, samples);
+        }
+        if (coded.is_coded(block)) rules.kernels.add_inverse_dct(coefficients[block], samples);
         const auto put = place.field ? put_8x8_field : put_8x8_frame;
-        put(picture.origin[place.plane], picture.stride[place.plane], place.offset, trial.samples[block].data());
+        put(picture.origin[place.plane], picture.stride[place.plane], place.offset, samples.data());
     }
 }
 

@@ -37,14 +37,15 @@ struct Prediction {
 
 struct Trial {
     CodedMacroblock coded;
-    std::array<Block<uint8_t>, max_blocks> samples;  // the prediction, until `reconstruct` adds to it
-    std::array<Cost, max_blocks> block_costs;        // of an inter trial's searched blocks, kept or not
+    MacroblockSamples<uint8_t> prediction;     // of an inter or bare trial, that `reconstruct` adds to
+    std::array<Cost, max_blocks> block_costs;  // of an inter trial's searched blocks, kept or not
     Cost cost;
 };
 
 // Gives up, and returns false, where the trial is sure to cost `ceiling` or more; its cost is then only a floor.
 bool try_intra(const Site& site, Trial& trial, Cost ceiling = std::numeric_limits<Cost>::max());
-// A block that `tried`, an inter trial of the same macroblock, predicted alike is not searched again.
+// The prediction has been formed in `trial.prediction`. A block that `tried`, an inter trial of the same macroblock,
+// predicted alike is not searched again.
 void try_inter(const Site& site, const Prediction& prediction, Trial& trial, const Trial* tried = nullptr);
 
 // For a picture that has bits for nothing else. Its cost is not counted.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "encoder/base/simd.h"
 #include "encoder/coding/slice_writer.h"
@@ -55,6 +56,39 @@ inline void fetch_block(const SampleView& view, BlockPlace place, Block<uint8_t>
     // Two rows a store: the kernels load as much, and would stall on smaller ones.
     for (int row = 0; row < 8; row += 2)
         Sse2::store_aligned(&block[8 * row], Sse2::load_rows8(first + row * step, step));
+}
+
+// Of a block of one macroblock against the same block of another.
+inline int block_sad(const SampleView& one, const SampleView& other, BlockPlace place) {
+    const uint8_t *const first = one.first_row(place), *const other_first = other.first_row(place);
+    const int step = one.row_step(place), other_step = other.row_step(place);
+    Sse2::Reg sum = Sse2::zero();
+    for (int row = 0; row < 8; row += 2) {
+        const Sse2::Reg rows = Sse2::load_rows8(first + row * step, step);
+        sum = Sse2::add32(sum, Sse2::sad8(rows, Sse2::load_rows8(other_first + row * other_step, other_step)));
+    }
+    return Sse2::sum_sads(sum);
+}
+
+// Of the two blocks side by side from `left` on, luma blocks 0 and 1 or 2 and 3: their rows are loaded whole.
+inline std::array<int, 2> block_pair_sads(const SampleView& one, const SampleView& other, BlockPlace left) {
+    const uint8_t *const first = one.first_row(left), *const other_first = other.first_row(left);
+    const int step = one.row_step(left), other_step = other.row_step(left);
+    Sse2::Reg sums = Sse2::zero();
+    for (int row = 0; row < 8; ++row)
+        sums =
+            Sse2::add32(sums, Sse2::sad8(Sse2::load(first + row * step), Sse2::load(other_first + row * other_step)));
+    alignas(16) std::array<int32_t, 4> lanes;
+    Sse2::store_aligned(lanes.data(), sums);
+    return {lanes[0], lanes[2]};
+}
+
+inline bool same_block(const SampleView& one, const SampleView& other, BlockPlace place) {
+    const uint8_t *const first = one.first_row(place), *const other_first = other.first_row(place);
+    const int step = one.row_step(place), other_step = other.row_step(place);
+    for (int row = 0; row < 8; ++row)
+        if (std::memcmp(first + row * step, other_first + row * other_step, 8) != 0) return false;
+    return true;
 }
 
 // An intra macroblock's residual is its samples.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace movra {
 namespace {
@@ -28,6 +30,54 @@ TEST(Measures, ResidualEnergyIsTheSumOfSquaresOfLumaAndOfChroma) {
         const Energy energy = residual_energy(ResidualView(residual), chroma_height);
         EXPECT_EQ(energy.luma, luma) << chroma_height;
         EXPECT_EQ(energy.chroma, chroma) << chroma_height;
+    }
+}
+
+// A macroblock of a picture whose rows are wider than a work block's, against a work block, in both DCT types: a block
+// measured at another's place, or a row step taken from the wrong view, shows in the sums.
+TEST(Measures, BlockSadsAndLikenessAreTakenAtEachBlocksPlace) {
+    std::minstd_rand random(11);
+    std::uniform_int_distribution<int> value(0, 255);
+    std::vector<uint8_t> luma(40 * 20), chroma(2 * 24 * 12);
+    for (uint8_t& sample : luma) sample = static_cast<uint8_t>(value(random));
+    for (uint8_t& sample : chroma) sample = static_cast<uint8_t>(value(random));
+    MacroblockSamples<uint8_t> prediction;
+    for (uint8_t& sample : prediction.samples) sample = static_cast<uint8_t>(value(random));
+    prediction.samples[0] = 255;
+    luma[2 * 40 + 3] = 0;
+    const SampleView predicted(prediction);
+    SampleView source = predicted;
+    source.origin = {luma.data() + 2 * 40 + 3, chroma.data() + 24 + 1, chroma.data() + 24 * 12 + 24 + 1};
+    source.stride = {40, 24, 24};
+
+    for (const bool dct_type : {false, true}) {
+        std::array<int, 6> sads{};
+        for (int block = 0; block < 6; ++block) {
+            const BlockPlace place(block, dct_type, 6);
+            for (int row = 0; row < 8; ++row) {
+                for (int x = 0; x < 8; ++x) {
+                    sads[block] += std::abs(source.first_row(place)[row * source.row_step(place) + x] -
+                                            predicted.first_row(place)[row * predicted.row_step(place) + x]);
+                }
+            }
+            EXPECT_EQ(block_sad(source, predicted, place), sads[block]) << dct_type << " " << block;
+        }
+        for (const int left : {0, 2}) {
+            EXPECT_EQ(block_pair_sads(source, predicted, {left, dct_type, 6}),
+                      (std::array<int, 2>{sads[left], sads[left + 1]}))
+                << dct_type << " " << left;
+        }
+    }
+
+    // One sample changed in the next to last row of luma block 2 in frame order, which is block 0 in field order.
+    MacroblockSamples<uint8_t> changed = prediction;
+    changed.samples[14 * 16 + 7] ^= 1;
+    for (const bool dct_type : {false, true}) {
+        for (int block = 0; block < 6; ++block) {
+            const bool differs = block == (dct_type ? 0 : 2);
+            EXPECT_EQ(same_block(SampleView(changed), predicted, {block, dct_type, 6}), !differs)
+                << dct_type << " " << block;
+        }
     }
 }
 

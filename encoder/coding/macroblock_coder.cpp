@@ -55,7 +55,7 @@ private:
 Prediction predict(const Site& site, const Motion& motion, Trial& trial, MacroblockSamples<int16_t>& residual) {
     const Energy energy =
         predict_macroblock(site.picture.settings, site.picture.job, site.at, motion, trial.prediction, residual);
-    return {motion, trial.prediction, residual, energy};
+    return {motion, trial.prediction, residual, energy, motion_cost(site, motion)};
 }
 
 // By the vectors and, in a B picture, the direction that motion estimation found.
@@ -66,8 +66,8 @@ Prediction estimated_prediction(const Site& site, Trial& trial, MacroblockSample
 }
 
 // What a prediction promises before it is coded. Its bits count twice, since coding will take some of its error away.
-Cost estimated_cost(const Site& site, const Prediction& prediction) {
-    return Cost{prediction.energy.total()} * cost_per_squared_sample + 2 * motion_cost(site, prediction.motion);
+Cost estimated_cost(const Prediction& prediction) {
+    return Cost{prediction.energy.total()} * cost_per_squared_sample + 2 * prediction.motion_cost;
 }
 
 // Whether the decisions are for a later pass, which codes at other steps.
@@ -85,7 +85,7 @@ Trial& decide_by_estimate(const Site& site, std::array<Trial, 2>& trials) {
     Prediction best = estimated_prediction(site, *best_trial, estimated_residual);
     for (const Motion& motion : Alternatives(site, best.motion)) {
         const Prediction other = predict(site, motion, *other_trial, other_residual);
-        if (estimated_cost(site, other) < estimated_cost(site, best)) {
+        if (estimated_cost(other) < estimated_cost(best)) {
             best = other;
             std::swap(best_trial, other_trial);
         }
@@ -122,7 +122,7 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     for (const Motion& motion : Alternatives(site, estimated.motion)) {
         MacroblockSamples<int16_t> residual;
         const Prediction prediction = predict(site, motion, *other, residual);
-        if (4 * estimated_cost(site, prediction) > 5 * estimated_cost(site, estimated)) continue;
+        if (4 * estimated_cost(prediction) > 5 * estimated_cost(estimated)) continue;
         try_inter(site, prediction, *other, best);
         if (other->cost < best->cost) std::swap(best, other);
     }

@@ -125,7 +125,8 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     CodedMacroblock& coded = trial.coded;
     describe(site, false, prediction.motion, chosen_dct_type(site, false, prediction.residual), coded);
     const BlockRules rules = block_rules(site, false);
-    Cost cost = overhead_cost(site, coded);
+    // Without blocks, a macroblock codes neither its DCT type nor a quantiser: only its motion.
+    Cost cost = prediction.motion_cost;
     // The blocks stand at the same places only with the same DCT type.
     if (tried && tried->coded.dct_type != coded.dct_type) tried = nullptr;
     const SampleView tried_samples = tried ? SampleView(tried->prediction) : prediction.samples;

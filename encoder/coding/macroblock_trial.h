@@ -33,6 +33,7 @@ struct Prediction {
     SampleView samples;
     ResidualView residual;
     Energy energy;
+    Cost motion_cost;  // as `motion_cost` gives it
 };
 
 struct Trial {

@@ -136,7 +136,11 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     for (int block = 0; block < site.picture.syntax.block_count; ++block) {
         const BlockPlace place(block, coded.dct_type, site.picture.syntax.block_count);
         if (place.plane == 0 && block % 2 == 0) luma_sads = block_pair_sads(site.source, prediction.samples, place);
-        const int sad = place.plane == 0 ? luma_sads[block % 2] : block_sad(site.source, prediction.samples, place);
+        // A work block's chroma block in frame order lies whole.
+        const int sad = place.plane == 0 ? luma_sads[block % 2]
+                        : place.field    ? block_sad(site.source, prediction.samples, place)
+                                      : sad_8x8_frame(site.source.origin[place.plane], site.source.stride[place.plane],
+                                                      place.offset, prediction.samples.first_row(place));
         if (16 * sad < negligible_steps * site.step) continue;
         Cost& block_cost = trial.block_costs[block];
         // Motions that differ by less than a chroma sample predict the chroma alike.

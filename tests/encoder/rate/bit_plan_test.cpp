@@ -159,24 +159,35 @@ TEST(BitPlan, GrainIsPlannedAtTheQuantiserOfTheRest) {
     }
 }
 
-// Clean GOPs and light grain keep the ratios between their pictures. Heavy grain would be lost in B pictures coded
-// coarser than their anchors, so it codes all at one step, where it costs what it would have cost in the ratios. The
-// probe's step is twice the first pass's, so the bits of these kinds fall with the first, the 1.5th and the third power
-// of the step.
-TEST(BitPlan, HeavyGrainCodesEveryPictureAtOneStep) {
-    constexpr struct {
-        int pass1_bits, probe_bits;
-        bool at_one_step;
-    } kinds[] = {{3'000'000, 1'500'000, false}, {5'000'000, 1'770'000, false}, {8'000'000, 889'000, true}};
+struct GopKind {
+    int pass1_bits, probe_bits;
+    bool at_one_step;
+};
+
+// Fifteen GOPs of 12 pictures (I, then B B P in turn), of the three kinds in turn, each probed at that base.
+FirstPassSizes three_kinds_in_turn(const GopKind (&kinds)[3], float probe_base) {
     FirstPassSizes sizes;
     for (int gop = 0; gop < 15; ++gop) {
-        sizes.gops.push_back(probed(gop_of(12, kinds[gop % 3].pass1_bits), kinds[gop % 3].probe_bits));
+        GopSize size = probed(gop_of(12, kinds[gop % 3].pass1_bits), kinds[gop % 3].probe_bits);
+        size.gop_probe_base = probe_base;
+        sizes.gops.push_back(size);
         sizes.picture_size_log.push_back({50'000, PictureType::i});
         for (int picture = 1; picture < 12; ++picture) {
             sizes.picture_size_log.push_back(picture % 3 ? PictureSize{20'000, PictureType::b}
                                                          : PictureSize{40'000, PictureType::p});
         }
     }
+    return sizes;
+}
+
+// Clean GOPs and light grain keep the ratios between their pictures. Heavy grain would be lost in B pictures coded
+// coarser than their anchors, so it codes all at one step, where it costs what it would have cost in the ratios. The
+// probe's step is twice the first pass's, so the bits of these kinds fall with the first, the 1.5th and the third power
+// of the step.
+TEST(BitPlan, HeavyGrainCodesEveryPictureAtOneStep) {
+    constexpr GopKind kinds[] = {
+        {3'000'000, 1'500'000, false}, {5'000'000, 1'770'000, false}, {8'000'000, 889'000, true}};
+    const FirstPassSizes sizes = three_kinds_in_turn(kinds, probe_base_quantiser);
     const BitPlan plan = plan_bits(pal_settings(4'000'000, 8'000'000, 180), sizes, [](int) {}),
                   without_sizes = plan_for(pal_settings(4'000'000, 8'000'000, 180), sizes.gops);
 
@@ -206,21 +217,9 @@ TEST(BitPlan, HeavyGrainCodesEveryPictureAtOneStep) {
 // model, keep the ratios at their base, and light grain keeps them at the base where they cost what the one step
 // costs. Heavy grain codes all at the one step.
 TEST(BitPlan, ABaseOnACurveProbedFinerIsOneStep) {
-    constexpr struct {
-        int pass1_bits, probe_bits;
-        bool at_one_step;
-    } kinds[] = {{3'000'000, 4'243'000, false}, {5'000'000, 8'409'000, false}, {8'000'000, 22'627'000, true}};
-    FirstPassSizes sizes;
-    for (int gop = 0; gop < 15; ++gop) {
-        GopSize size = probed(gop_of(12, kinds[gop % 3].pass1_bits), kinds[gop % 3].probe_bits);
-        size.gop_probe_base = scaled_quantiser(4, std::sqrt(0.5f));
-        sizes.gops.push_back(size);
-        sizes.picture_size_log.push_back({50'000, PictureType::i});
-        for (int picture = 1; picture < 12; ++picture) {
-            sizes.picture_size_log.push_back(picture % 3 ? PictureSize{20'000, PictureType::b}
-                                                         : PictureSize{40'000, PictureType::p});
-        }
-    }
+    constexpr GopKind kinds[] = {
+        {3'000'000, 4'243'000, false}, {5'000'000, 8'409'000, false}, {8'000'000, 22'627'000, true}};
+    const FirstPassSizes sizes = three_kinds_in_turn(kinds, scaled_quantiser(4, std::sqrt(0.5f)));
     const BitPlan plan = plan_bits(pal_settings(4'000'000, 8'000'000, 180), sizes, [](int) {});
 
     const PictureQuants in_ratios = set_picture_quants(6, 5, 20);

@@ -14,10 +14,8 @@ constexpr float flattest_exponent = 0.1f;
 constexpr float steepest_exponent = 8;
 
 // A probe finer than the first pass keeps at least this far from its step, so that the two codings tell a slope rather
-// than differences of a few percent, and no farther than this: finer still, it costs nearly what the second pass's own
-// coding of its pictures does, and the fall beyond is taken from there.
+// than differences of a few percent.
 constexpr float nearest_probe_octaves = 1 / 3.f;
-constexpr float farthest_probe_octaves = 1 / 2.f;
 
 constexpr float ladder_rungs_per_octave = 16;
 
@@ -29,8 +27,7 @@ int ladder_rungs() { return 1 + static_cast<int>(ladder_rungs_per_octave * std::
 // The probe's step for a plan expected at this base.
 float probe_step(float base, float first_pass_quantiser) {
     if (base >= first_pass_quantiser) return probe_base_quantiser;
-    return std::clamp(base, scaled_quantiser(first_pass_quantiser, std::exp2(-farthest_probe_octaves)),
-                      scaled_quantiser(first_pass_quantiser, std::exp2(-nearest_probe_octaves)));
+    return std::min(base, scaled_quantiser(first_pass_quantiser, std::exp2(-nearest_probe_octaves)));
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ struct ProbedTotals {
 void add_probed_gop(ProbedTotals& totals, const GopSize& gop, float first_pass_quantiser);
 
 // The step of the probe of this GOP. Where the GOPs probed so far, each on its own curve, would come out at these bits
-// a frame at a base finer than the first pass's quantiser (for the first GOP: where the model puts it), that base, a
-// third to a half of an octave finer than the first pass's step; elsewhere twice the first pass's step.
+// a frame at a base finer than the first pass's quantiser (for the first GOP: where the model puts it), that base, at
+// least a third of an octave from the first pass's step; elsewhere twice the first pass's step.
 float next_probe_base(const ProbedTotals& totals, const GopSize& gop, float first_pass_quantiser,
                       double bits_per_frame);
 

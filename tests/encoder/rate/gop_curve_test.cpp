@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include "encoder/base/quantiser_scale.h"
 #include "encoder/rate/bit_plan.h"
 
 namespace movra {
@@ -49,25 +48,23 @@ TEST(GopCurve, TheQuantiserStaysWithinItsRange) {
 
 // Where the GOPs probed before it, each on its own curve, meet the asked bits at a base finer than the first pass's,
 // the probe of the next GOP codes at that base: a clean GOP whose bits halve as the step doubles, and grain whose bits
-// fall with the third power, 12 frames each. It keeps between a third and a half of an octave of the step from the
-// first pass's; where they meet at a coarser base, it stays at twice the first pass's step.
+// fall with the third power, 12 frames each. Where they meet it at a coarser base, the probe stays at twice the first
+// pass's step.
 TEST(GopCurve, TheProbeCodesWhereThePlanCodesFinerThanTheFirstPass) {
     ProbedTotals totals;
     add_probed_gop(totals, probed_gop(1'200'000, 600'000), 4);
     add_probed_gop(totals, probed_gop(4'800'000, 600'000), 4);
     add_probed_gop(totals, probed_gop(2'000'000, 0), 4);  // not probed: counts for nothing
     EXPECT_EQ(totals.frame_count, 24);
-    for (const double bits_per_frame : {500'000., 540'000., 590'000.}) {
+    for (const double bits_per_frame : {700'000., 1'000'000., 3'000'000.}) {
         const float base = next_probe_base(totals, probed_gop(1, 0), 4, bits_per_frame);
         const double total = bits_at(gop_curve(probed_gop(1'200'000, 600'000), 4), base) +
                              bits_at(gop_curve(probed_gop(4'800'000, 600'000), 4), base);
         EXPECT_NEAR(total / (24 * bits_per_frame), 1, 0.01) << bits_per_frame;
     }
-    const float farthest = scaled_quantiser(4, std::sqrt(0.5f)), nearest = scaled_quantiser(4, std::exp2(-1 / 3.f));
-    for (const double bits_per_frame : {700'000., 1e9}) {
-        EXPECT_FLOAT_EQ(next_probe_base(totals, probed_gop(1, 0), 4, bits_per_frame), farthest) << bits_per_frame;
-    }
-    EXPECT_FLOAT_EQ(next_probe_base(totals, probed_gop(1, 0), 4, 270'000), nearest);
+    EXPECT_EQ(next_probe_base(totals, probed_gop(1, 0), 4, 1e9), min_quantiser);
+    // Just finer than the first pass's step, the probe keeps a third of an octave from it.
+    EXPECT_NEAR(next_probe_base(totals, probed_gop(1, 0), 4, 270'000), 3.17f, 0.01f);
     for (const double bits_per_frame : {1., 25'000., 250'000.}) {
         EXPECT_EQ(next_probe_base(totals, probed_gop(1, 0), 4, bits_per_frame), probe_base_quantiser);
     }
@@ -75,7 +72,7 @@ TEST(GopCurve, TheProbeCodesWhereThePlanCodesFinerThanTheFirstPass) {
 
 // Before any GOP was probed, the first goes by the base that the model gives it for the asked bits.
 TEST(GopCurve, TheFirstProbeGoesByTheModelsBase) {
-    EXPECT_FLOAT_EQ(next_probe_base({}, probed_gop(1'200'000, 0), 4, 125'000), quant_from_bits(1.25f));
+    EXPECT_FLOAT_EQ(next_probe_base({}, probed_gop(1'200'000, 0), 4, 300'000), quant_from_bits(3));
     EXPECT_EQ(next_probe_base({}, probed_gop(1'200'000, 0), 4, 50'000), probe_base_quantiser);
 }
 

@@ -1,10 +1,13 @@
 // The hot kernels of motion estimation and prediction: the time of one call, with its data in the cache.
+#include <cmath>
+
 #include "bench/levels.h"
 #include "bench/pictures.h"
 #include "encoder/motion/compensation_kernels.h"
 #include "encoder/motion/halfpel_kernels.h"
 #include "encoder/motion/prediction.h"
 #include "encoder/motion/sad_kernels.h"
+#include "encoder/motion/search.h"
 
 namespace movra {
 namespace {
@@ -57,6 +60,27 @@ void halfpel_sad9_store(benchmark::State& state) {
     for (auto _ : state) kernel(window_in(reference), current, sads, blocks);
 }
 
+// A whole full-pel search of one macroblock: its candidates, then the walk down a smooth slope to a match six samples
+// to the right and four up.
+void fullpel_search(benchmark::State& state, EncoderProfile profile) {
+    const SearchKernels& kernels = search_kernels(level_of(state));
+    const FullpelSearch search = profile == EncoderProfile::fast ? kernels.search_fullpel_fast : kernels.search_fullpel;
+    Picture reference = noise();
+    for (int i = 0; i < pal.luma_size; ++i) {
+        const int x = i % pal.frame_width, y = i / pal.frame_width;
+        reference.luma()[i] =
+            static_cast<uint8_t>(128 + 50 * std::sin(x / 7.0) + 50 * std::cos(y / 5.0) + reference.luma()[i] % 8);
+    }
+    constexpr Position at = {320, 256};
+    Block16 current;
+    const uint8_t* match = sample_at(reference.luma(), pal.frame_width, displaced(at, {6, -4}));
+    for (int i = 0; i < 256; ++i) current[i] = match[i / 16 * pal.frame_width + i % 16];
+    const SearchTarget target = {pal, reference.luma(), current};
+    CandidateSet candidates;
+    candidates.zero = candidates.mean = at;
+    for (auto _ : state) benchmark::DoNotOptimize(search(target, PictureType::p, candidates));
+}
+
 void mc_16x16_to_block(benchmark::State& state, Interpolation mode) {
     const auto kernel = compensation_kernels(level_of(state)).luma.to_block[static_cast<int>(mode)];
     const Picture reference = noise();
@@ -96,6 +120,8 @@ BENCHMARK(sad_bidir_16x16)->Apply(each_level);
 BENCHMARK(sad_bidir_16x16_x9)->Apply(each_level);
 BENCHMARK(halfpel_sad9)->Apply(each_level);
 BENCHMARK(halfpel_sad9_store)->Apply(each_level);
+BENCHMARK_CAPTURE(fullpel_search, normal, EncoderProfile::normal)->Apply(each_level);
+BENCHMARK_CAPTURE(fullpel_search, fast, EncoderProfile::fast)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, v, Interpolation::v)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, hv, Interpolation::hv)->Apply(each_level);

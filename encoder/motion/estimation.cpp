@@ -39,9 +39,10 @@ Block16 source_block(const EncSettings& settings, const PictureJob& job, Positio
 
 MotionVector fullpel_vector(const EncSettings& settings, const ThreadContext& reference, PictureType type,
                             const Block16& current_block, const CandidateSet& candidates) {
-    const auto search = settings.encoder_profile == EncoderProfile::fast ? search_fullpel_fast : search_fullpel;
-    const SearchTarget target = {settings.geometry, sad_kernels(settings.simd_level).sad_16x16,
-                                 reference.recon_planes.luma(), current_block};
+    const SearchKernels& kernels = search_kernels(settings.simd_level);
+    const auto search =
+        settings.encoder_profile == EncoderProfile::fast ? kernels.search_fullpel_fast : kernels.search_fullpel;
+    const SearchTarget target = {settings.geometry, reference.recon_planes.luma(), current_block};
     const Position best = search(target, type, candidates), origin = candidates.zero;
     return motion_vector(std::clamp(best.x - origin.x, -max_fullpel_x, max_fullpel_x),
                          std::clamp(best.y - origin.y, -max_fullpel_y, max_fullpel_y));

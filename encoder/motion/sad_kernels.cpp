@@ -3,24 +3,6 @@
 namespace movra {
 namespace {
 
-// `prediction(i)` gives a register of predicted samples from number i on.
-template <class Vec>
-int sad_of(auto prediction, const Block16& current) {
-    auto sum = Vec::zero();
-#pragma GCC unroll 32
-    for (int i = 0; i < 256; i += Vec::bytes) {
-        sum = Vec::add32(sum, Vec::sad8(prediction(i), Vec::load_aligned(&current[i])));
-    }
-    const int sad = Vec::sum_sads(sum);
-    Vec::finish();
-    return sad;
-}
-
-template <class Vec>
-int sad_16x16(const uint8_t* block, ptrdiff_t stride, const Block16& current) {
-    return sad_of<Vec>([&](int i) { return load_piece<Vec, 16>(block, stride, i); }, current);
-}
-
 template <class Vec>
 int sad_bidir_16x16(const Block16& a, const Block16& b, const Block16& current) {
     const auto average = [&](int i) { return Vec::average8(Vec::load_aligned(&a[i]), Vec::load_aligned(&b[i])); };

@@ -31,6 +31,25 @@ inline constexpr int bidir_group = 9;
 using BidirBlocks = std::array<Block16, bidir_group>;
 using BidirSads = std::array<int, bidir_group>;
 
+// The body of every 16 x 16 SAD. `prediction(i)` gives a register of predicted samples from number i on.
+template <class Vec>
+inline int sad_of(auto prediction, const Block16& current) {
+    auto sum = Vec::zero();
+#pragma GCC unroll 32
+    for (int i = 0; i < 256; i += Vec::bytes) {
+        sum = Vec::add32(sum, Vec::sad8(prediction(i), Vec::load_aligned(&current[i])));
+    }
+    const int sad = Vec::sum_sads(sum);
+    Vec::finish();
+    return sad;
+}
+
+// In the header so that the search can compile it inline at each level.
+template <class Vec>
+inline int sad_16x16(const uint8_t* block, ptrdiff_t stride, const Block16& current) {
+    return sad_of<Vec>([&](int i) { return load_piece<Vec, 16>(block, stride, i); }, current);
+}
+
 struct SadKernels {
     SadKernel sad_16x16;
     int (*sad_bidir_16x16)(const Block16& a, const Block16& b, const Block16& current);  // of (a + b + 1) / 2

@@ -1,161 +1,16 @@
 #include "encoder/motion/search.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdlib>
-#include <optional>
-
-#include "encoder/motion/estimation.h"
-#include "encoder/motion/vectors.h"
-
 namespace movra {
 namespace {
 
-// A SAD below its threshold ends the search.
-struct Thresholds {
-    int zero_threshold;
-    int left_threshold;
-};
+template <class Vec>
+constexpr SearchKernels member = {compiled_for<Vec, search_fullpel<sad_16x16<Vec>>>,
+                                  compiled_for<Vec, search_fullpel_fast<sad_16x16<Vec>>>};
 
-constexpr Thresholds p_thresholds = {328, 272};
-constexpr Thresholds b_thresholds = {272, 328};
-constexpr int mean_threshold = 256;
-
-template <size_t size>
-struct Pattern {
-    static constexpr unsigned all_points = (1 << size) - 1;
-
-    std::array<MotionVector, size> points;
-
-    // After a move to point d, a bit for each point that the step before has not measured.
-    std::array<unsigned, size> fresh_points{};
-
-    // How far the points lie from the centre along either axis, in samples.
-    int reach = 0;
-
-    constexpr Pattern(std::array<MotionVector, size> offsets) : points(offsets) {
-        for (const MotionVector point : points) reach = std::max({reach, std::abs(point.x), std::abs(point.y)});
-        for (size_t d = 0; d < size; ++d) {
-            for (size_t k = 0; k < size; ++k) {
-                const MotionVector sum = motion_vector(points[d].x + points[k].x, points[d].y + points[k].y);
-                if (sum != MotionVector{} && std::ranges::count(points, sum) == 0) fresh_points[d] |= 1 << k;
-            }
-        }
-    }
-};
-
-constexpr Pattern<8> search_pattern_8({{{0, -2}, {-1, -1}, {1, -1}, {-2, 0}, {2, 0}, {-1, 1}, {1, 1}, {0, 2}}});
-constexpr Pattern<4> search_pattern_4({{{0, -1}, {-1, 0}, {1, 0}, {0, 1}}});
-
-struct Match {
-    Position at;
-    int sad = excluded_sad;
-};
-
-int sad_at(const SearchTarget& target, const uint8_t* block) {
-    return target.sad_16x16(block, target.geometry.frame_width, target.current_block);
-}
-
-Match match_at(const SearchTarget& target, Position at) {
-    return {at, sad_at(target, sample_at(target.reference, target.geometry.frame_width, at))};
-}
-
-// A tie goes to the first.
-Match better(Match first, Match second) { return second.sad < first.sad ? second : first; }
-
-// Neighbours often share a vector, and so a position: each position among the candidates is measured once.
-class CandidateMatches {
-public:
-    explicit CandidateMatches(const SearchTarget& target) : target_(target) {}
-
-    Match at(Position position) {
-        for (int i = 0; i < count_; ++i) {
-            if (known_[i].at == position) return known_[i];
-        }
-        return known_[count_++] = match_at(target_, position);
-    }
-    Match at(const std::optional<Position>& position) { return position ? at(*position) : Match{}; }
-
-private:
-    const SearchTarget& target_;
-    std::array<Match, 7> known_;  // one for each member of a CandidateSet
-    int count_ = 0;
-};
-
-struct Start {
-    Match best;
-    bool good_enough;
-};
-
-Start try_candidates(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
-    CandidateMatches matches(target);
-    Match zero, left;
-    if (type == PictureType::p) {
-        if (zero = matches.at(candidates.zero); zero.sad < p_thresholds.zero_threshold) return {zero, true};
-        if (left = matches.at(candidates.left); left.sad < p_thresholds.left_threshold) return {left, true};
-    } else {
-        if (left = matches.at(candidates.left); left.sad < b_thresholds.left_threshold) return {left, true};
-        if (zero = matches.at(candidates.zero); zero.sad < b_thresholds.zero_threshold) return {zero, true};
-    }
-    const Match mean = matches.at(candidates.mean);
-    if (mean.sad < mean_threshold) return {mean, true};
-
-    Match best = better(zero, left);
-    for (const auto* other :
-         {&candidates.above_left, &candidates.above, &candidates.above_right, &candidates.co_located}) {
-        best = better(best, matches.at(*other));
-    }
-    best = better(best, mean);
-    return {best, best.sad <= mean_threshold};
-}
-
-// Measures some points of the pattern around the best match and moves it to the best of them. Gives the points that
-// are left to measure around it: none when it stayed. Most centres lie so far inside the picture that all their points
-// do, and then none is checked.
-template <size_t size>
-unsigned step(const SearchTarget& target, const Pattern<size>& pattern, unsigned points, Match& best) {
-    const Geometry& geometry = target.geometry;
-    const int reach = pattern.reach;
-    const bool all_inside = is_inside(geometry, displaced(best.at, motion_vector(-reach, -reach))) &&
-                            is_inside(geometry, displaced(best.at, motion_vector(reach, reach)));
-    const uint8_t* centre = sample_at(target.reference, geometry.frame_width, best.at);
-    SmallestSad smallest;
-    for (; points; points &= points - 1) {
-        const int k = std::countr_zero(points);
-        const MotionVector point = pattern.points[k];
-        if (!all_inside && !is_inside(geometry, displaced(best.at, point))) continue;
-        smallest.offer(k, sad_at(target, sample_at(centre, geometry.frame_width, {point.x, point.y})));
-    }
-    if (smallest.sad() >= best.sad) return 0;
-    best = {displaced(best.at, pattern.points[smallest.number()]), smallest.sad()};
-    return pattern.fresh_points[smallest.number()];
-}
-
-template <size_t size>
-Match descend(const SearchTarget& target, const Pattern<size>& pattern, Position origin, Match best) {
-    unsigned points = pattern.all_points;
-    do {
-        points = step(target, pattern, points, best);
-    } while (points && best.sad >= mean_threshold && std::abs(best.at.x - origin.x) <= max_fullpel_x &&
-             std::abs(best.at.y - origin.y) <= max_fullpel_y);
-    return best;
-}
+constexpr std::array<SearchKernels, 4> members = {member<Mmx>, member<Sse2>, member<Sse3>, member<Ssse3>};
 
 }  // namespace
 
-[[gnu::flatten]] Position search_fullpel(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
-    auto [best, good_enough] = try_candidates(target, type, candidates);
-    if (good_enough) return best.at;
-    best = descend(target, search_pattern_8, candidates.zero, best);
-    step(target, search_pattern_4, search_pattern_4.all_points, best);
-    return best.at;
-}
-
-[[gnu::flatten]] Position search_fullpel_fast(const SearchTarget& target, PictureType type,
-                                              const CandidateSet& candidates) {
-    const auto [best, good_enough] = try_candidates(target, type, candidates);
-    return good_enough ? best.at : descend(target, search_pattern_4, candidates.zero, best).at;
-}
+const SearchKernels& search_kernels(SimdLevel level) { return for_level(members, level); }
 
 }  // namespace movra

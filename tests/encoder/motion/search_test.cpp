@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -54,18 +55,20 @@ using Landscape = std::function<int(Position)>;
 const std::vector<uint8_t> plane(pal.frame_width* pal.frame_height);
 const Landscape* searched = nullptr;
 
-Position search_in(const Landscape& landscape, decltype(search_fullpel) search, PictureType type,
-                   const CandidateSet& candidates) {
-    const SadKernel look_up = [](const uint8_t* block, ptrdiff_t stride, const Block16&) {
-        EXPECT_EQ(stride, pal.frame_width);
-        const ptrdiff_t offset = block - plane.data();
-        const Position at = {static_cast<int>(offset % stride), static_cast<int>(offset / stride)};
-        // A block that began left of the picture would come out at the end of the row above.
-        EXPECT_TRUE(offset >= 0 && at.x <= pal.last_mb_x && at.y <= pal.last_mb_y);
-        return (*searched)(at);
-    };
+int look_up(const uint8_t* block, ptrdiff_t stride, const Block16&) {
+    EXPECT_EQ(stride, pal.frame_width);
+    const ptrdiff_t offset = block - plane.data();
+    const Position at = {static_cast<int>(offset % stride), static_cast<int>(offset / stride)};
+    // A block that began left of the picture would come out at the end of the row above.
+    EXPECT_TRUE(offset >= 0 && at.x <= pal.last_mb_x && at.y <= pal.last_mb_y);
+    return (*searched)(at);
+}
+
+constexpr FullpelSearch normal_search = search_fullpel<look_up>, fast_search = search_fullpel_fast<look_up>;
+
+Position search_in(const Landscape& landscape, FullpelSearch search, PictureType type, const CandidateSet& candidates) {
     searched = &landscape;
-    return search({pal, look_up, plane.data(), Block16{}}, type, candidates);
+    return search({pal, plane.data(), Block16{}}, type, candidates);
 }
 
 using Dips = std::vector<std::pair<Position, int>>;
@@ -94,7 +97,7 @@ TEST(Search, TakesCandidatesByThresholdThenByOrder) {
         {p, {{above, 257}, {beside_above, 0}}, beside_above},
     };
     for (const auto& [type, dips, expected] : cases) {
-        for (const auto search : {search_fullpel, search_fullpel_fast}) {
+        for (const FullpelSearch search : {normal_search, fast_search}) {
             EXPECT_EQ(search_in(plateau_with(dips), search, type, candidates), expected)
                 << testing::PrintToString(dips);
         }
@@ -124,9 +127,47 @@ TEST(Search, WalksItsPatternDownhill) {
     };
     for (const auto& [what, landscape, start, normal, fast] : cases) {
         const CandidateSet candidates = {start, none, none, none, none, none, start};
-        EXPECT_EQ(search_in(landscape, search_fullpel, PictureType::p, candidates), normal) << what;
-        EXPECT_EQ(search_in(landscape, search_fullpel_fast, PictureType::p, candidates), fast) << what;
+        EXPECT_EQ(search_in(landscape, normal_search, PictureType::p, candidates), normal) << what;
+        EXPECT_EQ(search_in(landscape, fast_search, PictureType::p, candidates), fast) << what;
     }
+}
+
+int plain_sad(const uint8_t* block, ptrdiff_t stride, const Block16& current) {
+    int sum = 0;
+    for (int i = 0; i < 256; ++i) sum += std::abs(block[i / 16 * stride + i % 16] - current[i]);
+    return sum;
+}
+
+// Each level's table holds the searches of both patterns, over a SAD that counts as the plain one does. On a
+// picture of fine waves the two patterns stop in different dips.
+TEST(Search, EveryLevelWalksWhereThePlainSadLeads) {
+    constexpr Geometry size(160, 96, ChromaFormat::yuv420);
+    std::mt19937 random(3);
+    std::vector<uint8_t> reference(size.luma_size);
+    for (int i = 0; i < size.luma_size; ++i) {
+        const int x = i % size.frame_width, y = i / size.frame_width;
+        reference[i] = static_cast<uint8_t>(120 + 50 * std::sin(x / 1.9) + 50 * std::cos(y / 1.7) + random() % 32);
+    }
+    const std::pair<Position, MotionVector> cases[] = {{{64, 32}, {7, -5}},  {{0, 0}, {3, 6}},   {{144, 80}, {-9, -2}},
+                                                       {{16, 48}, {-12, 1}}, {{80, 16}, {2, 3}}, {{32, 64}, {-5, -7}}};
+    bool patterns_differ = false;
+    for (const auto& [at, motion] : cases) {
+        Block16 current;
+        const uint8_t* moved = sample_at(reference.data(), size.frame_width, displaced(at, motion));
+        for (int i = 0; i < 256; ++i) current[i] = moved[i / 16 * size.frame_width + i % 16];
+        const SearchTarget target = {size, reference.data(), current};
+        const CandidateSet candidates = {at, none, none, none, none, none, at};
+        const Position normal = search_fullpel<plain_sad>(target, PictureType::p, candidates),
+                       fast = search_fullpel_fast<plain_sad>(target, PictureType::p, candidates);
+        EXPECT_NE(normal, at);
+        patterns_differ |= normal != fast;
+        for (const SimdLevel level : supported_levels()) {
+            SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
+            EXPECT_EQ(search_kernels(level).search_fullpel(target, PictureType::p, candidates), normal);
+            EXPECT_EQ(search_kernels(level).search_fullpel_fast(target, PictureType::p, candidates), fast);
+        }
+    }
+    EXPECT_TRUE(patterns_differ);
 }
 
 }  // namespace

@@ -137,11 +137,21 @@ Start try_candidates(const SearchTarget& target, PictureType type, const Candida
     return {best, best.sad <= mean_threshold};
 }
 
+// The points' places in the reference plane from the centre's, in samples: worked out once a search.
+template <size_t size>
+std::array<ptrdiff_t, size> offsets_in(const SearchTarget& target, const Pattern<size>& pattern) {
+    std::array<ptrdiff_t, size> offsets;
+    for (size_t k = 0; k < size; ++k)
+        offsets[k] = pattern.points[k].y * target.geometry.frame_width + pattern.points[k].x;
+    return offsets;
+}
+
 // Measures some points of the pattern around the best match and moves it to the best of them. Gives the points that
 // are left to measure around it: none when it stayed. Most centres lie so far inside the picture that all their points
 // do, and then none is checked.
 template <SadKernel sad, size_t size>
-unsigned step(const SearchTarget& target, const Pattern<size>& pattern, unsigned points, Match& best) {
+unsigned step(const SearchTarget& target, const Pattern<size>& pattern, const std::array<ptrdiff_t, size>& offsets,
+              unsigned points, Match& best) {
     const Geometry& geometry = target.geometry;
     const int reach = pattern.reach;
     const bool all_inside = is_inside(geometry, displaced(best.at, motion_vector(-reach, -reach))) &&
@@ -150,9 +160,8 @@ unsigned step(const SearchTarget& target, const Pattern<size>& pattern, unsigned
     SmallestSad smallest;
     for (; points; points &= points - 1) {
         const int k = std::countr_zero(points);
-        const MotionVector point = pattern.points[k];
-        if (!all_inside && !is_inside(geometry, displaced(best.at, point))) continue;
-        smallest.offer(k, sad_at<sad>(target, sample_at(centre, geometry.frame_width, {point.x, point.y})));
+        if (!all_inside && !is_inside(geometry, displaced(best.at, pattern.points[k]))) continue;
+        smallest.offer(k, sad_at<sad>(target, centre + offsets[k]));
     }
     if (smallest.sad() >= best.sad) return 0;
     best = {displaced(best.at, pattern.points[smallest.number()]), smallest.sad()};
@@ -161,9 +170,10 @@ unsigned step(const SearchTarget& target, const Pattern<size>& pattern, unsigned
 
 template <SadKernel sad, size_t size>
 Match descend(const SearchTarget& target, const Pattern<size>& pattern, Position origin, Match best) {
+    const auto offsets = offsets_in(target, pattern);
     unsigned points = pattern.all_points;
     do {
-        points = step<sad>(target, pattern, points, best);
+        points = step<sad>(target, pattern, offsets, points, best);
     } while (points && best.sad >= mean_threshold && std::abs(best.at.x - origin.x) <= max_fullpel_x &&
              std::abs(best.at.y - origin.y) <= max_fullpel_y);
     return best;
@@ -177,7 +187,7 @@ template <SadKernel sad>
     auto [best, good_enough] = try_candidates<sad>(target, type, candidates);
     if (good_enough) return best.at;
     best = descend<sad>(target, pattern_8, candidates.zero, best);
-    step<sad>(target, pattern_4, pattern_4.all_points, best);
+    step<sad>(target, pattern_4, offsets_in(target, pattern_4), pattern_4.all_points, best);
     return best.at;
 }
 

@@ -60,6 +60,16 @@ void halfpel_sad9_store(benchmark::State& state) {
     for (auto _ : state) kernel(window_in(reference), current, sads, blocks);
 }
 
+// The pair of a diagonal forward and a diagonal backward prediction, the dearest.
+void halfpel_sad_bidir(benchmark::State& state) {
+    const auto kernel = halfpel_kernels(level_of(state)).halfpel_sad_bidir;
+    const Picture forward = noise(), backward = noise();
+    const Block16 current{};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kernel(window_in(forward), 1, window_in(backward), 8, current));
+    }
+}
+
 // A whole full-pel search of one macroblock: its candidates, then the walk down a smooth slope to a match six samples
 // to the right and four up.
 void fullpel_search(benchmark::State& state, EncoderProfile profile) {
@@ -120,6 +130,7 @@ BENCHMARK(sad_bidir_16x16)->Apply(each_level);
 BENCHMARK(sad_bidir_16x16_x9)->Apply(each_level);
 BENCHMARK(halfpel_sad9)->Apply(each_level);
 BENCHMARK(halfpel_sad9_store)->Apply(each_level);
+BENCHMARK(halfpel_sad_bidir)->Apply(each_level);
 BENCHMARK_CAPTURE(fullpel_search, normal, EncoderProfile::normal)->Apply(each_level);
 BENCHMARK_CAPTURE(fullpel_search, fast, EncoderProfile::fast)->Apply(each_level);
 BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level);

@@ -1,5 +1,8 @@
 #include "encoder/motion/halfpel_kernels.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "encoder/motion/sad_kernels.h"
 
 namespace movra {
@@ -98,6 +101,73 @@ void halfpel_sad9_store(Window window, const Block16& current, PositionSads& sad
     sweep_window<Vec, Edge::interior, true>(window, current, sads, &blocks);
 }
 
+// The prediction at one slot of the interior, as the sweeps form it, a register at a time down one column. A slot
+// that lies above or below averages each row with the next, which it keeps for the row after. A dx of 0 averages each
+// sample with itself, which leaves it as it is.
+template <class Vec, bool vertical>
+class SlotColumn {
+public:
+    using Reg = typename Vec::Reg;
+
+    SlotColumn(Window window, int slot, int x)
+        : from_(sample_at(window.block, window.stride, {x, std::min(halfpel_dy[slot], 0)})),
+          stride_(window.stride),
+          dx_(halfpel_dx[slot]),
+          decrement_(Vec::splat8(halfpel_dx[slot] != 0)) {
+        if (vertical) upper_ = next_row();
+    }
+
+    // Row after row.
+    Reg next() {
+        if (!vertical) return next_row();
+        const Reg lower = next_row(), prediction = Vec::average8(Vec::sub_saturated8(upper_, decrement_), lower);
+        upper_ = lower;
+        return prediction;
+    }
+
+private:
+    Reg next_row() {
+        const Reg row = Vec::average8(Vec::load(from_), Vec::load(from_ + dx_));
+        from_ += stride_;
+        return row;
+    }
+
+    const uint8_t* from_;
+    ptrdiff_t stride_;
+    int dx_;
+    Reg decrement_, upper_;
+};
+
+template <class Vec, bool forward_vertical, bool backward_vertical>
+int pair_sad(Window forward, int forward_slot, Window backward, int backward_slot, const Block16& current) {
+    auto sum = Vec::zero();
+    for (int x = 0; x < 16; x += Vec::bytes) {
+        SlotColumn<Vec, forward_vertical> forward_column(forward, forward_slot, x);
+        SlotColumn<Vec, backward_vertical> backward_column(backward, backward_slot, x);
+#pragma GCC unroll 4
+        for (int y = 0; y < 16; ++y) {
+            const auto prediction = Vec::average8(forward_column.next(), backward_column.next());
+            sum = Vec::add32(sum, Vec::sad8(prediction, Vec::load_aligned(&current[16 * y + x])));
+        }
+    }
+    const int sad = Vec::sum_sads(sum);
+    Vec::finish();
+    return sad;
+}
+
+template <class Vec>
+int halfpel_sad_bidir(Window forward, int forward_slot, Window backward, int backward_slot, const Block16& current) {
+    const auto pair = [&](auto forward_vertical, auto backward_vertical) {
+        return pair_sad<Vec, forward_vertical(), backward_vertical()>(forward, forward_slot, backward, backward_slot,
+                                                                      current);
+    };
+    constexpr std::true_type yes;
+    constexpr std::false_type no;
+    const bool forward_vertical = halfpel_dy[forward_slot] != 0, backward_vertical = halfpel_dy[backward_slot] != 0;
+    return forward_vertical ? (backward_vertical ? pair(yes, yes) : pair(yes, no))
+                            : (backward_vertical ? pair(no, yes) : pair(no, no));
+}
+
 constexpr auto halfpel_sad9_mmx = halfpel_sad9<Mmx, Edge::interior>;
 constexpr auto halfpel_sad9_tl_mmx = halfpel_sad9<Mmx, Edge::top_left>;
 constexpr auto halfpel_sad9_t_mmx = halfpel_sad9<Mmx, Edge::top>;
@@ -108,6 +178,7 @@ constexpr auto halfpel_sad9_bl_mmx = halfpel_sad9<Mmx, Edge::bottom_left>;
 constexpr auto halfpel_sad9_b_mmx = halfpel_sad9<Mmx, Edge::bottom>;
 constexpr auto halfpel_sad9_br_mmx = halfpel_sad9<Mmx, Edge::bottom_right>;
 constexpr auto halfpel_sad9_store_mmx = halfpel_sad9_store<Mmx>;
+constexpr auto halfpel_sad_bidir_mmx = halfpel_sad_bidir<Mmx>;
 
 constexpr auto halfpel_sad9_sse2 = halfpel_sad9<Sse2, Edge::interior>;
 constexpr auto halfpel_sad9_tl_sse2 = halfpel_sad9<Sse2, Edge::top_left>;
@@ -119,6 +190,7 @@ constexpr auto halfpel_sad9_bl_sse2 = halfpel_sad9<Sse2, Edge::bottom_left>;
 constexpr auto halfpel_sad9_b_sse2 = halfpel_sad9<Sse2, Edge::bottom>;
 constexpr auto halfpel_sad9_br_sse2 = halfpel_sad9<Sse2, Edge::bottom_right>;
 constexpr auto halfpel_sad9_store_sse2 = halfpel_sad9_store<Sse2>;
+constexpr auto halfpel_sad_bidir_sse2 = halfpel_sad_bidir<Sse2>;
 
 constexpr auto halfpel_sad9_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::interior>>;
 constexpr auto halfpel_sad9_tl_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::top_left>>;
@@ -130,17 +202,21 @@ constexpr auto halfpel_sad9_bl_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom_l
 constexpr auto halfpel_sad9_b_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom>>;
 constexpr auto halfpel_sad9_br_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom_right>>;
 constexpr auto halfpel_sad9_store_sse3 = for_sse3<halfpel_sad9_store<Sse3>>;
+constexpr auto halfpel_sad_bidir_sse3 = for_sse3<halfpel_sad_bidir<Sse3>>;
 
 constexpr std::array<HalfpelKernels, 3> members = {{
     {{halfpel_sad9_mmx, halfpel_sad9_tl_mmx, halfpel_sad9_t_mmx, halfpel_sad9_tr_mmx, halfpel_sad9_l_mmx,
       halfpel_sad9_r_mmx, halfpel_sad9_bl_mmx, halfpel_sad9_b_mmx, halfpel_sad9_br_mmx},
-     halfpel_sad9_store_mmx},
+     halfpel_sad9_store_mmx,
+     halfpel_sad_bidir_mmx},
     {{halfpel_sad9_sse2, halfpel_sad9_tl_sse2, halfpel_sad9_t_sse2, halfpel_sad9_tr_sse2, halfpel_sad9_l_sse2,
       halfpel_sad9_r_sse2, halfpel_sad9_bl_sse2, halfpel_sad9_b_sse2, halfpel_sad9_br_sse2},
-     halfpel_sad9_store_sse2},
+     halfpel_sad9_store_sse2,
+     halfpel_sad_bidir_sse2},
     {{halfpel_sad9_sse3, halfpel_sad9_tl_sse3, halfpel_sad9_t_sse3, halfpel_sad9_tr_sse3, halfpel_sad9_l_sse3,
       halfpel_sad9_r_sse3, halfpel_sad9_bl_sse3, halfpel_sad9_b_sse3, halfpel_sad9_br_sse3},
-     halfpel_sad9_store_sse3},
+     halfpel_sad9_store_sse3,
+     halfpel_sad_bidir_sse3},
 }};
 
 }  // namespace

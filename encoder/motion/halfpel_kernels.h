@@ -32,6 +32,11 @@ struct HalfpelKernels {
 
     // For the interior: also keeps the nine predictions.
     void (*halfpel_sad9_store)(Window, const Block16& current, PositionSads&, PositionBlocks&);
+
+    // For the interior: the SAD of the average of two of those predictions, one at a slot of each window. Where no
+    // more than the best pair is tried, this spares storing all nine of each.
+    int (*halfpel_sad_bidir)(Window forward, int forward_slot, Window backward, int backward_slot,
+                             const Block16& current);
 };
 
 const HalfpelKernels& halfpel_kernels(SimdLevel level);

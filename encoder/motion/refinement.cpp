@@ -92,23 +92,41 @@ void joint_pair_search(const SadKernels& kernels, const PositionBlocks& forward,
     }
 }
 
-// Both blocks must lie in the interior.
-Choice choice_of_three(const EncSettings& settings, const PassFlags& pass, Window forward, Window backward,
-                       const Block16& current_block) {
-    const auto halfpel_sad9_store = halfpel_kernels(settings.simd_level).halfpel_sad9_store;
+// The separate winners, and their pair.
+Choice winners_and_pair(const HalfpelKernels& kernels, Window forward, Window backward, const Block16& current_block) {
+    const auto halfpel_sad9 = kernels.halfpel_sad9[static_cast<int>(Edge::interior)];
+    PositionSads forward_sads, backward_sads;
+    halfpel_sad9(forward, current_block, forward_sads);
+    halfpel_sad9(backward, current_block, backward_sads);
+    Choice choice = separate_winners(forward_sads, backward_sads);
+    choice.bidirectional_sad =
+        kernels.halfpel_sad_bidir(forward, choice.forward_slot, backward, choice.backward_slot, current_block);
+    return choice;
+}
+
+// The same, then the best of all pairs, which needs every prediction of both sides.
+Choice all_pairs(SimdLevel level, Window forward, Window backward, const Block16& current_block) {
+    const auto halfpel_sad9_store = halfpel_kernels(level).halfpel_sad9_store;
     PositionSads forward_sads, backward_sads;
     PositionBlocks forward_blocks, backward_blocks;
     halfpel_sad9_store(forward, current_block, forward_sads, forward_blocks);
     halfpel_sad9_store(backward, current_block, backward_sads, backward_blocks);
 
-    const SadKernels& kernels = sad_kernels(settings.simd_level);
+    const SadKernels& kernels = sad_kernels(level);
     Choice choice = separate_winners(forward_sads, backward_sads);
     choice.bidirectional_sad = kernels.sad_bidir_16x16(forward_blocks[choice.forward_slot],
                                                        backward_blocks[choice.backward_slot], current_block);
-    if (settings.encoder_profile == EncoderProfile::best && pass.writing_pass_flag) {
-        joint_pair_search(kernels, forward_blocks, backward_blocks, current_block, choice);
-    }
+    joint_pair_search(kernels, forward_blocks, backward_blocks, current_block, choice);
     return choice;
+}
+
+// Both blocks must lie in the interior.
+Choice choice_of_three(const EncSettings& settings, const PassFlags& pass, Window forward, Window backward,
+                       const Block16& current_block) {
+    if (settings.encoder_profile == EncoderProfile::best && pass.writing_pass_flag) {
+        return all_pairs(settings.simd_level, forward, backward, current_block);
+    }
+    return winners_and_pair(halfpel_kernels(settings.simd_level), forward, backward, current_block);
 }
 
 // On a tie backward goes before forward, and forward before bidirectional.

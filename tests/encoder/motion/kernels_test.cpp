@@ -131,6 +131,19 @@ void check_halfpel(const HalfpelKernels& kernels, const Samples& s) {
         });
         EXPECT_EQ(sads, expected);
     }
+
+    // Every pair of slots, the second window lying on the far side of the plane.
+    const Position forward = {1, 1}, backward = {last - 1, last - 2};
+    for (int f = 0; f < slot_count; ++f) {
+        const Plane a = halfpel_block(s, forward, halfpel_dx[f], halfpel_dy[f], true);
+        for (int b = 0; b < slot_count; ++b) {
+            const Plane c = halfpel_block(s, backward, halfpel_dx[b], halfpel_dy[b], true);
+            const Plane both = block_of(256, 1, [&](int i, int) { return average(a[i], c[i]); });
+            EXPECT_EQ(kernels.halfpel_sad_bidir({s.place(forward), side}, f, {s.place(backward), side}, b, s.current),
+                      sad(both, s.current))
+                << f << ", " << b;
+        }
+    }
 }
 
 // `write(to, residual)` must give the prediction and its residual against the source block at `at`, and return the sum

@@ -3,27 +3,15 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
+
+#include "encoder/coding/greedy_walk.h"
+#include "encoder/coding/level_candidates.h"
 
 namespace movra {
 namespace {
 
 constexpr int max_magnitude = 2047;  // of a level, and of a reconstructed coefficient
-
-int reconstructed(bool intra, int magnitude, int step) { return (2 * magnitude + !intra) * step >> 5; }
-
-// The greedy walk keeps for sure what pays for its code after the coefficient before it, and the trellis drops paths
-// that a later one beats, on this.
-constexpr bool longer_runs_never_shorter(const CoefficientTable& table) {
-    for (int column = 0; column < 64; ++column) {
-        for (int run = 0; run < 64; ++run) {
-            if (table.bits(run + 1, column) < table.bits(run, column)) return false;
-        }
-    }
-    return true;
-}
-static_assert(longer_runs_never_shorter(coefficient_table_zero) && longer_runs_never_shorter(coefficient_table_one));
 
 // The bits set in a word, without a call: the build may not assume an instruction for it.
 int count_ones(uint64_t word) {
@@ -32,37 +20,6 @@ int count_ones(uint64_t word) {
     word = (word + (word >> 4)) & 0x0f0f'0f0f'0f0f'0f0f;
     return static_cast<int>(word * 0x0101'0101'0101'0101 >> 56);
 }
-
-// For the bits set in each byte value, from the lowest, 64 x (place + 1), one to each 16 bits of the pair of words.
-struct ByteAfters {
-    uint64_t words[2];
-};
-constexpr auto byte_afters = [] {
-    std::array<ByteAfters, 256> afters{};
-    for (int byte = 0; byte < 256; ++byte) {
-        for (int bit = 0, count = 0; bit < 8; ++bit) {
-            if (!(byte >> bit & 1)) continue;
-            afters[byte].words[count / 4] |= uint64_t(64 * (bit + 1)) << 16 * (count % 4);
-            ++count;
-        }
-    }
-    return afters;
-}();
-constexpr auto byte_counts = [] {
-    std::array<uint8_t, 256> counts{};
-    for (int byte = 0; byte < 256; ++byte) counts[byte] = static_cast<uint8_t>(std::popcount(unsigned(byte)));
-    return counts;
-}();
-
-// The choices below are as good as random, so they are made without branches.
-int select(bool condition, int yes, int no) { return no ^ ((yes ^ no) & -condition); }
-
-// One level that a coefficient might get.
-struct Choice {
-    CodedBlock::Coefficient coefficient;
-    int column;  // of the coefficient table
-    int gain;    // the error that it removes
-};
 
 // The quantiser's levels, with what they cost and gain.
 [[gnu::always_inline]] inline void weigh(const BlockRules& rules, const Block<int16_t>& coefficients,
@@ -74,123 +31,6 @@ struct Choice {
     // The first place of both scans is the DC coefficient.
     if (standing & 1) quantised.gains[0] += quantised.columns[0] == 1 ? rules.lambda : 0;
     weighed.standing = standing;
-}
-
-// The coefficients that the quantiser left standing.
-class Candidates {
-public:
-    // Of a weighed block. Only with its coefficients may lowered_choice() be called.
-    Candidates(const BlockRules& rules, const WeighedBlock& weighed, const Block<int16_t>* coefficients = nullptr)
-        : standing(weighed.standing), rules_(rules), quantised_(weighed.quantised), coefficients_(coefficients) {}
-
-    // The quantiser's level, as the kernel weighed it. The index goes below the level, where a coefficient has it.
-    Choice choice(int index) const {
-        const int position = rules_.scan.position_of[index];
-        return {std::bit_cast<CodedBlock::Coefficient>(stored(index)), quantised_.columns[position],
-                quantised_.gains[position]};
-    }
-
-    // Its coefficient as a word: the level above the index. A coefficient stored from the word is not first put
-    // together on the stack, as one taken from a choice is.
-    uint32_t stored(int index) const {
-        static_assert(std::endian::native == std::endian::little);
-        return quantised_.levels[rules_.scan.position_of[index]] | index;
-    }
-
-    // Its level alone, read from the high half of its word: one load, where taking it from the word takes three.
-    int16_t level(int index) const {
-        int16_t level;
-        std::memcpy(&level, reinterpret_cast<const char*>(&quantised_.levels[rules_.scan.position_of[index]]) + 2,
-                    sizeof level);
-        return level;
-    }
-
-    // The level one below the quantiser's, which must be above 1, weighed here.
-    Choice lowered_choice(const Choice& quantised) const {
-        // From the word that the kernel's level and the index make, as choice() put them together.
-        const int word = std::bit_cast<int>(quantised.coefficient), index = word & 0xFFFF, level = word >> 16;
-        const int position = rules_.scan.position_of[index], value = (*coefficients_)[position];
-        const int sign = level >> 31, magnitude = ((level ^ sign) - sign) - 1;
-        const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
-        Choice lowered = {{static_cast<int16_t>(index), static_cast<int16_t>((magnitude ^ sign) - sign)},
-                          CoefficientTable::column(magnitude),
-                          size * (2 * ((value ^ sign) - sign) - size)};
-        if (index == 0) count_saved_bit(lowered);
-        return lowered;
-    }
-
-    // A block's very first coefficient has a shorter code for magnitude 1.
-    void count_saved_bit(Choice& first) const { first.gain += first.column == 1 ? rules_.lambda : 0; }
-
-    // The index from which the first run counts.
-    int before_first() const { return rules_.intra - 1; }
-
-    uint64_t standing;  // by index in the scan
-
-private:
-    const BlockRules& rules_;
-    const QuantisedBlock& quantised_;
-    const Block<int16_t>* coefficients_;
-};
-
-// Drops a candidate whose bits cost more than the error that it removes. From the last coefficient to the first, so
-// that each knows what follows it.
-Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
-    // A coefficient's place in the table of lengths is its index x 64 + column. The run from one coefficient to the
-    // next is the difference of their indexes less one, so the next one's place less 64 x (this index + 1) is that
-    // of its code after this one. Places are unsigned, so that they index the table as they are.
-    const CoefficientTable& table = rules.table;
-    const int lambda = rules.lambda;
-
-    // 64 x (index + 1) of each candidate, behind that of the place before the first run, in scan order. Found first,
-    // they leave the walk back one chain: the choices, through the next kept coefficient. They are listed a byte of
-    // the mask at a time, written whole with 512 x the byte's number added to each, so there is room for 8 past the
-    // last.
-    uint16_t afters[1 + 64 + 8];
-    afters[0] = static_cast<uint16_t>(64 * (candidates.before_first() + 1));
-    int count = 0;
-    const auto list_byte = [&](int byte) {
-        const unsigned set = candidates.standing >> 8 * byte & 0xFF;
-        const uint64_t base = byte * 0x0200'0200'0200'0200;
-        const uint64_t words[2] = {byte_afters[set].words[0] + base, byte_afters[set].words[1] + base};
-        std::memcpy(afters + 1 + count, words, sizeof words);
-        count += byte_counts[set];
-    };
-    // Sparse blocks have nothing standing in the second half of the scan.
-    for (int byte = 0; byte < 4; ++byte) list_byte(byte);
-    if (candidates.standing >> 32) {
-        for (int byte = 4; byte < 8; ++byte) list_byte(byte);
-    }
-
-    int bits = 0, gain = 0;
-    CodedBlock::Coefficient* first = std::end(block.storage);
-    unsigned after = afters[count], next_place = 64 * 64;
-    while (count > 0) {
-        const unsigned from = afters[--count];
-        const Choice choice = candidates.choice(static_cast<int>(after / 64 - 1));
-        const unsigned place = after - 64 + choice.column;
-        const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);
-        first[-1] = choice.coefficient;
-        after = from;
-        // A longer run never has a shorter code, so a candidate that pays for its code after the one before it is
-        // kept whatever follows. Most are, and they leave the chain of choices free.
-        if (lambda * own_bits <= choice.gain) {
-            --first;
-            bits += next_bits;
-            gain += choice.gain;
-            next_place = place;
-            continue;
-        }
-        const int extra_bits = own_bits + next_bits - table.bits_at(next_place - from);
-        const bool kept = lambda * extra_bits <= choice.gain;
-        first -= kept;
-        bits += select(kept, next_bits, 0);
-        gain += select(kept, choice.gain, 0);
-        next_place = select(kept, place, next_place);
-    }
-    block.first = static_cast<int>(first - block.storage);
-    block.bits = bits + table.bits_at(next_place - after);
-    return Cost{lambda} * block.bits - gain;
 }
 
 // Keeps every candidate, so that each code follows from the one before. It looks up the codes themselves, with the
@@ -290,11 +130,8 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 }
 
 // Each search on its own, so that none takes registers from another.
-template <LevelSearch search>
-[[gnu::noinline]] Cost search_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
-    const Cost end_of_block = rules.lambda * rules.table.end_of_block.length;
-    if (search == LevelSearch::none) return keep_all(rules, {rules, weighed}, block) + end_of_block;
-    return walk_back(rules, {rules, weighed}, block) + end_of_block;
+[[gnu::noinline]] Cost all_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
+    return keep_all(rules, {rules, weighed}, block) + rules.lambda * rules.table.end_of_block.length;
 }
 
 // The trellis weighs the level below the quantiser's where it has one.
@@ -344,8 +181,8 @@ Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, 
                    CodedBlock& block) {
     block.has_codes = false;
     if (rules.search == LevelSearch::trellis) return trellis_levels(rules, coefficients, weighed, block);
-    if (rules.search == LevelSearch::none) return search_levels<LevelSearch::none>(rules, weighed, block);
-    return search_levels<LevelSearch::greedy>(rules, weighed, block);
+    if (rules.search == LevelSearch::none) return all_levels(rules, weighed, block);
+    return greedy_levels(rules, weighed, block);
 }
 
 int coded_bits(const CodedBlock& block, const CoefficientTable& table) {

@@ -1,0 +1,103 @@
+#include "encoder/coding/greedy_walk.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+#include "encoder/coding/level_candidates.h"
+
+namespace movra {
+namespace {
+
+// For the bits set in each byte value, from the lowest, 64 x (place + 1), one to each 16 bits of the pair of words.
+struct ByteAfters {
+    uint64_t words[2];
+};
+constexpr auto byte_afters = [] {
+    std::array<ByteAfters, 256> afters{};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int bit = 0, count = 0; bit < 8; ++bit) {
+            if (!(byte >> bit & 1)) continue;
+            afters[byte].words[count / 4] |= uint64_t(64 * (bit + 1)) << 16 * (count % 4);
+            ++count;
+        }
+    }
+    return afters;
+}();
+constexpr auto byte_counts = [] {
+    std::array<uint8_t, 256> counts{};
+    for (int byte = 0; byte < 256; ++byte) counts[byte] = static_cast<uint8_t>(std::popcount(unsigned(byte)));
+    return counts;
+}();
+
+// The choices below are as good as random, so they are made without branches.
+int select(bool condition, int yes, int no) { return no ^ ((yes ^ no) & -condition); }
+
+// Drops a candidate whose bits cost more than the error that it removes. From the last coefficient to the first, so
+// that each knows what follows it.
+Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
+    // A coefficient's place in the table of lengths is its index x 64 + column. The run from one coefficient to the
+    // next is the difference of their indexes less one, so the next one's place less 64 x (this index + 1) is that
+    // of its code after this one. Places are unsigned, so that they index the table as they are.
+    const CoefficientTable& table = rules.table;
+    const int lambda = rules.lambda;
+
+    // 64 x (index + 1) of each candidate, behind that of the place before the first run, in scan order. Found first,
+    // they leave the walk back one chain: the choices, through the next kept coefficient. They are listed a byte of
+    // the mask at a time, written whole with 512 x the byte's number added to each, so there is room for 8 past the
+    // last.
+    uint16_t afters[1 + 64 + 8];
+    afters[0] = static_cast<uint16_t>(64 * (candidates.before_first() + 1));
+    int count = 0;
+    const auto list_byte = [&](int byte) {
+        const unsigned set = candidates.standing >> 8 * byte & 0xFF;
+        const uint64_t base = byte * 0x0200'0200'0200'0200;
+        const uint64_t words[2] = {byte_afters[set].words[0] + base, byte_afters[set].words[1] + base};
+        std::memcpy(afters + 1 + count, words, sizeof words);
+        count += byte_counts[set];
+    };
+    // Sparse blocks have nothing standing in the second half of the scan.
+    for (int byte = 0; byte < 4; ++byte) list_byte(byte);
+    if (candidates.standing >> 32) {
+        for (int byte = 4; byte < 8; ++byte) list_byte(byte);
+    }
+
+    int bits = 0, gain = 0;
+    CodedBlock::Coefficient* first = std::end(block.storage);
+    unsigned after = afters[count], next_place = 64 * 64;
+    while (count > 0) {
+        const unsigned from = afters[--count];
+        const Choice choice = candidates.choice(static_cast<int>(after / 64 - 1));
+        const unsigned place = after - 64 + choice.column;
+        const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);
+        first[-1] = choice.coefficient;
+        after = from;
+        // A longer run never has a shorter code, so a candidate that pays for its code after the one before it is
+        // kept whatever follows. Most are, and they leave the chain of choices free.
+        if (lambda * own_bits <= choice.gain) {
+            --first;
+            bits += next_bits;
+            gain += choice.gain;
+            next_place = place;
+            continue;
+        }
+        const int extra_bits = own_bits + next_bits - table.bits_at(next_place - from);
+        const bool kept = lambda * extra_bits <= choice.gain;
+        first -= kept;
+        bits += select(kept, next_bits, 0);
+        gain += select(kept, choice.gain, 0);
+        next_place = select(kept, place, next_place);
+    }
+    block.first = static_cast<int>(first - block.storage);
+    block.bits = bits + table.bits_at(next_place - after);
+    return Cost{lambda} * block.bits - gain;
+}
+
+}  // namespace
+
+Cost greedy_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
+    return walk_back(rules, {rules, weighed}, block) + rules.lambda * rules.table.end_of_block.length;
+}
+
+}  // namespace movra

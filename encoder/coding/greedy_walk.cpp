@@ -68,7 +68,7 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     unsigned after = afters[count], next_place = 64 * 64;
     while (count > 0) {
         const unsigned from = afters[--count];
-        const Choice choice = candidates.choice(static_cast<int>(after / 64 - 1));
+        const Choice choice = candidates.choice(after / 64 - 1);
         const unsigned place = after - 64 + choice.column;
         const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);
         first[-1] = choice.coefficient;

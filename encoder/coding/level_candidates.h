@@ -37,7 +37,8 @@ public:
         : standing(weighed.standing), rules_(rules), quantised_(weighed.quantised), coefficients_(coefficients) {}
 
     // The quantiser's level, as the kernel weighed it. The index goes below the level, where a coefficient has it.
-    Choice choice(int index) const {
+    // Indexes are unsigned: one worked out from a place then indexes a table without being widened first.
+    Choice choice(unsigned index) const {
         const int position = rules_.scan.position_of[index];
         return {std::bit_cast<CodedBlock::Coefficient>(stored(index)), quantised_.columns[position],
                 quantised_.gains[position]};
@@ -45,13 +46,13 @@ public:
 
     // Its coefficient as a word: the level above the index. A coefficient stored from the word is not first put
     // together on the stack, as one taken from a choice is.
-    uint32_t stored(int index) const {
+    uint32_t stored(unsigned index) const {
         static_assert(std::endian::native == std::endian::little);
         return quantised_.levels[rules_.scan.position_of[index]] | index;
     }
 
     // Its level alone, read from the high half of its word: one load, where taking it from the word takes three.
-    int16_t level(int index) const {
+    int16_t level(unsigned index) const {
         int16_t level;
         std::memcpy(&level, reinterpret_cast<const char*>(&quantised_.levels[rules_.scan.position_of[index]]) + 2,
                     sizeof level);

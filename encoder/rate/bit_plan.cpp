@@ -368,6 +368,13 @@ float quant_from_bits(float ratio) {
     return std::clamp(static_cast<float>(quantiser), min_quantiser, max_quantiser);
 }
 
+float model_exponent(float ratio) {
+    constexpr float apart = 1.1f;  // the ratios measured between
+    const float octaves =
+        std::log2(quantiser_scale(quant_from_bits(ratio)) / quantiser_scale(quant_from_bits(apart * ratio)));
+    return octaves > 0 ? std::log2(apart) / octaves : 1;
+}
+
 float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, float bits, float first_pass_quantiser) {
     if (plan.gop_own_curve.empty() || !plan.gop_own_curve[index]) return quant_from_bits(bits / gop.gop_pass1_bits);
     return quantiser_for(gop_curve(gop, first_pass_quantiser), bits);

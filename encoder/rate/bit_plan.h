@@ -40,6 +40,9 @@ RateLimits vbr_rate_limits(int average, int maximum, int bias);
 // The base quantiser at which a GOP comes out at `ratio` times its first-pass size.
 float quant_from_bits(float ratio);
 
+// The power of the step with which the model has a GOP's bits fall, where they are `ratio` times its first-pass size.
+float model_exponent(float ratio);
+
 // The base quantiser at which the plan expects the GOP to come out at these bits.
 float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, float bits, float first_pass_quantiser);
 

@@ -12,8 +12,9 @@ struct ModelError {
 };
 
 // A GOP was coded at that base quantiser, and the plan expected its size at `expected`. `weight` is its size over that
-// of an average GOP: a small one says little.
-void measure_model_error(ModelError& error, float base, float expected, float weight);
+// of an average GOP: a small one says little. `steepness` is how many times faster its bits fall with the step than
+// the plan's expectation has them fall.
+void measure_model_error(ModelError& error, float base, float expected, float weight, float steepness);
 
 // The planned quantiser, corrected for what part of the error lies beyond the tolerance.
 float corrected_quantiser(const ModelError& error, float planned, float tolerated_octaves);

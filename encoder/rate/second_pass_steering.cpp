@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "encoder/rate/gop_curve.h"
+
 namespace movra {
 namespace {
 
@@ -25,6 +27,16 @@ double share_to_spend(const BitPlan& plan, int gop, int64_t spent_bits) {
     const double still_planned = planned.back() - planned[gop - 1];
     const double shortfall = planned[gop - 1] - spent_bits - tolerated_shortfall * planned.back();
     return shortfall > 0 ? std::min(1 + shortfall / still_planned, largest_share) : 1;
+}
+
+// How many times faster than the model's the bits fall of a GOP that the model plans, as its curve tells, at its
+// planned size; 1 where its own curve plans it, or where it has none. The GOP's coded size may lie past the model's
+// step at 1.5 times the first-pass size, where the model's bits fall several times as fast as at the plan.
+float steepness_over_model(const BitPlan& plan, const GopSize& size, int gop, float first_pass_quantiser) {
+    if ((!plan.gop_own_curve.empty() && plan.gop_own_curve[gop]) || !has_curve(size)) return 1;
+    const int64_t planned = plan.planned_bits_cum[gop] - (gop > 0 ? plan.planned_bits_cum[gop - 1] : 0);
+    return gop_curve(size, first_pass_quantiser).exponent /
+           model_exponent(static_cast<float>(planned) / size.gop_pass1_bits);
 }
 
 }  // namespace
@@ -49,7 +61,8 @@ void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, fl
     const GopSize& size = sizes.gops[gop];
     const float expected = expected_quantiser(steering.plan, size, gop, bits, first_pass_quantiser);
     measure_model_error(steering.model_error, base, expected,
-                        std::max(bits, static_cast<float>(size.gop_pass1_bits)) / average_bits);
+                        std::max(bits, static_cast<float>(size.gop_pass1_bits)) / average_bits,
+                        steepness_over_model(steering.plan, size, gop, first_pass_quantiser));
 }
 
 }  // namespace movra

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "encoder/base/quantiser_scale.h"
@@ -94,6 +95,42 @@ TEST(SecondPassSteering, AtOneBaseWhatTheFirstGopsLeftUnspentGoesToTheGopsStillT
         spent += std::llround(bits);
     }
     EXPECT_NEAR(spent, steering.plan.planned_bits_total, 0.01 * steering.plan.planned_bits_total);
+}
+
+// A still under light noise, planned by the model a little finer than the first pass: its probe tells that its bits
+// fall with the step to the power of 4.3 there, five times as fast as the model's. Corrected in full shares, the GOPs
+// swung from too fine to too coarse and back, and the pass ended over its plan.
+TEST(SecondPassSteering, GopsWhoseBitsFallFarFasterThanTheModelsDoNotSwing) {
+    constexpr int gop_count = 24, pass1_bits = 1'000'000;
+    constexpr float exponent = 4.3f, probe_base = 3.2f;
+    const int probe_bits =
+        static_cast<int>(pass1_bits * std::pow(quantiser_scale(4) / quantiser_scale(probe_base), exponent));
+    const GopSize gop_size = {15, pass1_bits, 1, 1, int64_t{100} * 15 * pal.luma_size, probe_bits, probe_base};
+    const FirstPassSizes sizes = {{}, std::vector(gop_count, gop_size)};
+    constexpr float planned_ratio = 1.15f;
+    Steering steering;
+    for (int gop = 0; gop < gop_count; ++gop)
+        steering.plan.planned_bits_cum.push_back(static_cast<int64_t>(planned_ratio * pass1_bits) * (gop + 1));
+    steering.plan.planned_bits_total = steering.plan.planned_bits_cum.back();
+    steering.plan.gop_planned_quant.assign(gop_count, quant_from_bits(planned_ratio));
+    steering.plan.gop_own_curve.assign(gop_count, false);
+
+    int64_t spent = 0;
+    std::vector<float> bases;
+    for (int gop = 0; gop < gop_count; ++gop) {
+        const int frames_left = 15 * (gop_count - gop);
+        const float base = std::clamp(steered_base(steering, gop, spent, frames_left, pal.mb_count).base, min_quantiser,
+                                      max_quantiser);
+        const float bits = pass1_bits * std::pow(quantiser_scale(4) / quantiser_scale(base), exponent);
+        learn_from_gop(steering, sizes, gop, base, bits, 4);
+        spent += std::llround(bits);
+        bases.push_back(base);
+    }
+    // The first GOPs find the step, and the last ones make up what is left over.
+    const auto [lowest, highest] = std::minmax_element(bases.begin() + gop_count / 4, bases.end() - gop_count / 4);
+    EXPECT_LT(*highest - *lowest, 0.2f);
+    // The first GOP, at the model's base, comes out 75 % over its plan: a pass of 24 GOPs makes up most of it.
+    EXPECT_NEAR(spent, steering.plan.planned_bits_total, 0.015 * steering.plan.planned_bits_total);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ public:
     // The quantiser's level, as the kernel weighed it. The index goes below the level, where a coefficient has it.
     // Indexes are unsigned: one worked out from a place then indexes a table without being widened first.
     Choice choice(unsigned index) const {
-        const int position = rules_.scan.position_of[index];
+        const int position = rules_.scan.coefficient_of[index];
         return {std::bit_cast<CodedBlock::Coefficient>(stored(index)), quantised_.columns[position],
                 quantised_.gains[position]};
     }
@@ -48,13 +48,13 @@ public:
     // together on the stack, as one taken from a choice is.
     uint32_t stored(unsigned index) const {
         static_assert(std::endian::native == std::endian::little);
-        return quantised_.levels[rules_.scan.position_of[index]] | index;
+        return quantised_.levels[rules_.scan.coefficient_of[index]] | index;
     }
 
     // Its level alone, read from the high half of its word: one load, where taking it from the word takes three.
     int16_t level(unsigned index) const {
         int16_t level;
-        std::memcpy(&level, reinterpret_cast<const char*>(&quantised_.levels[rules_.scan.position_of[index]]) + 2,
+        std::memcpy(&level, reinterpret_cast<const char*>(&quantised_.levels[rules_.scan.coefficient_of[index]]) + 2,
                     sizeof level);
         return level;
     }
@@ -63,7 +63,7 @@ public:
     Choice lowered_choice(const Choice& quantised) const {
         // From the word that the kernel's level and the index make, as choice() put them together.
         const int word = std::bit_cast<int>(quantised.coefficient), index = word & 0xFFFF, level = word >> 16;
-        const int position = rules_.scan.position_of[index], value = (*coefficients_)[position];
+        const int position = rules_.scan.coefficient_of[index], value = (*coefficients_)[position];
         const int sign = level >> 31, magnitude = ((level ^ sign) - sign) - 1;
         const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
         Choice lowered = {{static_cast<int16_t>(index), static_cast<int16_t>((magnitude ^ sign) - sign)},

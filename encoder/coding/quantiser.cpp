@@ -1,6 +1,7 @@
 #include "encoder/coding/quantiser.h"
 
 #include "encoder/base/numbers.h"
+#include "encoder/coding/scans.h"
 
 namespace movra {
 namespace {
@@ -27,9 +28,10 @@ StepTable step_table(const QuantMatrix& matrix, int scale, Rounding rounding, bo
     constexpr int sixteenths_per_unit = 16 >> dct_fraction_bits;
     StepTable table;
     table.intra = intra;
-    for (int i = 0; i < 64; ++i) {
-        const int matrix_recip = 65535 / matrix[i];
-        table.step[i] = matrix[i] * scale;
+    // Laid out as the forward DCT leaves the coefficients.
+    for (int position = 0; position < 64; ++position) {
+        const int i = transposed(position), matrix_recip = 65535 / matrix[position];
+        table.step[i] = matrix[position] * scale;
         const float step = static_cast<float>(table.step[i]) / sixteenths_per_unit;
         table.dead_zone[i] = truncated(rounding.dead_zone * step);
         table.rounding[i] = nint(rounding.offset * step);

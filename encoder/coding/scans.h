@@ -6,25 +6,32 @@
 
 namespace movra {
 
+// Where the forward DCT leaves the coefficient of a raster position: it writes them down the columns, which spares it
+// turning the block back. The quantiser's tables are laid out alike; the inverse DCT takes the raster.
+constexpr int transposed(int position) { return position % 8 * 8 + position / 8; }
+
 class Scan {
 public:
     constexpr Scan(const std::array<uint8_t, 64>& figure) {
         for (uint8_t position = 0; position < 64; ++position) {
             position_of[figure[position]] = position;
+            const int coefficient = transposed(position);
+            coefficient_of[figure[position]] = static_cast<uint8_t>(coefficient);
             for (int row_bits = 0; row_bits < 256; ++row_bits) {
-                if (row_bits >> position % 8 & 1) row_masks_[position / 8][row_bits] |= 1ull << figure[position];
+                if (row_bits >> coefficient % 8 & 1) row_masks_[coefficient / 8][row_bits] |= 1ull << figure[position];
             }
         }
     }
 
-    // Turns a mask of raster positions into one of places in the scan.
-    constexpr uint64_t in_scan_order(uint64_t raster_mask) const {
+    // Turns a mask of coefficients, as the forward DCT lays them out, into one of places in the scan.
+    constexpr uint64_t in_scan_order(uint64_t coefficient_mask) const {
         uint64_t mask = 0;
-        for (int row = 0; row < 8; ++row) mask |= row_masks_[row][raster_mask >> 8 * row & 0xFF];
+        for (int row = 0; row < 8; ++row) mask |= row_masks_[row][coefficient_mask >> 8 * row & 0xFF];
         return mask;
     }
 
-    std::array<uint8_t, 64> position_of{};  // in the raster, of each place in the scan
+    std::array<uint8_t, 64> position_of{};     // in the raster, of each place in the scan
+    std::array<uint8_t, 64> coefficient_of{};  // in the forward DCT's layout, of each place in the scan
 
 private:
     std::array<std::array<uint64_t, 256>, 8> row_masks_{};

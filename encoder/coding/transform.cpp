@@ -120,8 +120,8 @@ template <class Vec>
     BlockRegisters<Vec> block(samples, stride);
     forward_columns(block, cosine_bits - dct_fraction_bits);
     block.transpose();
+    // Left down the columns: see transposed().
     forward_columns(block, cosine_bits);
-    block.transpose();
     for (int i = 0; i < block.count; ++i) Vec::store_aligned(&coefficients[i * block.lanes], block.regs[i]);
     Vec::finish();
 }

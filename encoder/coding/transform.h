@@ -8,15 +8,15 @@
 
 namespace movra {
 
-// 8 x 8 values in raster order.
+// 8 x 8 values in raster order, or as the forward DCT leaves its coefficients: see transposed() in scans.h.
 template <class Value>
 struct alignas(16) Block : std::array<Value, 64> {};
 
 // The forward DCT keeps three bits below the point, so that even the finest quantiser has something to round.
 inline constexpr int dct_fraction_bits = 3;
 
-// A quantiser as the kernels take it. A coefficient whose size is above the dead zone stands, with the magnitude
-// (size + rounding) x multiplier / 65536, at least 1.
+// A quantiser as the kernels take it, laid out as the forward DCT leaves the coefficients. A coefficient whose size is
+// above the dead zone stands, with the magnitude (size + rounding) x multiplier / 65536, at least 1.
 struct StepTable {
     Block<int16_t> dead_zone;
     Block<int16_t> rounding;
@@ -25,7 +25,7 @@ struct StepTable {
     bool intra;            // level n is reconstructed at n steps; a non-intra one at n and a half
 };
 
-// What the quantiser makes of each coefficient that stands, in raster order, as the level search takes it.
+// What the quantiser makes of each coefficient that stands, laid out as the coefficients are.
 struct QuantisedBlock {
     Block<int16_t> columns;  // of the coefficient table: the magnitudes, those that need the escape in one
     Block<int32_t> levels;   // the magnitudes, at most 2047, with the coefficients' signs, in the high 16 bits
@@ -33,7 +33,8 @@ struct QuantisedBlock {
 };
 
 struct TransformKernels {
-    // Of samples within -255..255 whose rows are 16-byte aligned and `stride` samples apart.
+    // Of samples within -255..255 whose rows are 16-byte aligned and `stride` samples apart. The coefficients are left
+    // down the columns.
     void (*forward_dct)(const int16_t* samples, int stride, Block<int16_t>& coefficients);
 
     // Returns a mask with bit n set where coefficient n stands. The other magnitudes mean nothing.
@@ -43,7 +44,8 @@ struct TransformKernels {
     // coefficients that don't stand means nothing.
     uint64_t (*weigh)(const Block<int16_t>& coefficients, const StepTable&, QuantisedBlock& quantised);
 
-    // Of whole coefficients, within the accuracy of IEEE 1180. Adds the result to the samples, with saturation.
+    // Of whole coefficients in raster order, within the accuracy of IEEE 1180. Adds the result to the samples, with
+    // saturation.
     void (*add_inverse_dct)(const Block<int16_t>& coefficients, Block<uint8_t>& samples);
 };
 

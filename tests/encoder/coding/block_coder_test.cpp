@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -25,7 +27,7 @@ int true_bits(const BlockRules& rules, const CodedBlock& block) {
 Cost true_cost(const BlockRules& rules, const Block<int16_t>& coefficients, const CodedBlock& block) {
     Cost cost = rules.lambda * true_bits(rules, block);
     for (const auto& [index, level] : block.coefficients()) {
-        const int position = rules.scan.position_of[index], sign = level < 0 ? -1 : 1;
+        const int position = rules.scan.coefficient_of[index], sign = level < 0 ? -1 : 1;
         const int original = coefficients[position];
         const int error = original - 8 * ((2 * level + (rules.intra ? 0 : sign)) * rules.steps.step[position] / 32);
         cost += error * error - original * original;
@@ -100,7 +102,7 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
                             900,
                             64};
         Block<int16_t> coefficients{};
-        for (int i = 0; i < 6; ++i) coefficients[zigzag_scan.position_of[random() % 40]] = random() % 500 - 250;
+        for (int i = 0; i < 6; ++i) coefficients[zigzag_scan.coefficient_of[random() % 40]] = random() % 500 - 250;
 
         std::array<CodedBlock, 3> blocks{};
         std::array<Cost, 3> costs;
@@ -249,6 +251,47 @@ TEST(BlockCoder, DequantisingSaturatesAndKeepsTheSumOdd) {
         coefficients.fill(99);
         dequantise(rules, block, test.intra_dc, coefficients);
         EXPECT_EQ(coefficients, expected);
+    }
+}
+
+// A wave of one frequency comes out as one level at its place in the scan, which a decoder reconstructs with the
+// matrix entry of its raster position. The default intra matrix is not symmetric, so a step or a place of the forward
+// DCT's layout taken for the raster's would show.
+TEST(BlockCoder, AWaveComesBackAtItsPlaceAndItsOwnStep) {
+    const Quantisers quantisers({}, EncoderProfile::fast);
+    const TransformKernels& kernels = transform_kernels(SimdLevel::sse2);
+    constexpr int code = 1;
+    for (const Scan* scan : {&zigzag_scan, &alternate_scan}) {
+        const BlockRules rules = {kernels, quantisers.intra[code], *scan, coefficient_table_zero,
+                                  true,    LevelSearch::none,      1,     64};
+        for (int position = 1; position < 64; ++position) {
+            const int row = position / 8, column = position % 8;
+            Block<int16_t> samples;
+            double exact = 0;
+            for (int i = 0; i < 64; ++i) {
+                const double wave = std::cos((2 * (i / 8) + 1) * row * std::numbers::pi / 16) *
+                                    std::cos((2 * (i % 8) + 1) * column * std::numbers::pi / 16);
+                samples[i] = static_cast<int16_t>(std::lround(100 * wave));
+                exact += samples[i] * wave;
+            }
+            exact *= (row ? 0.5 : std::sqrt(0.125)) * (column ? 0.5 : std::sqrt(0.125));
+            Block<int16_t> coefficients;
+            kernels.forward_dct(samples.data(), 8, coefficients);
+            CodedBlock coded;
+            choose_levels(rules, coefficients, coded);
+
+            const auto kept = coded.coefficients();
+            const auto largest =
+                std::ranges::max_element(kept, {}, [](auto coefficient) { return std::abs(coefficient.level); });
+            ASSERT_NE(largest, kept.end()) << position;
+            ASSERT_EQ(scan->position_of[largest->index], position);
+            const int step = default_intra_matrix[position] * quantiser_scales[code];  // in sixteenths
+            const int decoded = 2 * largest->level * step / 32;
+            EXPECT_NEAR(decoded, exact, step / 16.0 + 1) << position;  // a step, and the truncation
+            Block<int16_t> dequantised;
+            dequantise(rules, coded, 0, dequantised);
+            EXPECT_EQ(dequantised[position], decoded) << position;
+        }
     }
 }
 

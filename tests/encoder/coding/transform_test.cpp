@@ -8,6 +8,7 @@
 #include <random>
 
 #include "encoder/coding/quantiser.h"
+#include "encoder/coding/scans.h"
 #include "encoder/coding/vlc_tables.h"
 #include "tests/encoder/fixtures.h"
 
@@ -79,7 +80,7 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
         const StepTable& step = (round % 2 ? tables.intra : tables.nonintra)[1 + round % max_quantiser_code];
         Block<int16_t> first;
         transform_kernels(SimdLevel::mmx).forward_dct(samples.data(), 8, first);
-        for (int i = 0; i < 64; ++i) ASSERT_NEAR(first[i] / 8.0, exact[i], 0.35) << round;
+        for (int i = 0; i < 64; ++i) ASSERT_NEAR(first[transposed(i)] / 8.0, exact[i], 0.35) << round;
 
         for (SimdLevel level : supported_levels()) {
             Block<int16_t> coefficients, magnitudes;

@@ -49,27 +49,41 @@ std::vector<CodedMacroblock> coded_row(const PictureSyntax& syntax, int quantise
     return row;
 }
 
+// A P picture of PAL frames.
+constexpr PictureSyntax p_syntax = {
+    .type = PictureType::p,
+    .f_codes = {.forward = {2, 2}, .backward = {}, .side_forward = {}, .side_backward = {}},
+    .interlaced = false,
+    .alternate_scan = false,
+    .intra_vlc_format = false,
+    .dc_precision = 8,
+    .block_count = 6,
+    .mb_width = pal.mb_width};
+
 void put_macroblock_row(benchmark::State& state) {
-    const PictureSyntax syntax = {
-        .type = PictureType::p,
-        .f_codes = {.forward = {2, 2}, .backward = {}, .side_forward = {}, .side_backward = {}},
-        .interlaced = false,
-        .alternate_scan = false,
-        .intra_vlc_format = false,
-        .dc_precision = 8,
-        .block_count = 6,
-        .mb_width = pal.mb_width};
     const int quantiser_code = state.range(0);
     const std::vector<CodedMacroblock> row =
-        coded_row(syntax, quantiser_code, 3, static_cast<LevelSearch>(state.range(1)));
+        coded_row(p_syntax, quantiser_code, 3, static_cast<LevelSearch>(state.range(1)));
     BitWriter bits;
     for (auto _ : state) {
-        SliceWriter writer(bits, syntax, 0, quantiser_code);
+        SliceWriter writer(bits, p_syntax, 0, quantiser_code);
         for (const CodedMacroblock& macroblock : row) writer.put_macroblock(macroblock);
     }
     state.counters["bytes"] = bits.byte_count();
 }
 BENCHMARK(put_macroblock_row)->ArgNames({"quantiser_code", "search"})->ArgsProduct({{2, 8}, {0, 1}});
+
+// The check of a row's macroblocks under grain against the longest that a decoder must take, from the bits that the
+// searches counted.
+void is_too_long_row(benchmark::State& state) {
+    const std::vector<CodedMacroblock> row = coded_row(p_syntax, 2, 6, static_cast<LevelSearch>(state.range(0)));
+    BitWriter bits;
+    const SliceWriter writer(bits, p_syntax, 0, 2);
+    for (auto _ : state) {
+        for (const CodedMacroblock& macroblock : row) benchmark::DoNotOptimize(writer.is_too_long(macroblock));
+    }
+}
+BENCHMARK(is_too_long_row)->ArgName("search")->DenseRange(0, 2);
 
 void residual_energy(benchmark::State& state) {
     std::minstd_rand random;

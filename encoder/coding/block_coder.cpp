@@ -61,24 +61,32 @@ struct Node {
     int from;
 };
 
-// The nodes that a later one may still follow, in order of rising path, behind one that no path goes below. A path is
-// its node's cost x 256 + 2 x its number, and a step adds to it its own cost x 256 and its choice; after it is the
-// place from which its successor's run counts, as in walk_back.
+// A path holds, from the top: its node's cost from bit 20 (a block's stays below 2^38); 2 x its number from bit 11,
+// to which a lowered choice adds 1; and the bits of its codes. A step adds to it its own cost and bits. A tie of
+// cost goes to the lower node, then to the quantiser's level: the bits lie below both.
+constexpr int path_cost_shift = 20, path_node_shift = 11;
+constexpr Cost path_bits = (1 << path_node_shift) - 1;  // 64 escapes take 1,536
+
+constexpr int node_before(Cost path) { return static_cast<uint8_t>(path >> path_node_shift) / 2; }
+
+// The nodes that a later one may still follow, in order of rising path, behind one that no path goes below; after it
+// is the place from which its successor's run counts, as in walk_back.
 struct Survivors {
     Cost paths[66];
     unsigned afters[66];
     int last;
 };
 
-// The cheapest step to a choice from any survivor, less 256 x its gain. Most steps have one survivor to come from;
-// the minimum starts at the last, which the step before has just pushed.
+// The cheapest step to a choice from any survivor, less its gain. Most steps have one survivor to come from; the
+// minimum starts at the last, which the step before has just pushed.
 Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, unsigned place, int gain) {
-    const Cost lambda = Cost{rules.lambda} * 256;
+    // A bit adds lambda to the cost and 1 to the bits: one product.
+    const Cost lambda = (Cost{rules.lambda} << path_cost_shift) + 1;
     int from = survivors.last;
     Cost best = survivors.paths[from] + lambda * rules.table.bits_at(place - survivors.afters[from]);
     while (--from > 0)
         best = std::min(best, survivors.paths[from] + lambda * rules.table.bits_at(place - survivors.afters[from]));
-    return best - 256 * Cost{gain};
+    return best - Cost{gain} * (Cost{1} << path_cost_shift);
 }
 
 // Finds the cheapest path through the candidates, each at its magnitude, at one less, or passed over.
@@ -104,29 +112,30 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         if (choice.column > 1) [[unlikely]] {
             const Choice lowered = candidates.lowered_choice(choice);
             best = cheapest_step(rules, survivors, 64u * index + choice.column, choice.gain);
-            // The lowered choice adds 1 to its path, so that it loses a tie.
-            const Cost lowered_best = cheapest_step(rules, survivors, 64u * index + lowered.column, lowered.gain) + 1;
+            // The lowered choice adds 1 to the number of its path, so that it loses a tie.
+            const Cost lowered_best = cheapest_step(rules, survivors, 64u * index + lowered.column, lowered.gain) +
+                                      (Cost{1} << path_node_shift);
             node.coefficient = lowered_best < best ? lowered.coefficient : stored;
             best = std::min(best, lowered_best);
         } else {
             best = cheapest_step(rules, survivors, 64u * index + 1, choice.gain);
             node.coefficient = stored;
         }
-        node.from = static_cast<uint8_t>(best) / 2;
+        node.from = node_before(best);
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.
-        const Cost cost = best & ~Cost{255};
+        const Cost cost = best & -(Cost{1} << path_cost_shift);
         int last = survivors.last;
         while (survivors.paths[last] >= cost) --last;
-        survivors.paths[++last] = cost + 2 * node_count++;
+        survivors.paths[++last] = cost + (best & path_bits) + (Cost{node_count++} << (path_node_shift + 1));
         survivors.afters[last] = 64u * (index + 1);
         survivors.last = last;
     }
 
     block.first = 64;
-    block.bits = -1;
-    for (int node = static_cast<uint8_t>(survivors.paths[1]) / 2; node > 0; node = nodes[node].from)
+    block.bits = static_cast<int>(survivors.paths[1] & path_bits);
+    for (int node = node_before(survivors.paths[1]); node > 0; node = nodes[node].from)
         block.storage[--block.first] = nodes[node].coefficient;
-    return survivors.paths[1] >> 8;
+    return survivors.paths[1] >> path_cost_shift;
 }
 
 // Each search on its own, so that none takes registers from another.

@@ -110,9 +110,7 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
             rules.search = static_cast<LevelSearch>(search);
             totals[search] += costs[search] = choose_levels(rules, coefficients, blocks[search]);
             ASSERT_EQ(costs[search], true_cost(rules, coefficients, blocks[search]));
-            // The trellis leaves its bits to be counted.
-            const int bits = rules.search == LevelSearch::trellis ? -1 : true_bits(rules, blocks[search]);
-            ASSERT_EQ(coded_bits(blocks[search], rules.table), bits);
+            ASSERT_EQ(coded_bits(blocks[search], rules.table), true_bits(rules, blocks[search]));
 
             WeighedBlock weighed;
             const Cost floor = weigh_levels(rules, coefficients, weighed);
@@ -124,6 +122,36 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
         ASSERT_EQ(costs[2], cheapest_variant(rules, coefficients, blocks[0].coefficients(), {}));
     }
     EXPECT_LT(totals[1], totals[0]);
+}
+
+// Full blocks at the finest code: every level an escape, and then levels of every size. Their bits are the most that
+// a search counts.
+TEST(BlockCoder, TheSearchesCountFullBlocksTruly) {
+    const Quantisers quantisers({}, EncoderProfile::best);
+    std::mt19937 random;
+    for (int round = 0; round < 40; ++round) {
+        const bool intra = round % 2, escapes = round < 2;
+        BlockRules rules = {transform_kernels(SimdLevel::sse2),
+                            (intra ? quantisers.intra : quantisers.nonintra)[1],
+                            zigzag_scan,
+                            coefficient_table_zero,
+                            intra,
+                            LevelSearch::none,
+                            escapes ? 1 : 900,
+                            64};
+        Block<int16_t> coefficients;
+        for (int16_t& coefficient : coefficients) {
+            coefficient = static_cast<int16_t>(escapes ? (random() % 2 ? 4000 : -4000) : random() % 4001 - 2000);
+        }
+        for (const LevelSearch search : {LevelSearch::none, LevelSearch::greedy, LevelSearch::trellis}) {
+            rules.search = search;
+            CodedBlock block;
+            const Cost cost = choose_levels(rules, coefficients, block);
+            ASSERT_EQ(cost, true_cost(rules, coefficients, block));
+            ASSERT_EQ(coded_bits(block, rules.table), true_bits(rules, block));
+            ASSERT_TRUE(!escapes || std::ssize(block.coefficients()) == 64 - intra);
+        }
+    }
 }
 
 // The greedy walk as its rule reads, over the quantiser's levels: from the last to the first, a level is dropped when

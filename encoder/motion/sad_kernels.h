@@ -44,10 +44,14 @@ inline int sad_of(auto prediction, const Block16& current) {
     return sad;
 }
 
-// In the header so that the search can compile it inline at each level.
+// In the header so that the search can compile it inline at each level. Each row lies a small multiple of the stride
+// from the first row or from the ninth, one address away from them (built with movra_row_address_options).
 template <class Vec>
 inline int sad_16x16(const uint8_t* block, ptrdiff_t stride, const Block16& current) {
-    return sad_of<Vec>([&](int i) { return load_piece<Vec, 16>(block, stride, i); }, current);
+    const uint8_t* halves[2] = {block, block + 8 * stride};
+    const ptrdiff_t three = 3 * stride, five = 5 * stride, seven = 7 * stride;
+    const ptrdiff_t rows[8] = {0, stride, 2 * stride, three, 4 * stride, five, 2 * three, seven};
+    return sad_of<Vec>([&](int i) { return Vec::load(halves[i / 128] + rows[i / 16 % 8] + i % 16); }, current);
 }
 
 struct SadKernels {

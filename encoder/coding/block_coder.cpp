@@ -154,8 +154,8 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 // longer run never has a shorter code.
 template <bool lowers>
 Cost floor_of(const BlockRules& rules, const Candidates& candidates) {
-    Cost floor = rules.lambda * rules.table.end_of_block.length;
-    unsigned after = 64 * (candidates.before_first() + 1);  // as in walk_back
+    int floor = rules.lambda * rules.table.end_of_block.length;  // an int, as the walk sums the same gains
+    unsigned after = 64 * (candidates.before_first() + 1);       // as in walk_back
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
         const Choice choice = candidates.choice(index);

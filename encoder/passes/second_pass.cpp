@@ -126,8 +126,10 @@ SecondPassPlan intermediate_pass(const Session& session) {
     session.reporter.log_box("| encoding - intermediate pass |");
 
     const double start = session.control.encode_clock();
-    SecondPassPlan plan = {plan_bits(session.settings, session.first_pass_sizes, show_percent),
-                           limit_picture_bits(session.first_pass_sizes, session.settings.mpeg_level_code)};
+    BitPlan bits = plan_bits(session.settings, session.first_pass_sizes, show_percent);
+    std::vector<int> limits =
+        limit_picture_bits(session.first_pass_sizes, session.settings.mpeg_level_code, bits.planned_bits_cum);
+    SecondPassPlan plan = {std::move(bits), std::move(limits)};
     report_plan(session, plan.bits.average_bitrate, session.control.encode_clock() - start);
     show_percent(100);
     return plan;

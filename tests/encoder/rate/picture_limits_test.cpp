@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
+
 #include "encoder/rate/anchor_window.h"
 #include "tests/encoder/rate/rate_fixtures.h"
 
@@ -26,8 +28,23 @@ TEST(PictureLimits, ShareTheBufferInTheTightestWindow) {
         {"IB", {0, 0}, 1, {9'999'999, 9'999'999}},
     };
     for (const auto& [types, bytes, gop_ratio_index, limits] : cases) {
-        const GopSize gop = {static_cast<int>(types.size()), 0, 1, gop_ratio_index, 0};
-        EXPECT_EQ(limit_picture_bits({pictures(types, bytes), {gop}}, MpegLevel::main), limits) << types;
+        const GopSize gop = {static_cast<int>(types.size()), 8 * std::accumulate(bytes.begin(), bytes.end(), 0), 1,
+                             gop_ratio_index, 0};
+        const int64_t planned[] = {gop.gop_pass1_bits};
+        EXPECT_EQ(limit_picture_bits({pictures(types, bytes), {gop}}, MpegLevel::main, planned), limits) << types;
+    }
+}
+
+// Noise that fell into the dead zone in the first pass, and a GOP planned at three times its first-pass size: in the
+// proportions of these sizes, the P picture would have 36,240 bytes, a fraction of what it takes at the second pass's
+// finer step. There no share is less than a third of the buffer, 76,458 bytes.
+TEST(PictureLimits, AGopPlannedFarFinerThanTheFirstPassGivesNoPictureLessThanAThird) {
+    const std::vector<PictureSize> sizes = pictures("IBBP", {78'000, 1000, 1000, 14'000});
+    const GopSize gop = {4, 8 * 94'000, 1, 10, 0};
+    for (const auto& [growth, limits] : {std::pair{1, std::vector{193'135, 2903, 2903, 36'240}},
+                                         std::pair{3, std::vector{193'135, 76'458, 76'458, 76'458}}}) {
+        const int64_t planned[] = {growth * int64_t{gop.gop_pass1_bits}};
+        EXPECT_EQ(limit_picture_bits({sizes, {gop}}, MpegLevel::main, planned), limits) << growth;
     }
 }
 

@@ -64,7 +64,7 @@ struct FCodes {
 struct ThreadContext {
     explicit ThreadContext(const Geometry& geometry) : macroblocks(geometry.mb_count), recon_planes(geometry) {}
 
-    int picture_bytes() const { return static_cast<int>(coded_picture.byte_count()); }
+    int picture_bytes() const { return coded_bytes; }
     int picture_bits() const { return 8 * picture_bytes(); }
 
     std::vector<MacroblockRecord> macroblocks;  // in raster order
@@ -75,8 +75,10 @@ struct ThreadContext {
     bool interlaced = false;
     bool alternate_scan = false;
 
+    // Formed only in a pass that writes them; another only counts them.
     std::vector<BitWriter> slices;  // one a macroblock row, so that rows can be coded side by side
     BitWriter coded_picture;
+    int coded_bytes = 0;  // of the picture, formed or counted
     BitWriter side_info_record;
     int pass1_picture_bytes = 0;
 };

@@ -189,11 +189,14 @@ void code_macroblock(const PictureCoding& picture, SliceWriter& writer, int inde
 
 void code_macroblock_row(const PictureCoding& picture, int row) {
     const int first = row * picture.syntax.mb_width;
-    SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, picture.quantiser_codes[first]);
+    const bool counts_only = !picture.slice_bits.empty();
+    SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, picture.quantiser_codes[first],
+                       counts_only);
     std::array<Trial, 2> trials;
     for (int index = first; index < first + picture.syntax.mb_width; ++index) {
         code_macroblock(picture, writer, index, trials);
     }
+    if (counts_only) picture.slice_bits[row] = writer.counted_bits();
 }
 
 }  // namespace movra

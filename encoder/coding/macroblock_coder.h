@@ -20,9 +20,10 @@ struct PictureCoding {
     PictureSyntax syntax;
     std::span<const uint8_t> quantiser_codes;  // by macroblock
     int detail;
+    std::span<int> slice_bits;  // by row, where the pass writes no stream and only counts; else empty
 };
 
-// Codes the row into its slice of the context. The row's prediction and residual must be in place.
+// Codes the row into its slice of the context, or counts its bits. The row's prediction and residual must be in place.
 // Rows don't depend on each other.
 void code_macroblock_row(const PictureCoding& picture, int row);
 

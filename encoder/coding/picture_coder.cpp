@@ -48,8 +48,10 @@ int coded_rows(const EncSettings& settings) {
 
 void code_filler_row(const PictureCoding& picture, int row) {
     const CodedMacroblock macroblock = bare_macroblock(picture.syntax, max_quantiser_code);
-    SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, macroblock.quantiser_code);
+    const bool counts_only = !picture.slice_bits.empty();
+    SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, macroblock.quantiser_code, counts_only);
     for (int column = 0; column < picture.syntax.mb_width; ++column) writer.put_macroblock(macroblock);
+    if (counts_only) picture.slice_bits[row] = writer.counted_bits();
 }
 
 void code_band(const PictureCoding& picture, RowRange rows) {
@@ -61,8 +63,10 @@ int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, 
     const EncSettings& settings = setup.settings;
     ThreadContext& context = *job.context;
     const std::vector<uint8_t> codes = assign_mb_quant(settings, setup.pass, job, quantiser);
+    // A pass that writes no stream needs only the pictures' sizes.
+    std::vector<int> slice_bits(setup.pass.writing_pass_flag ? 0 : coded_rows(settings));
     const PictureCoding picture = {settings, setup.pass, setup.quantisers, job, picture_syntax(setup, job, quantiser),
-                                   codes,    detail};
+                                   codes,    detail,     slice_bits};
 
     const int rows = settings.geometry.mb_height;
     const int band_rows = (macroblocks_per_band - 1) / settings.geometry.mb_width + 1;
@@ -77,9 +81,16 @@ int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, 
 
     context.coded_picture.clear();
     put_picture_headers(context.coded_picture, settings, job, picture.syntax);
-    for (BitWriter& slice : context.slices) {
-        slice.align_bits();
-        context.coded_picture.append(slice.bytes());
+    if (setup.pass.writing_pass_flag) {
+        for (BitWriter& slice : context.slices) {
+            slice.align_bits();
+            context.coded_picture.append(slice.bytes());
+        }
+        context.coded_bytes = static_cast<int>(context.coded_picture.byte_count());
+    } else {
+        context.coded_picture.align_bits();  // each slice starts on a byte
+        context.coded_bytes = static_cast<int>(context.coded_picture.byte_count());
+        for (int bits : slice_bits) context.coded_bytes += (bits + 7) / 8;
     }
     return context.picture_bytes();
 }

@@ -1,6 +1,7 @@
 #include "encoder/coding/slice_writer.h"
 
 #include <bit>
+#include <type_traits>
 #include <utility>
 
 namespace movra {
@@ -62,15 +63,25 @@ void put_dc(auto& bits, int plane, int level, int& predictor) {
     }
 }
 
-}  // namespace
-
-SliceWriter::SliceWriter(BitWriter& bits, const PictureSyntax& syntax, int row, int quantiser_code)
-    : bits_(bits), syntax_(syntax), quantiser_code_(quantiser_code) {
-    dc_predictors_.fill(syntax.grey_dc_level());
-    bits.clear();
+void put_slice_header(auto& bits, int row, int quantiser_code) {
     bits.putbits(first_slice_start_code + row, 32);
     bits.putbits(quantiser_code, 5);
     bits.putbits(0, 1);  // extra_bit_slice
+}
+
+}  // namespace
+
+SliceWriter::SliceWriter(BitWriter& bits, const PictureSyntax& syntax, int row, int quantiser_code, bool counts_only)
+    : bits_(bits), syntax_(syntax), counts_only_(counts_only), quantiser_code_(quantiser_code) {
+    dc_predictors_.fill(syntax.grey_dc_level());
+    if (counts_only) {
+        BitCounter counter;
+        put_slice_header(counter, row, quantiser_code);
+        counted_bits_ = counter.bits;
+    } else {
+        bits.clear();
+        put_slice_header(bits, row, quantiser_code);
+    }
 }
 
 bool SliceWriter::skips(const CodedMacroblock& macroblock) const {
@@ -88,7 +99,9 @@ uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
     return coded | (needs_no_vector ? 0 : motion_flags(macroblock.motion.direction));
 }
 
-void SliceWriter::put_header(auto& bits, const CodedMacroblock& macroblock, uint8_t type) const {
+// Inline: the writing and the counting macroblock both take it, and out of line neither keeps its state in registers.
+[[gnu::always_inline]] inline void SliceWriter::put_header(auto& bits, const CodedMacroblock& macroblock,
+                                                           uint8_t type) const {
     put_vlc(bits, macroblock_type_codes[static_cast<int>(syntax_.type)][type]);
     if (syntax_.interlaced && type & (mb_forward | mb_backward)) bits.putbits(frame_based_prediction, 2);
     if (syntax_.interlaced && type & (mb_intra | mb_pattern)) bits.putbits(macroblock.dct_type, 1);
@@ -107,6 +120,12 @@ void SliceWriter::put_header(auto& bits, const CodedMacroblock& macroblock, uint
 
 void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool intra) const {
     const CoefficientTable& table = syntax_.coefficient_table(intra);
+    if constexpr (std::is_same_v<decltype(bits), BitCounter&>) {  // from the level search, where it counted them
+        if (const int counted = coded_bits(block, table); counted >= 0) {
+            bits.bits += counted;
+            return;
+        }
+    }
     const std::span<const CodedBlock::Coefficient> coefficients = block.coefficients();
     size_t at = 0;
     ptrdiff_t after = intra ? 64 : -64;  // as CoefficientTable::word_after() counts it
@@ -155,32 +174,34 @@ bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
 
     BitCounter counter{overhead_bits(macroblock)};
     for (int block = 0; block < syntax_.block_count; ++block) {
-        if (!macroblock.is_coded(block)) continue;
-        const CodedBlock& coded = macroblock.blocks[block];
-        const int bits = coded_bits(coded, syntax_.coefficient_table(macroblock.intra));
-        if (bits >= 0) {
-            counter.bits += bits;
-        } else {
-            put_coefficients(counter, coded, macroblock.intra);
-        }
+        if (macroblock.is_coded(block)) put_coefficients(counter, macroblock.blocks[block], macroblock.intra);
     }
     return counter.bits > longest_block * syntax_.block_count;
+}
+
+// Inline, so that the writer's state stays in registers.
+[[gnu::always_inline]] inline void SliceWriter::put_coded(auto& bits, const CodedMacroblock& macroblock, uint8_t type) {
+    put_address_increment(bits, skipped_ + 1);
+    skipped_ = 0;
+    put_header(bits, macroblock, type);
+    for (int block = 0; block < syntax_.block_count; ++block) {
+        const int plane = plane_of_block(block);
+        if (macroblock.intra) put_dc(bits, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
+        if (macroblock.is_coded(block)) put_coefficients(bits, macroblock.blocks[block], macroblock.intra);
+    }
 }
 
 void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
     const uint8_t type = macroblock_type(macroblock);
     if (skips(macroblock)) {
         ++skipped_;
+    } else if (counts_only_) {
+        BitCounter counter;
+        put_coded(counter, macroblock, type);
+        counted_bits_ += counter.bits;
     } else {
         BitRun bits(bits_, longest_bytes(macroblock, syntax_.block_count));
-        put_address_increment(bits, skipped_ + 1);
-        skipped_ = 0;
-        put_header(bits, macroblock, type);
-        for (int block = 0; block < syntax_.block_count; ++block) {
-            const int plane = plane_of_block(block);
-            if (macroblock.intra) put_dc(bits, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
-            if (macroblock.is_coded(block)) put_coefficients(bits, macroblock.blocks[block], macroblock.intra);
-        }
+        put_coded(bits, macroblock, type);
     }
 
     if (type & mb_quant) quantiser_code_ = macroblock.quantiser_code;

@@ -51,8 +51,9 @@ struct CodedMacroblock {
 
 class SliceWriter {
 public:
-    // Replaces what `bits` holds with the slice's header.
-    SliceWriter(BitWriter& bits, const PictureSyntax& syntax, int row, int quantiser_code);
+    // Replaces what `bits` holds with the slice's header. One that only counts leaves `bits` alone, and counts what it
+    // would have written.
+    SliceWriter(BitWriter& bits, const PictureSyntax& syntax, int row, int quantiser_code, bool counts_only = false);
 
     // How the macroblock would be coded if it came next.
     bool skips(const CodedMacroblock& macroblock) const;
@@ -69,14 +70,20 @@ public:
     // Of the macroblock before, when the slice has one and it is not intra. Repeating it costs the fewest bits.
     const std::optional<Motion>& previous_motion() const { return previous_motion_; }
 
+    // The slice's bits so far, in one that only counts.
+    int counted_bits() const { return counted_bits_; }
+
 private:
     using DcPredictors = std::array<int, plane_count>;
 
+    void put_coded(auto& bits, const CodedMacroblock& macroblock, uint8_t type);
     void put_header(auto& bits, const CodedMacroblock& macroblock, uint8_t type) const;
     void put_coefficients(auto& bits, const CodedBlock& block, bool intra) const;
 
     BitWriter& bits_;
     const PictureSyntax& syntax_;
+    const bool counts_only_;
+    int counted_bits_ = 0;
     int column_ = 0;
     int skipped_ = 0;
     int quantiser_code_;

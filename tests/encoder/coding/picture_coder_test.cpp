@@ -57,16 +57,42 @@ TEST_F(PictureCoder, AnAnchorThatNothingPredictsFromIsCodedAlikeWithoutItsRecons
     const auto stream = [](const ThreadContext& context) {
         return std::vector<uint8_t>(context.coded_picture.bytes().begin(), context.coded_picture.bytes().end());
     };
+    constexpr PassFlags writing = {.writing_pass_flag = true};
     for (PictureType type : {PictureType::i, PictureType::p}) {
         SCOPED_TRACE(static_cast<int>(type));
         ThreadContext& context = contexts[type == PictureType::p];
-        const std::vector<uint8_t> coded = stream(*code(type, 6).context);
+        const std::vector<uint8_t> coded = stream(*code(type, 6, no_size_limit, writing).context);
         const Picture reconstructed = context.recon_planes;
         std::fill_n(context.recon_planes.luma(), settings.geometry.luma_size, 7);
         const Picture marked = context.recon_planes;
-        EXPECT_EQ(stream(*code(type, 6, no_size_limit, {}, false).context), coded);
+        EXPECT_EQ(stream(*code(type, 6, no_size_limit, writing, false).context), coded);
         EXPECT_EQ(context.recon_planes, marked);
         EXPECT_NE(reconstructed, marked);
+    }
+}
+
+// A pass that writes no stream counts its pictures' bytes: alike in every profile's level search, with either intra
+// table, at fine and coarse steps and where a picture sheds coefficients to fit.
+TEST_F(PictureCoder, APassThatOnlyCountsFindsTheBytesThatItWouldWrite) {
+    constexpr PassFlags writing = {.writing_pass_flag = true}, counting = {};
+    for (EncoderProfile profile : {EncoderProfile::fast, EncoderProfile::normal, EncoderProfile::best}) {
+        settings.encoder_profile = profile;
+        for (const bool table_one : {false, true}) {
+            settings.intra_vlc_format = table_one;
+            for (const auto& [quantiser, limit] :
+                 {std::pair{2.0f, no_size_limit}, {9.5f, no_size_limit}, {2.0f, 200}}) {
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(profile) << " " << table_one << " " << quantiser << " " << limit);
+                for (PictureType type : {PictureType::i, PictureType::p}) {
+                    const PictureJob written = code(type, quantiser, limit, writing);
+                    const int bytes = written.context->picture_bytes();
+                    ASSERT_EQ(bytes, std::ssize(written.context->coded_picture.bytes()));
+                    const PictureJob counted = code(type, quantiser, limit, counting);
+                    EXPECT_EQ(counted.context->picture_bytes(), bytes) << static_cast<int>(type);
+                    EXPECT_EQ(counted.quantiser_x1000, written.quantiser_x1000);
+                }
+            }
+        }
     }
 }
 

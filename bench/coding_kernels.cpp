@@ -47,6 +47,16 @@ void weigh(benchmark::State& state) {
 }
 BENCHMARK(weigh)->Apply(each_level);
 
+void weigh_all(benchmark::State& state) {
+    Block<int16_t> coefficients = residual_blocks()[0];
+    const auto kernels = transform_kernels(level_of(state));
+    kernels.forward_dct(coefficients.data(), 8, coefficients);
+    QuantisedBlock quantised;
+    int gain;
+    for (auto _ : state) kernels.weigh_all(coefficients, quantisers.nonintra[4], quantised, gain);
+}
+BENCHMARK(weigh_all)->Apply(each_level);
+
 void add_inverse_dct(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];
     const auto kernel = transform_kernels(level_of(state)).add_inverse_dct;

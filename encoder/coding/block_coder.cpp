@@ -34,10 +34,12 @@ int count_ones(uint64_t word) {
 }
 
 // Keeps every candidate, so that each code follows from the one before. It looks up the codes themselves, with the
-// lengths in them, which spares the slice writer looking them up again.
-Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
+// lengths in them, which spares the slice writer looking them up again. `gain` is what the candidates remove, where
+// the kernel has added that up; else each candidate's is added here.
+template <bool summed>
+Cost keep_all(const BlockRules& rules, const Candidates& candidates, int gain, CodedBlock& block) {
     const CoefficientTable& table = rules.table;
-    int bits = 0, gain = 0;
+    int bits = 0;
     ptrdiff_t after = 128 * candidates.before_first() + 64;  // as CoefficientTable::word_after() counts it
     block.first = 64 - count_ones(candidates.standing);
     block.has_codes = true;
@@ -47,7 +49,7 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, CodedBlock&
         const uint32_t stored = candidates.stored(index);
         const uint32_t code = table.word_after(index, candidates.level(index), after);
         bits += CoefficientTable::length_of(code);
-        gain += candidates.choice(index).gain;
+        if (!summed) gain += candidates.choice(index).gain;
         block.storage[at] = std::bit_cast<CodedBlock::Coefficient>(stored);
         block.codes[at++] = code;
     }
@@ -140,7 +142,19 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
 // Each search on its own, so that none takes registers from another.
 [[gnu::noinline]] Cost all_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
-    return keep_all(rules, {rules, weighed}, block) + rules.lambda * rules.table.end_of_block.length;
+    return keep_all<false>(rules, {rules, weighed}, 0, block) + rules.lambda * rules.table.end_of_block.length;
+}
+
+// Keeping every level needs their gains only as a sum, which the kernel adds up. Not where the scan is cut short.
+[[gnu::noinline]] Cost keep_every_level(const BlockRules& rules, const Block<int16_t>& coefficients,
+                                        CodedBlock& block) {
+    WeighedBlock weighed;
+    int gain;
+    const uint64_t standing = rules.kernels.weigh_all(coefficients, rules.steps, weighed.quantised, gain);
+    weighed.standing = rules.scan.in_scan_order(standing);
+    // The first place of both scans is the DC coefficient, whose code for magnitude 1 is a bit shorter.
+    if (standing & 1 && std::abs(weighed.quantised.levels[0] >> 16) == 1) gain += rules.lambda;
+    return keep_all<true>(rules, {rules, weighed}, gain, block) + rules.lambda * rules.table.end_of_block.length;
 }
 
 // The trellis weighs the level below the quantiser's where it has one.
@@ -174,6 +188,9 @@ Cost floor_of(const BlockRules& rules, const Candidates& candidates) {
 }  // namespace
 
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
+    if (rules.search == LevelSearch::none && rules.kept_coefficients == 64) {
+        return keep_every_level(rules, coefficients, block);
+    }
     WeighedBlock weighed;
     weigh(rules, coefficients, weighed);
     return choose_levels(rules, coefficients, weighed, block);

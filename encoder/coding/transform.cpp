@@ -18,6 +18,8 @@ constexpr int idct_fraction_bits = 4;
 
 constexpr int max_level = 2047;
 
+alignas(16) constexpr int16_t lane_numbers[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
 // A block of 16-bit values in registers. Both transforms work down the columns, many columns at once.
 template <class Vec>
 struct BlockRegisters {
@@ -161,12 +163,18 @@ uint64_t quantise(const Block<int16_t>& coefficients, const StepTable& step, Blo
     return standing;
 }
 
-template <class Vec>
-uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised) {
+// With `summed`, for a search that keeps every level that stands: no columns, the gains only as their sum, and no DC
+// coefficient of an intra block.
+template <class Vec, bool summed>
+uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised,
+                      int* gain_sum) {
     constexpr int lanes = Vec::bytes / 2;
     const auto zero = Vec::zero(), one = Vec::splat16(1), most = Vec::splat16(max_level);
     const auto escape_column = Vec::splat16(CoefficientTable::column(max_level));
     const auto half_step = Vec::splat16(!step.intra), whole_eighths = Vec::splat16(-1 << dct_fraction_bits);
+    // All lanes but the first, which an intra block's DC coefficient takes.
+    const auto after_dc = Vec::greater_signed16(Vec::load(lane_numbers), Vec::splat16(step.intra ? 0 : -1));
+    auto gains = zero;
     uint64_t standing = 0;
     for (int at = 0; at < 64; at += 2 * lanes) {
         typename Vec::Reg values[2], sizes[2], quotients[2], stands[2];
@@ -178,6 +186,7 @@ uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, Quanti
                                                             Vec::load_aligned(&step.multiplier[from]));
             stands[half] = Vec::greater_signed16(size, Vec::load_aligned(&step.dead_zone[from]));
         }
+        if (summed && at == 0) stands[0] = Vec::bit_and(stands[0], after_dc);
         const uint64_t group = Vec::sign_mask16(stands[0], stands[1]);
         // The high frequencies of most blocks have nothing standing.
         if (group == 0) continue;
@@ -191,7 +200,7 @@ uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, Quanti
             const auto magnitude = Vec::min_signed16(Vec::max_signed16(quotients[half], one), most);
             const auto sign = Vec::greater_signed16(zero, values[half]);
             const auto level = Vec::sub16(Vec::bit_xor(magnitude, sign), sign);
-            Vec::store_aligned(&quantised.columns[from], Vec::min_signed16(magnitude, escape_column));
+            if (!summed) Vec::store_aligned(&quantised.columns[from], Vec::min_signed16(magnitude, escape_column));
             Vec::store_aligned(&quantised.levels[from], Vec::interleave_low16(zero, level));
             Vec::store_aligned(&quantised.levels[from + lanes / 2], Vec::interleave_high16(zero, level));
 
@@ -202,7 +211,16 @@ uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, Quanti
             const auto reconstructed =
                 Vec::bit_or(Vec::shift_left16(high, 16 - 5 + dct_fraction_bits),
                             Vec::bit_and(Vec::shift_right16(low, 5 - dct_fraction_bits), whole_eighths));
-            const auto error = Vec::sub16(sizes[half], reconstructed), negated = Vec::sub16(zero, error);
+            const auto error = Vec::sub16(sizes[half], reconstructed);
+            if (summed) {
+                // Of the levels that stand only. No pair of squares comes to 2^31, and the sums wrap as an int's do.
+                const auto kept_size = Vec::bit_and(sizes[half], stands[half]);
+                const auto kept_error = Vec::bit_and(error, stands[half]);
+                gains = Vec::add32(gains, Vec::sub32(Vec::multiply_add16(kept_size, kept_size),
+                                                     Vec::multiply_add16(kept_error, kept_error)));
+                continue;
+            }
+            const auto negated = Vec::sub16(zero, error);
             Vec::store_aligned(&quantised.gains[from],
                                Vec::multiply_add16(Vec::interleave_low16(sizes[half], error),
                                                    Vec::interleave_low16(sizes[half], negated)));
@@ -211,12 +229,24 @@ uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, Quanti
                                                    Vec::interleave_high16(sizes[half], negated)));
         }
     }
+    if (summed) *gain_sum = Vec::sum32(gains);
     Vec::finish();
     return standing;
 }
 
 template <class Vec>
-constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>, weigh<Vec>, add_inverse_dct<Vec>};
+uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised) {
+    return weigh_levels<Vec, false>(coefficients, step, quantised, nullptr);
+}
+
+template <class Vec>
+uint64_t weigh_all(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised, int& gain) {
+    return weigh_levels<Vec, true>(coefficients, step, quantised, &gain);
+}
+
+template <class Vec>
+constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>, weigh<Vec>, weigh_all<Vec>,
+                                      add_inverse_dct<Vec>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>};
 

@@ -44,6 +44,10 @@ struct TransformKernels {
     // coefficients that don't stand means nothing.
     uint64_t (*weigh)(const Block<int16_t>& coefficients, const StepTable&, QuantisedBlock& quantised);
 
+    // The same for a search that keeps every level that stands: it leaves out the columns, and puts in `gain` what
+    // the levels that stand remove together. An intra block's DC coefficient, which is coded apart, never stands.
+    uint64_t (*weigh_all)(const Block<int16_t>& coefficients, const StepTable&, QuantisedBlock& quantised, int& gain);
+
     // Of whole coefficients in raster order, within the accuracy of IEEE 1180. Adds the result to the samples, with
     // saturation.
     void (*add_inverse_dct)(const Block<int16_t>& coefficients, Block<uint8_t>& samples);

@@ -89,6 +89,17 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
             ASSERT_EQ(coefficients, first);
             const uint64_t standing = transform_kernels(level).quantise(coefficients, step, magnitudes);
             ASSERT_EQ(transform_kernels(level).weigh(coefficients, step, quantised), standing);
+            // Weighed for keeping every level: the same levels, and their gains summed as an int adds them up.
+            QuantisedBlock kept;
+            int gain = 0, expected_gain = 0;
+            const uint64_t all_standing = standing & ~uint64_t{step.intra};
+            ASSERT_EQ(transform_kernels(level).weigh_all(coefficients, step, kept, gain), all_standing);
+            for (int i = 0; i < 64; ++i) {
+                if (!(all_standing >> i & 1)) continue;
+                ASSERT_EQ(kept.levels[i], quantised.levels[i]);
+                expected_gain = static_cast<int>(static_cast<unsigned>(expected_gain) + quantised.gains[i]);
+            }
+            ASSERT_EQ(gain, expected_gain) << round;
             for (int i = 0; i < 64; ++i) {
                 const int size = std::abs(coefficients[i]);
                 ASSERT_EQ(standing >> i & 1, size > step.dead_zone[i]);

@@ -65,6 +65,14 @@ void add_inverse_dct(benchmark::State& state) {
 }
 BENCHMARK(add_inverse_dct)->Apply(each_level);
 
+// An intra block of its DC coefficient alone, with mismatch control's 1 at the end.
+void add_inverse_dc(benchmark::State& state) {
+    const auto kernel = transform_kernels(level_of(state)).add_inverse_dc;
+    Block<uint8_t> samples{};
+    for (auto _ : state) kernel(1024, 1, samples);
+}
+BENCHMARK(add_inverse_dc)->Apply(each_level);
+
 // Non-intra blocks at quantiser 4, on the best SIMD level.
 BlockRules non_intra_rules(LevelSearch search) {
     return {transform_kernels(detect_simd_level()),

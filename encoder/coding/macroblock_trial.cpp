@@ -191,11 +191,13 @@ void reconstruct(const Site& site, Trial& trial) {
     const int block_count = site.picture.syntax.block_count;
     // Every block is dequantised before the first is transformed back: the transform's wide loads would wait for the
     // narrow stores of a block dequantised just before them.
+    // An intra block with its DC coefficient alone, as most of a flat picture's are, is transformed from that.
+    const auto dc_only = [&](int block) { return coded.intra && coded.blocks[block].coefficients().empty(); };
+    const auto intra_dc = [&](int block) { return coded.intra ? coded.blocks[block].dc_level << dc_shift(site) : 0; };
     std::array<Block<int16_t>, max_blocks> coefficients;
     for (int block = 0; block < block_count; ++block) {
-        if (!coded.is_coded(block)) continue;
-        const int intra_dc = coded.intra ? coded.blocks[block].dc_level << dc_shift(site) : 0;
-        dequantise(rules, coded.blocks[block], intra_dc, coefficients[block]);
+        if (coded.is_coded(block) && !dc_only(block))
+            dequantise(rules, coded.blocks[block], intra_dc(block), coefficients[block]);
     }
     const MacroblockView<uint8_t> picture(site.picture.job.context->recon_planes, site.geometry(), site.at);
     const SampleView prediction(trial.prediction);
@@ -207,7 +209,12 @@ void reconstruct(const Site& site, Trial& trial) {
         } else {
             fetch_block(prediction, place, samples);
         }
-        if (coded.is_coded(block)) rules.kernels.add_inverse_dct(coefficients[block], samples);
+        if (dc_only(block)) {
+            // Mismatch control sets the last coefficient where the DC coefficient is even.
+            rules.kernels.add_inverse_dc(intra_dc(block), ~intra_dc(block) & 1, samples);
+        } else if (coded.is_coded(block)) {
+            rules.kernels.add_inverse_dct(coefficients[block], samples);
+        }
         const auto put = place.field ? put_8x8_field : put_8x8_frame;
         put(picture.origin[place.plane], picture.stride[place.plane], place.offset, samples.data());
     }

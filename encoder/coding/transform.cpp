@@ -145,6 +145,43 @@ template <class Vec>
     Vec::finish();
 }
 
+// What a 1 at the end of the block adds to each sample before the second pass of the inverse DCT rounds it. The first
+// pass leaves it in the last column alone, as `w` in row y; the second spreads that along the row.
+constexpr int odd_signs[8] = {c7, -c5, c3, -c1, c1, -c3, c5, -c7};
+alignas(16) constexpr auto corner_terms = [] {
+    std::array<int32_t, 64> terms{};
+    for (int y = 0; y < 8; ++y) {
+        const int w =
+            ((1 << (cosine_bits - idct_fraction_bits - 1)) + odd_signs[y]) >> (cosine_bits - idct_fraction_bits);
+        for (int x = 0; x < 8; ++x) terms[8 * y + x] = odd_signs[x] * w;
+    }
+    return terms;
+}();
+
+// The first pass makes the DC coefficient one value down the first column, and the second spreads that over the
+// block: every sample is that value x c4, rounded, with the corner's term.
+template <class Vec>
+void add_inverse_dc(int dc, int corner, Block<uint8_t>& samples) {
+    constexpr int words = Vec::bytes / 4;
+    const int first_pass =
+        (c4 * dc + (1 << (cosine_bits - idct_fraction_bits - 1))) >> (cosine_bits - idct_fraction_bits);
+    const auto base = Vec::splat32(c4 * first_pass + (1 << (cosine_bits + idct_fraction_bits - 1)));
+    const auto corner_mask = Vec::splat32(-corner);
+    const auto sample = [&](int at) {
+        const auto term = Vec::bit_and(Vec::load_aligned(&corner_terms[at]), corner_mask);
+        return Vec::shift_right_signed32(Vec::add32(base, term), cosine_bits + idct_fraction_bits);
+    };
+    for (int at = 0; at < 64; at += Vec::bytes) {
+        const auto prediction = Vec::load_aligned(&samples[at]);
+        const auto low = Vec::add16(Vec::pack_signed32(sample(at), sample(at + words)),
+                                    Vec::interleave_low8(prediction, Vec::zero()));
+        const auto high = Vec::add16(Vec::pack_signed32(sample(at + 2 * words), sample(at + 3 * words)),
+                                     Vec::interleave_high8(prediction, Vec::zero()));
+        Vec::store_aligned(&samples[at], Vec::pack_unsigned16(low, high));
+    }
+    Vec::finish();
+}
+
 template <class Vec>
 uint64_t quantise(const Block<int16_t>& coefficients, const StepTable& step, Block<int16_t>& magnitudes) {
     const auto stands = [&](int at) {
@@ -245,8 +282,8 @@ uint64_t weigh_all(const Block<int16_t>& coefficients, const StepTable& step, Qu
 }
 
 template <class Vec>
-constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>, weigh<Vec>, weigh_all<Vec>,
-                                      add_inverse_dct<Vec>};
+constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>,        weigh<Vec>,
+                                      weigh_all<Vec>,   add_inverse_dct<Vec>, add_inverse_dc<Vec>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>};
 

@@ -51,6 +51,10 @@ struct TransformKernels {
     // Of whole coefficients in raster order, within the accuracy of IEEE 1180. Adds the result to the samples, with
     // saturation.
     void (*add_inverse_dct)(const Block<int16_t>& coefficients, Block<uint8_t>& samples);
+
+    // The same for a block whose only coefficients are `dc` and, where mismatch control sets it, 1 at the end:
+    // `corner` 0 or 1. The very values of the whole transform, from far fewer steps.
+    void (*add_inverse_dc)(int dc, int corner, Block<uint8_t>& samples);
 };
 
 const TransformKernels& transform_kernels(SimdLevel level);

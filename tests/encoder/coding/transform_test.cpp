@@ -118,6 +118,31 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
     }
 }
 
+// Every DC coefficient, with and without mismatch control's 1 at the end, over dark, bright and mixed predictions.
+TEST(TransformKernels, TheInverseOfADcCoefficientIsThatOfTheWholeBlock) {
+    std::mt19937 random;
+    Block<uint8_t> mixed;
+    for (uint8_t& sample : mixed) sample = static_cast<uint8_t>(random());
+    Block<uint8_t> dark{}, bright;
+    bright.fill(255);
+    for (int dc = -2048; dc < 2048; ++dc) {
+        for (int corner = 0; corner < 2; ++corner) {
+            Block<int16_t> coefficients{};
+            coefficients[0] = static_cast<int16_t>(dc);
+            coefficients[63] = static_cast<int16_t>(corner);
+            for (const Block<uint8_t>& prediction : {dark, bright, mixed}) {
+                Block<uint8_t> whole = prediction;
+                transform_kernels(SimdLevel::mmx).add_inverse_dct(coefficients, whole);
+                for (SimdLevel level : supported_levels()) {
+                    Block<uint8_t> samples = prediction;
+                    transform_kernels(level).add_inverse_dc(dc, corner, samples);
+                    ASSERT_EQ(samples, whole) << dc << ' ' << corner;
+                }
+            }
+        }
+    }
+}
+
 TEST(TransformKernels, TheInverseMeetsIeee1180) {
     constexpr int blocks = 10'000;
     for (const auto& [lowest, highest] : {std::pair{-256, 255}, {-255, 256}, {-5, 5}, {-300, 300}}) {

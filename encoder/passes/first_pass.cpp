@@ -129,7 +129,7 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     PassFlags pass = setup.pass;
     pass.side_info_flag = false;  // the records of the GOP's first coding stand
     pass.reconstruct_b_pictures = false;
-    probe.setup.emplace(setup.settings, pass, setup.workers, setup.quantisers);
+    probe.setup.emplace(setup.settings, pass, setup.workers, Quantisers(gop.matrices, settings.encoder_profile));
     probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
 }
 

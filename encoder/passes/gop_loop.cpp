@@ -80,6 +80,14 @@ bool overlaps_gops(const EncSettings& settings, const GopMode& mode) {
     return settings.smp_flag && settings.read_ahead_flag && !mode.guard && !settings.matrices_change();
 }
 
+// The first of two passes in profile best chooses its levels as profile normal does, by the greedy walk: the second
+// pass chooses them anew, and at the first pass's fine step the trellis costs the most of all and tells the second pass
+// next to nothing that the walk doesn't. The probe, whose sizes give the GOP's curve its slope, keeps the trellis.
+Quantisers pass_quantisers(const EncSettings& settings, const PassFlags& pass, const QuantMatrices& matrices) {
+    const bool walks = settings.encoder_profile == EncoderProfile::best && pass.side_info_flag;
+    return Quantisers(matrices, walks ? EncoderProfile::normal : settings.encoder_profile);
+}
+
 // What the loop's GOPs share.
 struct GopLoop {
     Pass& pass;
@@ -114,7 +122,7 @@ void code_gops_in_turn(GopLoop& loop) {
         take_gop(loop, gop);
         loop.mode.read_ahead();
         time_gop_start(loop.progress, pass, gop.length());
-        if (settings.matrices_change()) loop.setup.quantisers = Quantisers(gop.matrices, settings.encoder_profile);
+        if (settings.matrices_change()) loop.setup.quantisers = pass_quantisers(settings, pass.flags, gop.matrices);
 
         if (loop.mode.guard) {
             code_gop_within_limits(pass, *loop.mode.guard, loop.setup, gop);
@@ -172,7 +180,7 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         .mode = mode,
         .progress = Progress(pass.session.control),
         .stream = StreamWriter(pass.session.files.output),
-        .setup = {settings, pass.flags, pass.workers, Quantisers(settings.base_matrices, settings.encoder_profile)}};
+        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices)}};
     overlaps_gops(settings, mode) ? code_gops_overlapped(loop) : code_gops_in_turn(loop);
 
     if (pass.flags.writing_pass_flag) finish_stream(loop.stream, settings.seq_end_code_flag);

@@ -100,6 +100,13 @@ void add_picture(Probe& probe, const PictureJob& job, int quantiser_x1000) {
     picture.job.quantiser_x1000 = quantiser_x1000;
 }
 
+// Profile normal's probe takes its levels from the dead zone, as profile fast does: the walk there cost nearly half of
+// the probe for sizes that tell the GOP's curve no more. Profile best's keeps the trellis, whose sizes it needs.
+Quantisers probe_quantisers(const EncSettings& settings, const QuantMatrices& matrices) {
+    const EncoderProfile profile = settings.encoder_profile;
+    return Quantisers(matrices, profile == EncoderProfile::normal ? EncoderProfile::fast : profile);
+}
+
 // Takes copies of what the probe of the GOP needs, on the loop's thread.
 void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
     const EncSettings& settings = session.settings;
@@ -129,7 +136,7 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     PassFlags pass = setup.pass;
     pass.side_info_flag = false;  // the records of the GOP's first coding stand
     pass.reconstruct_b_pictures = false;
-    probe.setup.emplace(setup.settings, pass, setup.workers, Quantisers(gop.matrices, settings.encoder_profile));
+    probe.setup.emplace(setup.settings, pass, setup.workers, probe_quantisers(settings, gop.matrices));
     probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
 }
 

@@ -136,6 +136,9 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     PassFlags pass = setup.pass;
     pass.side_info_flag = false;  // the records of the GOP's first coding stand
     pass.reconstruct_b_pictures = false;
+    // Beyond its usual step the probe codes as the second pass will there, which in profile fast keeps the first
+    // pass's decisions: decided anew at the probe's step, film grain cost far less than the second pass then spent.
+    if (base > probe_base_quantiser) pass.current_pass = 2;
     probe.setup.emplace(setup.settings, pass, setup.workers, probe_quantisers(settings, gop.matrices));
     probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
 }
@@ -153,6 +156,9 @@ void run_probe(Probe& probe, const RunControl& control) {
         job.backward = b_picture ? &probe.contexts[(anchors + 1) % 2] : nullptr;
         job.context->macroblocks = picture.macroblocks;
         job.context->f_codes = picture.f_codes;
+        // What the first pass takes from the source, the second has from the pass database.
+        job.context->interlaced = picture.source.picture_record.interlaced_picture;
+        job.context->alternate_scan = picture.source.picture_record.alternate_scan_picture;
         job.referenced = i + 1 < probe.picture_count;
         code_pictures(*probe.setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();

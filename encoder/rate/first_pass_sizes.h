@@ -8,7 +8,8 @@
 
 namespace movra {
 
-// The probe's step where the plan codes coarser than the first pass: twice the first pass's.
+// The probe's usual step where the plan codes coarser than the first pass: twice the first pass's. Where the plan codes
+// coarser still, the probe codes there.
 inline constexpr float probe_base_quantiser = 8;
 
 struct PictureSize {

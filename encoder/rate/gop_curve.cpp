@@ -17,6 +17,15 @@ constexpr float steepest_exponent = 8;
 // than differences of a few percent.
 constexpr float nearest_probe_octaves = 1 / 3.f;
 
+// A probe moves coarser than its usual step only where the plan codes at least this far beyond it: nearer, its chord
+// tells little that the one through the usual step doesn't, and the GOPs' curves stay as they were.
+constexpr float nearest_coarser_probe_octaves = 0.25f;
+
+// A probe coarser than its usual step keeps within this of it. A GOP's curve is a chord from the first pass's step:
+// through the usual step, that of grain puts the plan far coarser than it codes, and one drawn to a base far off
+// misses the slope where the plan codes, and stays in the totals of the GOPs after it.
+constexpr float farthest_probe_octaves = 0.5f;
+
 constexpr float ladder_rungs_per_octave = 16;
 
 // Rung 0 is quantiser 1. Between rungs, a fraction.
@@ -26,7 +35,12 @@ int ladder_rungs() { return 1 + static_cast<int>(ladder_rungs_per_octave * std::
 
 // The probe's step for a plan expected at this base.
 float probe_step(float base, float first_pass_quantiser) {
-    if (base >= first_pass_quantiser) return probe_base_quantiser;
+    if (base >= first_pass_quantiser) {
+        if (base < scaled_quantiser(probe_base_quantiser, std::exp2(nearest_coarser_probe_octaves))) {
+            return probe_base_quantiser;
+        }
+        return std::min(base, scaled_quantiser(probe_base_quantiser, std::exp2(farthest_probe_octaves)));
+    }
     return std::min(base, scaled_quantiser(first_pass_quantiser, std::exp2(-nearest_probe_octaves)));
 }
 
@@ -64,8 +78,11 @@ void add_probed_gop(ProbedTotals& totals, const GopSize& gop, float first_pass_q
 float next_probe_base(const ProbedTotals& totals, const GopSize& gop, float first_pass_quantiser,
                       double bits_per_frame) {
     if (totals.frame_count == 0) {
+        // The model is a mean over ordinary footage. Coarser than the first pass it is no guide to grain, whose bits
+        // fall faster there, and the first probe codes at the usual step.
         const double ratio = bits_per_frame * gop.gop_frame_count * gop.gop_zone_factor / gop.gop_pass1_bits;
-        return probe_step(quant_from_bits(static_cast<float>(ratio)), first_pass_quantiser);
+        const float modelled = quant_from_bits(static_cast<float>(ratio));
+        return modelled < first_pass_quantiser ? probe_step(modelled, first_pass_quantiser) : probe_base_quantiser;
     }
     const double budget = bits_per_frame * totals.frame_count;
     // The totals fall as the base rises; between two rungs they are taken to fall as a power of the step.

@@ -9,7 +9,10 @@
 // bits fall with the fourth to seventh power, beside the first or second elsewhere. A still under light noise coded at
 // 4,000 kbit/s needs steps finer than the first pass's, where its bits fall with the fourth power, but a probe at twice
 // the first pass's step sees them fall with the first. So where the GOPs before tell that the plan codes finer than the
-// first pass, the probe codes there.
+// first pass, the probe codes there. Film grain coded at 2,000 to 6,000 kbit/s needs bases of 9 to 11, where its bits
+// fall with the seventh power; through the first pass's coding and a probe at 8 its curve fell with the 1.5th to 2nd,
+// and many of its GOPs kept their ratios. So where the GOPs before tell that the plan codes coarser than the probe's
+// usual step, the probe codes at that base too, in the ratios, and the curve passes where the plan codes.
 #pragma once
 
 #include <vector>
@@ -50,7 +53,8 @@ void add_probed_gop(ProbedTotals& totals, const GopSize& gop, float first_pass_q
 
 // The step of the probe of this GOP. Where the GOPs probed so far, each on its own curve, would come out at these bits
 // a frame at a base finer than the first pass's quantiser (for the first GOP: where the model puts it), that base, at
-// least a third of an octave from the first pass's step; elsewhere twice the first pass's step.
+// least a third of an octave from the first pass's step; where at a base a quarter to half an octave coarser than the
+// probe's usual step (not for the first GOP), that base, and further, half an octave beyond; between, the usual step.
 float next_probe_base(const ProbedTotals& totals, const GopSize& gop, float first_pass_quantiser,
                       double bits_per_frame);
 

@@ -100,8 +100,9 @@ TEST(Modes, AZoneGetsItsShareOfTheBits) {
 
 // The first pass codes some of each GOP's pictures once more alongside the GOPs after it: what it records of the GOP
 // stays that of its first coding, and what it learns is the same with threads and without. In GOPs of three pictures,
-// the B picture that it codes is predicted from the GOP before. At a low bitrate it codes them coarser; at a high one,
-// where the plan will code finer than the first pass, it codes them there.
+// the B picture that it codes is predicted from the GOP before. Where the plan will code finer than the first pass, at
+// a high bitrate, it codes them there; where coarser than the probe's usual step, at a low one, it does so from the
+// second GOP on.
 TEST(Modes, TheFirstPassLearnsWhatEachGopCostsWhereThePlanCodes) {
     const SyntheticClip clip = {.frames = 60, .noise = 30, .cuts = {25}};
     for (const char* structure : {"*GOP 12 2", "*GOP 3 2"}) {
@@ -109,7 +110,7 @@ TEST(Modes, TheFirstPassLearnsWhatEachGopCostsWhereThePlanCodes) {
             std::vector<int> threaded_probe_bits;
             for (const char* threads : {"*SMP", "*NOSMP"}) {
                 SCOPED_TRACE(std::string(structure) + " " + threads + (finer ? " finer" : ""));
-                Encode encode(clip, std::string("*PROFILE fast\n*BITRATE ") + (finer ? "3000" : "200") + "\n" +
+                Encode encode(clip, std::string("*PROFILE fast\n*BITRATE ") + (finer ? "3000" : "100") + "\n" +
                                         structure + "\n" + threads);
                 std::vector<int64_t> coded_bits;
                 encode.session.gop_observer = [&, recorded = encode.session.gop_observer](const Gop& gop) {
@@ -126,6 +127,7 @@ TEST(Modes, TheFirstPassLearnsWhatEachGopCostsWhereThePlanCodes) {
                         EXPECT_LT(gops[gop].gop_probe_base, 3.2f);
                         EXPECT_GT(gops[gop].gop_probe_bits, 1.2 * gops[gop].gop_pass1_bits);
                     } else {
+                        EXPECT_TRUE(gop == 0 || gops[gop].gop_probe_base > probe_base_quantiser) << gop;
                         EXPECT_GT(gops[gop].gop_probe_bits, 0);
                         EXPECT_LT(gops[gop].gop_probe_bits, 0.8 * gops[gop].gop_pass1_bits);
                     }

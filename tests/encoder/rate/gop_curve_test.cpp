@@ -47,16 +47,16 @@ TEST(GopCurve, TheQuantiserStaysWithinItsRange) {
 }
 
 // Where the GOPs probed before it, each on its own curve, meet the asked bits at a base finer than the first pass's,
-// the probe of the next GOP codes at that base: a clean GOP whose bits halve as the step doubles, and grain whose bits
-// fall with the third power, 12 frames each. Where they meet it at a coarser base, the probe stays at twice the first
-// pass's step.
-TEST(GopCurve, TheProbeCodesWhereThePlanCodesFinerThanTheFirstPass) {
+// or coarser than the probe's usual step, the probe of the next GOP codes at that base: a clean GOP whose bits halve as
+// the step doubles, and grain whose bits fall with the third power, 12 frames each. Where they meet it between the two,
+// or less than a quarter octave beyond the usual step, the probe stays at that step.
+TEST(GopCurve, TheProbeCodesWhereThePlanCodes) {
     ProbedTotals totals;
     add_probed_gop(totals, probed_gop(1'200'000, 600'000), 4);
     add_probed_gop(totals, probed_gop(4'800'000, 600'000), 4);
     add_probed_gop(totals, probed_gop(2'000'000, 0), 4);  // not probed: counts for nothing
     EXPECT_EQ(totals.frame_count, 24);
-    for (const double bits_per_frame : {700'000., 1'000'000., 3'000'000.}) {
+    for (const double bits_per_frame : {30'000., 700'000., 1'000'000., 3'000'000.}) {
         const float base = next_probe_base(totals, probed_gop(1, 0), 4, bits_per_frame);
         const double total = bits_at(gop_curve(probed_gop(1'200'000, 600'000), 4), base) +
                              bits_at(gop_curve(probed_gop(4'800'000, 600'000), 4), base);
@@ -65,15 +65,22 @@ TEST(GopCurve, TheProbeCodesWhereThePlanCodesFinerThanTheFirstPass) {
     EXPECT_EQ(next_probe_base(totals, probed_gop(1, 0), 4, 1e9), min_quantiser);
     // Just finer than the first pass's step, the probe keeps a third of an octave from it.
     EXPECT_NEAR(next_probe_base(totals, probed_gop(1, 0), 4, 270'000), 3.17f, 0.01f);
-    for (const double bits_per_frame : {1., 25'000., 250'000.}) {
+    for (const double bits_per_frame : {45'000., 60'000., 250'000.}) {
         EXPECT_EQ(next_probe_base(totals, probed_gop(1, 0), 4, bits_per_frame), probe_base_quantiser);
+    }
+    // Far coarser, it keeps within half an octave of that step: code 9.66, at 11.3 times the finest step.
+    for (const double bits_per_frame : {1., 25'000.}) {
+        EXPECT_NEAR(next_probe_base(totals, probed_gop(1, 0), 4, bits_per_frame), 9.66f, 0.01f);
     }
 }
 
-// Before any GOP was probed, the first goes by the base that the model gives it for the asked bits.
-TEST(GopCurve, TheFirstProbeGoesByTheModelsBase) {
+// Before any GOP was probed, the first goes by the base that the model gives it for the asked bits where that is finer
+// than the first pass's; coarser, the model is no guide to grain, and the probe keeps its usual step.
+TEST(GopCurve, TheFirstProbeGoesByTheModelsBaseOnlyWhereItIsFiner) {
     EXPECT_FLOAT_EQ(next_probe_base({}, probed_gop(1'200'000, 0), 4, 300'000), quant_from_bits(3));
-    EXPECT_EQ(next_probe_base({}, probed_gop(1'200'000, 0), 4, 50'000), probe_base_quantiser);
+    for (const double bits_per_frame : {20'000., 40'000., 85'000.}) {
+        EXPECT_EQ(next_probe_base({}, probed_gop(1'200'000, 0), 4, bits_per_frame), probe_base_quantiser);
+    }
 }
 
 }  // namespace

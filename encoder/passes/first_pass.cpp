@@ -100,11 +100,15 @@ void add_picture(Probe& probe, const PictureJob& job, int quantiser_x1000) {
     picture.job.quantiser_x1000 = quantiser_x1000;
 }
 
-// Profile normal's probe takes its levels from the dead zone, as profile fast does: the walk there cost nearly half of
-// the probe for sizes that tell the GOP's curve no more. Profile best's keeps the trellis, whose sizes it needs.
-Quantisers probe_quantisers(const EncSettings& settings, const QuantMatrices& matrices) {
+// Coarser than the first pass, profile normal's probe takes its levels from the dead zone, as profile fast does: the
+// walk there cost nearly half of the probe for sizes that tell the GOP's curve no more. Finer, where the walk drops
+// many of the small levels that the dead zone keeps, the dead zone's sizes overstate what the second pass spends (a
+// still under light noise at 4,000 kbit/s ended 1.3 % over its size), and the probe walks. Profile best's probe keeps
+// the trellis, whose sizes it needs.
+Quantisers probe_quantisers(const EncSettings& settings, const QuantMatrices& matrices, float base) {
     const EncoderProfile profile = settings.encoder_profile;
-    return Quantisers(matrices, profile == EncoderProfile::normal ? EncoderProfile::fast : profile);
+    const bool dead_zone = profile == EncoderProfile::normal && base >= settings.cq_value;
+    return Quantisers(matrices, dead_zone ? EncoderProfile::fast : profile);
 }
 
 // Takes copies of what the probe of the GOP needs, on the loop's thread.
@@ -139,7 +143,7 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     // Beyond its usual step the probe codes as the second pass will there, which in profile fast keeps the first
     // pass's decisions: decided anew at the probe's step, film grain cost far less than the second pass then spent.
     if (base > probe_base_quantiser) pass.current_pass = 2;
-    probe.setup.emplace(setup.settings, pass, setup.workers, probe_quantisers(settings, gop.matrices));
+    probe.setup.emplace(setup.settings, pass, setup.workers, probe_quantisers(settings, gop.matrices, base));
     probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
 }
 

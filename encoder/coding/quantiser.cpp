@@ -40,14 +40,14 @@ StepTable step_table(const QuantMatrix& matrix, int scale, Rounding rounding, bo
     return table;
 }
 
-LevelSearch search_of(EncoderProfile profile) {
+}  // namespace
+
+LevelSearch level_search_of(EncoderProfile profile) {
     if (profile == EncoderProfile::fast) return LevelSearch::none;
     return profile == EncoderProfile::best ? LevelSearch::trellis : LevelSearch::greedy;
 }
 
-}  // namespace
-
-Quantisers::Quantisers(const QuantMatrices& matrices, EncoderProfile profile) : search(search_of(profile)) {
+Quantisers::Quantisers(const QuantMatrices& matrices, LevelSearch search) : search(search) {
     const Roundings& rounding = roundings[static_cast<int>(search)];
     for (int code = 1; code <= max_quantiser_code; ++code) {
         intra[code] = step_table(matrices.intra_matrix, quantiser_scales[code], rounding.intra, true);

@@ -17,8 +17,13 @@ enum class LevelSearch {
     trellis,  // the cheapest of all combinations
 };
 
+// The search that a profile makes.
+LevelSearch level_search_of(EncoderProfile profile);
+
 struct Quantisers {
-    Quantisers(const QuantMatrices& matrices, EncoderProfile profile);
+    Quantisers(const QuantMatrices& matrices, LevelSearch search);
+    Quantisers(const QuantMatrices& matrices, EncoderProfile profile)
+        : Quantisers(matrices, level_search_of(profile)) {}
 
     LevelSearch search;
     std::array<StepTable, max_quantiser_code + 1> intra{};  // by quantiser_scale_code

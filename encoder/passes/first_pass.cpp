@@ -106,9 +106,9 @@ void add_picture(Probe& probe, const PictureJob& job, int quantiser_x1000) {
 // still under light noise at 4,000 kbit/s ended 1.3 % over its size), and the probe walks. Profile best's probe keeps
 // the trellis, whose sizes it needs.
 Quantisers probe_quantisers(const EncSettings& settings, const QuantMatrices& matrices, float base) {
-    const EncoderProfile profile = settings.encoder_profile;
-    const bool dead_zone = profile == EncoderProfile::normal && base >= settings.cq_value;
-    return Quantisers(matrices, dead_zone ? EncoderProfile::fast : profile);
+    const LevelSearch search = level_search_of(settings.encoder_profile);
+    const bool dead_zone = search == LevelSearch::greedy && base >= settings.cq_value;
+    return Quantisers(matrices, dead_zone ? LevelSearch::none : search);
 }
 
 // Takes copies of what the probe of the GOP needs, on the loop's thread.

@@ -80,12 +80,12 @@ bool overlaps_gops(const EncSettings& settings, const GopMode& mode) {
     return settings.smp_flag && settings.read_ahead_flag && !mode.guard && !settings.matrices_change();
 }
 
-// The first of two passes in profile best chooses its levels as profile normal does, by the greedy walk: the second
+// The first of two passes in profile best chooses its levels by the greedy walk, as profile normal does: the second
 // pass chooses them anew, and at the first pass's fine step the trellis costs the most of all and tells the second pass
 // next to nothing that the walk doesn't. The probe, whose sizes give the GOP's curve its slope, keeps the trellis.
 Quantisers pass_quantisers(const EncSettings& settings, const PassFlags& pass, const QuantMatrices& matrices) {
     const bool walks = settings.encoder_profile == EncoderProfile::best && pass.side_info_flag;
-    return Quantisers(matrices, walks ? EncoderProfile::normal : settings.encoder_profile);
+    return Quantisers(matrices, walks ? LevelSearch::greedy : level_search_of(settings.encoder_profile));
 }
 
 // What the loop's GOPs share.

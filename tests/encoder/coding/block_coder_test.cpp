@@ -87,20 +87,25 @@ Cost plain_floor(const BlockRules& rules, const Block<int16_t>& coefficients,
     return floor;
 }
 
+// Rules of the zigzag scan and the first table at one code; each test sets the search.
+BlockRules searched_rules(const Quantisers& quantisers, bool intra, int code, int lambda) {
+    return {transform_kernels(SimdLevel::sse2),
+            (intra ? quantisers.intra : quantisers.nonintra)[code],
+            zigzag_scan,
+            coefficient_table_zero,
+            intra,
+            LevelSearch::none,
+            lambda,
+            64};
+}
+
 TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
     const Quantisers quantisers({}, EncoderProfile::best);
     std::mt19937 random;
     std::array<Cost, 3> totals{};
     for (int round = 0; round < 400; ++round) {
         const bool intra = round % 2;
-        BlockRules rules = {transform_kernels(SimdLevel::sse2),
-                            (intra ? quantisers.intra : quantisers.nonintra)[8],
-                            zigzag_scan,
-                            coefficient_table_zero,
-                            intra,
-                            LevelSearch::none,
-                            900,
-                            64};
+        BlockRules rules = searched_rules(quantisers, intra, 8, 900);
         Block<int16_t> coefficients{};
         for (int i = 0; i < 6; ++i) coefficients[zigzag_scan.coefficient_of[random() % 40]] = random() % 500 - 250;
 
@@ -131,14 +136,7 @@ TEST(BlockCoder, TheSearchesCountFullBlocksTruly) {
     std::mt19937 random;
     for (int round = 0; round < 40; ++round) {
         const bool intra = round % 2, escapes = round < 2;
-        BlockRules rules = {transform_kernels(SimdLevel::sse2),
-                            (intra ? quantisers.intra : quantisers.nonintra)[1],
-                            zigzag_scan,
-                            coefficient_table_zero,
-                            intra,
-                            LevelSearch::none,
-                            escapes ? 1 : 900,
-                            64};
+        BlockRules rules = searched_rules(quantisers, intra, 1, escapes ? 1 : 900);
         Block<int16_t> coefficients;
         for (int16_t& coefficient : coefficients) {
             coefficient = static_cast<int16_t>(escapes ? (random() % 2 ? 4000 : -4000) : random() % 4001 - 2000);

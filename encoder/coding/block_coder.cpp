@@ -60,7 +60,7 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, int gain, C
 // The trellis's nodes: each is the cheapest way to have its candidate as the last coded coefficient.
 struct Node {
     CodedBlock::Coefficient coefficient;
-    int from;
+    unsigned from;
 };
 
 // A path holds, from the top: its node's cost from bit 20 (a block's stays below 2^38); 2 x its number from bit 11,
@@ -133,10 +133,12 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         survivors.last = last;
     }
 
-    block.first = 64;
+    // Most nodes lie on the path: the walk back is a step for each coded coefficient.
+    CodedBlock::Coefficient* first = std::end(block.storage);
+    for (unsigned node = node_before(survivors.paths[1]); node > 0; node = nodes[node].from)
+        *--first = nodes[node].coefficient;
+    block.first = static_cast<int>(first - block.storage);
     block.bits = static_cast<int>(survivors.paths[1] & path_bits);
-    for (int node = node_before(survivors.paths[1]); node > 0; node = nodes[node].from)
-        block.storage[--block.first] = nodes[node].coefficient;
     return survivors.paths[1] >> path_cost_shift;
 }
 
@@ -206,6 +208,12 @@ Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, W
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, const WeighedBlock& weighed,
                    CodedBlock& block) {
     block.has_codes = false;
+    // With nothing standing, the searches that drop levels come to the end of block alone.
+    if (weighed.standing == 0 && rules.search != LevelSearch::none) {
+        block.first = 64;
+        block.bits = 0;
+        return rules.lambda * rules.table.end_of_block.length;
+    }
     if (rules.search == LevelSearch::trellis) return trellis_levels(rules, coefficients, weighed, block);
     if (rules.search == LevelSearch::none) return all_levels(rules, weighed, block);
     return greedy_levels(rules, weighed, block);

@@ -106,8 +106,10 @@ TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
     for (int round = 0; round < 400; ++round) {
         const bool intra = round % 2;
         BlockRules rules = searched_rules(quantisers, intra, 8, 900);
+        // The first two blocks, intra and not, have nothing to code.
         Block<int16_t> coefficients{};
-        for (int i = 0; i < 6; ++i) coefficients[zigzag_scan.coefficient_of[random() % 40]] = random() % 500 - 250;
+        for (int i = 0; i < (round < 2 ? 0 : 6); ++i)
+            coefficients[zigzag_scan.coefficient_of[random() % 40]] = random() % 500 - 250;
 
         std::array<CodedBlock, 3> blocks{};
         std::array<Cost, 3> costs;

@@ -76,6 +76,13 @@ void Batch::wait() {
     if (error_) std::rethrow_exception(error_);
 }
 
+bool Batch::help() {
+    std::unique_lock lock(workers_.mutex_);
+    if (started_ == count_) return false;
+    run_next_step(lock);
+    return true;
+}
+
 void Batch::run_next_step(std::unique_lock<std::mutex>& lock) {
     const int index = started_++;
     if (started_ == count_) std::erase(workers_.queue_, this);

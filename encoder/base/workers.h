@@ -50,6 +50,9 @@ public:
     // Helps until all steps are done. Rethrows the first exception of a step.
     void wait();
 
+    // Runs a step that no thread has started, if one is left; its exception waits for `wait`. Returns whether it ran.
+    bool help();
+
 private:
     friend class Workers;
 

@@ -150,7 +150,7 @@ void code_gops_overlapped(GopLoop& loop) {
         }
         for (EarlyPicture& picture : early) code_pictures(loop.setup, session.control, std::span(&picture.job, 1));
         if (gop.index > 0) {
-            for (Batch& picture : previous_b_pictures) picture.wait();
+            wait_for_pictures(previous_b_pictures);
             previous_b_pictures.clear();
             finish_gop(loop, previous);
         }
@@ -165,7 +165,7 @@ void code_gops_overlapped(GopLoop& loop) {
                                        start_pictures(loop.setup, session.control, jobs.subspan(p_position + 1)));
         std::swap(gop, previous);
     }
-    for (Batch& picture : previous_b_pictures) picture.wait();
+    wait_for_pictures(previous_b_pictures);
     previous_b_pictures.clear();
     if (loop.gop_count > 0) finish_gop(loop, previous);
 }

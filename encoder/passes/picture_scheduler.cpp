@@ -21,9 +21,16 @@ std::list<Batch> start_pictures(const CodingSetup& setup, const RunControl& cont
     return b_pictures;
 }
 
+void wait_for_pictures(std::list<Batch>& b_pictures) {
+    for (auto picture = b_pictures.rbegin(); picture != b_pictures.rend() && picture->help(); ++picture) {
+    }
+    for (Batch& picture : b_pictures) picture.wait();
+}
+
 void code_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
                    const std::function<void(PictureJob&, int position)>& prepare) {
-    for (Batch& picture : start_pictures(setup, control, jobs, prepare)) picture.wait();
+    std::list<Batch> b_pictures = start_pictures(setup, control, jobs, prepare);
+    wait_for_pictures(b_pictures);
 }
 
 }  // namespace movra

@@ -17,6 +17,10 @@ namespace movra {
 std::list<Batch> start_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
                                 const std::function<void(PictureJob&, int position)>& prepare = {});
 
+// Until all have ended, the calling thread codes those that no thread has started, the last first. Those are the ones
+// that the pool would reach last, and their anchors the ones that this thread coded last.
+void wait_for_pictures(std::list<Batch>& b_pictures);
+
 // All have ended on return.
 void code_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
                    const std::function<void(PictureJob&, int position)>& prepare = {});

@@ -31,5 +31,20 @@ TEST(Workers, AFailureOnAnotherThreadReachesTheOneThatWaits) {
     EXPECT_THROW(batch.wait(), Failure);
 }
 
+TEST(Workers, HelpRunsOnlyStepsThatNoThreadHasStarted) {
+    Workers workers(0);  // nothing runs a step unless it is helped or waited for
+    std::vector<int> runs(3);
+    Batch batch(workers, Urgency::b_rows, 3, [&](int step) {
+        ++runs[step];
+        if (step == 1) throw Failure{StatusCode::lossless_write_failed};
+    });
+    EXPECT_TRUE(batch.help());
+    EXPECT_TRUE(batch.help());
+    EXPECT_THAT(runs, testing::ElementsAre(1, 1, 0));
+    EXPECT_THROW(batch.wait(), Failure);
+    EXPECT_FALSE(batch.help());
+    EXPECT_THAT(runs, testing::ElementsAre(1, 1, 1));
+}
+
 }  // namespace
 }  // namespace movra

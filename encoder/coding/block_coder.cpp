@@ -57,7 +57,8 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, int gain, C
     return Cost{rules.lambda} * bits - gain;
 }
 
-// The trellis's nodes: each is the cheapest way to have its candidate as the last coded coefficient.
+// The trellis's nodes: each is the cheapest way to have its candidate as the last coded coefficient. A node's number
+// is its candidate's index + 1, so that it needs no count of its own; node 0 is the empty block.
 struct Node {
     CodedBlock::Coefficient coefficient;
     unsigned from;
@@ -93,21 +94,19 @@ Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, unsigned
 
 // Finds the cheapest path through the candidates, each at its magnitude, at one less, or passed over.
 Cost search_trellis(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
-    // Node 0 is the empty block.
     Node nodes[65];
     Survivors survivors;
     survivors.paths[0] = std::numeric_limits<Cost>::min();
     survivors.paths[1] = 0;
     survivors.afters[1] = 64u * (candidates.before_first() + 1);
     survivors.last = 1;
-    int node_count = 1;
 
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
-        const int index = std::countr_zero(left);
+        const unsigned index = std::countr_zero(left);
         const Choice choice = candidates.choice(index);
         // The node's coefficient from the word, which spares putting the choice's together on the stack.
         const CodedBlock::Coefficient stored = std::bit_cast<CodedBlock::Coefficient>(candidates.stored(index));
-        Node& node = nodes[node_count];
+        Node& node = nodes[index + 1];
         Cost best;
         // A magnitude of 1 is not lowered: its one choice would tie with itself, and the first of a tie wins. Most
         // candidates are such.
@@ -128,7 +127,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         const Cost cost = best & -(Cost{1} << path_cost_shift);
         int last = survivors.last;
         while (survivors.paths[last] >= cost) --last;
-        survivors.paths[++last] = cost + (best & path_bits) + (Cost{node_count++} << (path_node_shift + 1));
+        survivors.paths[++last] = cost + (best & path_bits) + (Cost{index + 1} << (path_node_shift + 1));
         survivors.afters[last] = 64u * (index + 1);
         survivors.last = last;
     }

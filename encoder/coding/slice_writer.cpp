@@ -118,7 +118,9 @@ uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
     }
 }
 
-void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool intra) const {
+// Inline, so that the writer's state stays in registers.
+[[gnu::always_inline]] inline void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block,
+                                                                 bool intra) const {
     const CoefficientTable& table = syntax_.coefficient_table(intra);
     if constexpr (std::is_same_v<decltype(bits), BitCounter&>) {  // from the level search, where it counted them
         if (const int counted = coded_bits(block, table); counted >= 0) {
@@ -136,9 +138,12 @@ void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block, bool int
     }
     if (block.has_codes) {
         const uint32_t* const codes = block.codes + block.first;
+        // The level is read only for an escape.
         const auto next = [&] {
-            const uint32_t word = codes[at];
-            return CoefficientTable::with_level(word, coefficients[at++].level);
+            const uint32_t word = codes[at++];
+            if (CoefficientTable::length_of(word) != CoefficientTable::escape_length) [[likely]]
+                return word;
+            return CoefficientTable::with_level(word, coefficients[at - 1].level);
         };
         put_codes(bits, coefficients.size() - at, next, table.end_of_block);
     } else {
@@ -184,10 +189,18 @@ bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
     put_address_increment(bits, skipped_ + 1);
     skipped_ = 0;
     put_header(bits, macroblock, type);
-    for (int block = 0; block < syntax_.block_count; ++block) {
-        const int plane = plane_of_block(block);
-        if (macroblock.intra) put_dc(bits, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
-        if (macroblock.is_coded(block)) put_coefficients(bits, macroblock.blocks[block], macroblock.intra);
+    // Each kind in a loop of its own, which knows which table its blocks take and whether they have a DC coefficient.
+    if (macroblock.intra) {
+        for (int block = 0; block < syntax_.block_count; ++block) {
+            const int plane = plane_of_block(block);
+            put_dc(bits, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
+            put_coefficients(bits, macroblock.blocks[block], true);
+        }
+    } else {
+        for (int block = 0; block < syntax_.block_count; ++block) {
+            if (macroblock.pattern & CodedMacroblock::pattern_bit(block))
+                put_coefficients(bits, macroblock.blocks[block], false);
+        }
     }
 }
 

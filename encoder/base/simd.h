@@ -52,6 +52,12 @@ struct Mmx {
     static Reg max_signed16(Reg a, Reg b) { return _mm_max_pi16(a, b); }
     static Reg min_signed16(Reg a, Reg b) { return _mm_min_pi16(a, b); }
     static Reg greater_signed16(Reg a, Reg b) { return _mm_cmpgt_pi16(a, b); }
+    static Reg abs16(Reg a) { return max_signed16(a, sub16(zero(), a)); }
+    // `a`, negated where `b` is negative; where `b` is 0, either.
+    static Reg with_sign16(Reg a, Reg b) {
+        const Reg sign = greater_signed16(zero(), b);
+        return sub16(bit_xor(a, sign), sign);
+    }
     static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm_mulhi_pu16(a, b); }
     static Reg multiply_low16(Reg a, Reg b) { return _mm_mullo_pi16(a, b); }
     static Reg average8(Reg a, Reg b) { return _mm_avg_pu8(a, b); }
@@ -116,6 +122,12 @@ struct Sse2 {
     static Reg max_signed16(Reg a, Reg b) { return _mm_max_epi16(a, b); }
     static Reg min_signed16(Reg a, Reg b) { return _mm_min_epi16(a, b); }
     static Reg greater_signed16(Reg a, Reg b) { return _mm_cmpgt_epi16(a, b); }
+    static Reg abs16(Reg a) { return max_signed16(a, sub16(zero(), a)); }
+    // `a`, negated where `b` is negative; where `b` is 0, either.
+    static Reg with_sign16(Reg a, Reg b) {
+        const Reg sign = greater_signed16(zero(), b);
+        return sub16(bit_xor(a, sign), sign);
+    }
     static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
     static Reg multiply_low16(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
     static Reg average8(Reg a, Reg b) { return _mm_avg_epu8(a, b); }
@@ -144,7 +156,11 @@ struct Sse3 : Sse2 {
     [[gnu::target("sse3")]] static Reg load(const void* from) { return _mm_lddqu_si128(static_cast<const Reg*>(from)); }
 };
 
-struct Ssse3 : Sse3 {};
+struct Ssse3 : Sse3 {
+    [[gnu::target("ssse3")]] static Reg abs16(Reg a) { return _mm_abs_epi16(a); }
+    // 0 where `b` is 0.
+    [[gnu::target("ssse3")]] static Reg with_sign16(Reg a, Reg b) { return _mm_sign_epi16(a, b); }
+};
 
 // The program is built for SSE2. These compile one kernel, with all that it calls, for a later instruction set:
 //     inline constexpr auto sad_16x16_sse3 = for_sse3<sad_16x16<Sse3>>;

@@ -186,7 +186,7 @@ template <class Vec>
 uint64_t quantise(const Block<int16_t>& coefficients, const StepTable& step, Block<int16_t>& magnitudes) {
     const auto stands = [&](int at) {
         const auto value = Vec::load_aligned(&coefficients[at]);
-        const auto size = Vec::max_signed16(value, Vec::sub16(Vec::zero(), value));
+        const auto size = Vec::abs16(value);
         const auto magnitude = Vec::multiply_high_unsigned16(Vec::add16(size, Vec::load_aligned(&step.rounding[at])),
                                                              Vec::load_aligned(&step.multiplier[at]));
         Vec::store_aligned(&magnitudes[at], Vec::max_signed16(magnitude, Vec::splat16(1)));
@@ -218,7 +218,7 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
         for (int half = 0; half < 2; ++half) {
             const int from = at + half * lanes;
             const auto value = values[half] = Vec::load_aligned(&coefficients[from]);
-            const auto size = sizes[half] = Vec::max_signed16(value, Vec::sub16(zero, value));
+            const auto size = sizes[half] = Vec::abs16(value);
             quotients[half] = Vec::multiply_high_unsigned16(Vec::add16(size, Vec::load_aligned(&step.rounding[from])),
                                                             Vec::load_aligned(&step.multiplier[from]));
             stands[half] = Vec::greater_signed16(size, Vec::load_aligned(&step.dead_zone[from]));
@@ -235,8 +235,8 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
         for (int half = 0; half < 2; ++half) {
             const int from = at + half * lanes;
             const auto magnitude = Vec::min_signed16(Vec::max_signed16(quotients[half], one), most);
-            const auto sign = Vec::greater_signed16(zero, values[half]);
-            const auto level = Vec::sub16(Vec::bit_xor(magnitude, sign), sign);
+            // A coefficient of 0 doesn't stand.
+            const auto level = Vec::with_sign16(magnitude, values[half]);
             if (!summed) Vec::store_aligned(&quantised.columns[from], Vec::min_signed16(magnitude, escape_column));
             Vec::store_aligned(&quantised.levels[from], Vec::interleave_low16(zero, level));
             Vec::store_aligned(&quantised.levels[from + lanes / 2], Vec::interleave_high16(zero, level));
@@ -285,7 +285,11 @@ template <class Vec>
 constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>,        weigh<Vec>,
                                       weigh_all<Vec>,   add_inverse_dct<Vec>, add_inverse_dc<Vec>};
 
-constexpr std::array levels = {members<Mmx>, members<Sse2>};
+// SSSE3 weighs the levels with their signs in one instruction each.
+constexpr TransformKernels ssse3_members = {forward_dct<Sse2>,           quantise<Sse2>,        for_ssse3<weigh<Ssse3>>,
+                                            for_ssse3<weigh_all<Ssse3>>, add_inverse_dct<Sse2>, add_inverse_dc<Sse2>};
+
+constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members};
 
 }  // namespace
 

@@ -95,11 +95,11 @@ void level_search(benchmark::State& state) {
 }
 BENCHMARK(level_search)->ArgNames({"search", "grain"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
-// Of the levels that the greedy search chose.
+// Of the levels that the greedy search chose, in film and under grain.
 void dequantise(benchmark::State& state) {
     const BlockRules rules = non_intra_rules(LevelSearch::greedy);
     std::vector<CodedBlock> coded;
-    for (Block<int16_t>& block : residual_blocks(1.5f)) {
+    for (Block<int16_t>& block : residual_blocks(state.range(0) ? 6.0f : 1.5f)) {
         rules.kernels.forward_dct(block.data(), 8, block);
         choose_levels(rules, block, coded.emplace_back());
     }
@@ -107,7 +107,7 @@ void dequantise(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) dequantise(rules, coded[next++ % coded.size()], 0, coefficients);
 }
-BENCHMARK(dequantise);
+BENCHMARK(dequantise)->ArgName("grain")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace movra

@@ -227,18 +227,17 @@ int coded_bits(const CodedBlock& block, const CoefficientTable& table) {
 }
 
 void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, Block<int16_t>& coefficients) {
-    // The steps are laid out as the forward DCT leaves its coefficients; the inverse DCT takes the raster.
+    // The inverse DCT takes the raster, and the steps are read there too.
     coefficients.fill(0);
     int sum = coefficients[0] = intra_dc;
     for (const auto& [index, level] : block.coefficients()) {
-        const int sign = int{level} >> 31;
-        int size =
-            reconstructed(rules.intra, (level ^ sign) - sign, rules.steps.step[rules.scan.coefficient_of[index]]);
+        const int sign = int{level} >> 31, position = rules.scan.position_of[index];
+        int size = reconstructed(rules.intra, (level ^ sign) - sign, rules.steps.raster_step[position]);
         // Only the coarsest steps saturate.
         if (size > max_magnitude) [[unlikely]]
             size = max_magnitude - sign;
         const int coefficient = (size ^ sign) - sign;
-        coefficients[rules.scan.position_of[index]] = static_cast<int16_t>(coefficient);
+        coefficients[position] = static_cast<int16_t>(coefficient);
         sum += coefficient;
     }
     coefficients[63] ^= ~sum & 1;

@@ -37,6 +37,7 @@ StepTable step_table(const QuantMatrix& matrix, int scale, Rounding rounding, bo
     for (int position = 0; position < 64; ++position) {
         const int i = transposed(position), matrix_recip = 65535 / matrix[position];
         table.step[i] = matrix[position] * scale;
+        table.raster_step[position] = table.step[i];
         const float step = static_cast<float>(table.step[i]) / sixteenths_per_unit;
         table.dead_zone[i] = truncated(rounding.dead_zone * step);
         table.rounding[i] = nint(rounding.offset * step);

@@ -21,8 +21,9 @@ struct StepTable {
     Block<int16_t> dead_zone;
     Block<int16_t> rounding;
     Block<uint16_t> multiplier;
-    Block<uint16_t> step;  // matrix entry x quantiser scale: the step in sixteenths
-    bool intra;            // level n is reconstructed at n steps; a non-intra one at n and a half
+    Block<uint16_t> step;         // matrix entry x quantiser scale: the step in sixteenths
+    Block<uint16_t> raster_step;  // the same in raster order, in which dequantising reads them
+    bool intra;                   // level n is reconstructed at n steps; a non-intra one at n and a half
 };
 
 // What the quantiser makes of each coefficient that stands, laid out as the coefficients are.

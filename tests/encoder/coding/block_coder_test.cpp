@@ -263,6 +263,7 @@ TEST(BlockCoder, DequantisingSaturatesAndKeepsTheSumOdd) {
         SCOPED_TRACE(test.what);
         StepTable steps{};
         steps.step.fill(static_cast<uint16_t>(test.step));
+        steps.raster_step.fill(static_cast<uint16_t>(test.step));
         const BlockRules rules = {transform_kernels(SimdLevel::sse2),
                                   steps,
                                   zigzag_scan,

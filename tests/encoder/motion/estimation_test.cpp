@@ -150,17 +150,21 @@ TEST(Estimation, ProfileBestTriesAllPairsWhenItWrites) {
 }
 
 // Profile best refines the restored vectors again on the final references, and the other profiles do where their step
-// is half the first pass's or finer.
+// is four fifths of the first pass's or finer, in P and B pictures alike.
 TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
+    constexpr PictureType p = PictureType::p, b = PictureType::b;
     const struct {
         EncoderProfile profile;
+        PictureType type;
         float quantiser;
         bool refines;
-    } cases[] = {{fast, 4, false},     {fast, 2, true}, {normal, 4, false}, {normal, 2.5f, false},
-                 {normal, 1.5f, true}, {best, 4, true}, {best, 8, true}};
-    for (const auto& [profile, quantiser, refines] : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " at " << quantiser);
-        Scene scene(three_by_three, PictureType::b);
+    } cases[] = {{fast, b, 4, false},     {fast, b, 3.1f, true},    {fast, p, 3.1f, true}, {fast, p, 3.3f, false},
+                 {normal, b, 4, false},   {normal, b, 3.3f, false}, {normal, b, 3, true},  {normal, b, 1.5f, true},
+                 {normal, p, 3.1f, true}, {normal, p, 5, false},    {best, b, 4, true},    {best, p, 8, true}};
+    for (const auto& [profile, type, quantiser, refines] : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " " << static_cast<int>(type) << " at "
+                                        << quantiser);
+        Scene scene(three_by_three, type);
         scene.settings.encoder_profile = profile;
         scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
         MacroblockRecord& record = scene.context.macroblocks[middle];
@@ -171,6 +175,7 @@ TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
         estimate(scene, second_pass);
 
         EXPECT_EQ(record.fwd_halfpel, refines ? motion_vector(9, 5) : motion_vector(8, 4));
+        if (type == p) continue;
         EXPECT_EQ(record.saved_direction, refines ? forward_only : backward_only);
         EXPECT_EQ(scene.context.f_codes, (FCodes{{refines ? 2 : 1, 1}, {1, 3}, {1, 1}, {1, 3}}));
     }

@@ -89,12 +89,12 @@ Quantisers pass_quantisers(const EncSettings& settings, const PassFlags& pass, c
     return Quantisers(matrices, walks ? LevelSearch::greedy : level_search_of(settings.encoder_profile));
 }
 
-// Profile normal's first pass of two takes its B pictures' levels from a dead zone: no picture predicts from them, and
-// what reads them, the GOP's size and the decisions that the second pass may keep, needs no walk. The walk was half of
-// that pass's work on grain.
+// The first pass of two takes its B pictures' levels from a dead zone where it would otherwise walk: no picture
+// predicts from them, and what reads them, the GOP's size and the decisions that the second pass may keep, needs no
+// walk. The walk was half of that pass's work on grain.
 std::optional<Quantisers> pass_b_quantisers(const EncSettings& settings, const PassFlags& pass,
                                             const QuantMatrices& matrices) {
-    if (settings.encoder_profile != EncoderProfile::normal || !pass.side_info_flag) return {};
+    if (settings.encoder_profile == EncoderProfile::fast || !pass.side_info_flag) return {};
     return walkless_b_quantisers(matrices);
 }
 

@@ -65,6 +65,15 @@ void add_inverse_dct(benchmark::State& state) {
 }
 BENCHMARK(add_inverse_dct)->Apply(each_level);
 
+// Levels in the raster, as a block under grain leaves them.
+void dequantise_kernel(benchmark::State& state) {
+    const auto kernel = transform_kernels(level_of(state)).dequantise;
+    Block<int16_t> levels = residual_blocks(6.0f)[0], coefficients;
+    for (int16_t& level : levels) level = static_cast<int16_t>(level / 4);
+    for (auto _ : state) kernel(levels, quantisers.nonintra[4], 0, coefficients);
+}
+BENCHMARK(dequantise_kernel)->Apply(each_level);
+
 // An intra block of its DC coefficient alone, with mismatch control's 1 at the end.
 void add_inverse_dc(benchmark::State& state) {
     const auto kernel = transform_kernels(level_of(state)).add_inverse_dc;
@@ -95,19 +104,22 @@ void level_search(benchmark::State& state) {
 }
 BENCHMARK(level_search)->ArgNames({"search", "grain"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
-// Of the levels that the greedy search chose, in film and under grain.
+// Of the levels that a search chose, in film and under grain; keeping every level under grain leaves most blocks dense.
 void dequantise(benchmark::State& state) {
-    const BlockRules rules = non_intra_rules(LevelSearch::greedy);
+    const BlockRules rules = non_intra_rules(static_cast<LevelSearch>(state.range(0)));
     std::vector<CodedBlock> coded;
-    for (Block<int16_t>& block : residual_blocks(state.range(0) ? 6.0f : 1.5f)) {
+    size_t coefficient_count = 0;
+    for (Block<int16_t>& block : residual_blocks(state.range(1) ? 6.0f : 1.5f)) {
         rules.kernels.forward_dct(block.data(), 8, block);
         choose_levels(rules, block, coded.emplace_back());
+        coefficient_count += coded.back().coefficients().size();
     }
     Block<int16_t> coefficients;
     size_t next = 0;
     for (auto _ : state) dequantise(rules, coded[next++ % coded.size()], 0, coefficients);
+    state.counters["coefficients"] = static_cast<double>(coefficient_count) / static_cast<double>(coded.size());
 }
-BENCHMARK(dequantise)->ArgName("grain")->Arg(0)->Arg(1);
+BENCHMARK(dequantise)->ArgNames({"search", "grain"})->ArgsProduct({{0, 1}, {0, 1}});
 
 }  // namespace
 }  // namespace movra

@@ -13,6 +13,9 @@ namespace {
 
 constexpr int max_magnitude = 2047;  // of a level, and of a reconstructed coefficient
 
+// From this many coefficients on, a block is dequantised by the transform's kernel.
+constexpr int dense_coefficients = 16;
+
 // The bits set in a word, without a call: the build may not assume an instruction for it.
 int count_ones(uint64_t word) {
     word -= word >> 1 & 0x5555'5555'5555'5555;
@@ -227,6 +230,12 @@ int coded_bits(const CodedBlock& block, const CoefficientTable& table) {
 }
 
 void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, Block<int16_t>& coefficients) {
+    // A dense block is cheaper spread out in the raster and dequantised there whole.
+    if (block.first <= 64 - dense_coefficients) {
+        Block<int16_t> levels{};
+        for (const auto& [index, level] : block.coefficients()) levels[rules.scan.position_of[index]] = level;
+        return rules.kernels.dequantise(levels, rules.steps, intra_dc, coefficients);
+    }
     // The inverse DCT takes the raster, and the steps are read there too.
     coefficients.fill(0);
     int sum = coefficients[0] = intra_dc;

@@ -281,13 +281,46 @@ uint64_t weigh_all(const Block<int16_t>& coefficients, const StepTable& step, Qu
     return weigh_levels<Vec, true>(coefficients, step, quantised, &gain);
 }
 
+// (2 |level| + 1 if not intra) x step / 32, at most 2047 or, below zero, 2048. The product fits in 32 bits: its high
+// half is not 0 only where the magnitude saturates, and its low half shifted gives the rest.
 template <class Vec>
-constexpr TransformKernels members = {forward_dct<Vec>, quantise<Vec>,        weigh<Vec>,
-                                      weigh_all<Vec>,   add_inverse_dct<Vec>, add_inverse_dc<Vec>};
+void dequantise(const Block<int16_t>& levels, const StepTable& step, int intra_dc, Block<int16_t>& coefficients) {
+    const auto zero = Vec::zero(), most = Vec::splat16(max_level), saturated = Vec::splat16(max_level + 1);
+    const auto half_step = Vec::splat16(step.intra ? 0 : -1);
+    auto sum = zero;
+    for (int at = 0; at < 64; at += Vec::bytes / 2) {
+        const auto level = Vec::load_aligned(&levels[at]);
+        const auto sign = Vec::greater_signed16(zero, level);
+        const auto magnitude = Vec::abs16(level);
+        const auto halves = Vec::sub16(Vec::add16(magnitude, magnitude),
+                                       Vec::bit_and(Vec::greater_signed16(magnitude, zero), half_step));
+        const auto steps = Vec::load_aligned(&step.raster_step[at]);
+        const auto high = Vec::multiply_high_unsigned16(halves, steps), low = Vec::multiply_low16(halves, steps);
+        const auto size = Vec::min_signed16(
+            Vec::bit_or(Vec::shift_right16(low, 5), Vec::bit_and(Vec::greater_signed16(high, zero), saturated)),
+            Vec::sub16(most, sign));
+        const auto coefficient = Vec::with_sign16(size, level);
+        Vec::store_aligned(&coefficients[at], coefficient);
+        sum = Vec::add16(sum, coefficient);
+    }
+    // Only the sum's lowest bit counts, which the 16-bit lanes keep.
+    int total = Vec::sum32(Vec::multiply_add16(sum, Vec::splat16(1)));
+    Vec::finish();
+    if (step.intra) {
+        coefficients[0] = static_cast<int16_t>(intra_dc);
+        total += intra_dc;
+    }
+    coefficients[63] ^= ~total & 1;
+}
 
-// SSSE3 weighs the levels with their signs in one instruction each.
+template <class Vec>
+constexpr TransformKernels members = {forward_dct<Vec>,     quantise<Vec>,       weigh<Vec>,     weigh_all<Vec>,
+                                      add_inverse_dct<Vec>, add_inverse_dc<Vec>, dequantise<Vec>};
+
+// SSSE3 weighs and dequantises the levels with their signs in one instruction each.
 constexpr TransformKernels ssse3_members = {forward_dct<Sse2>,           quantise<Sse2>,        for_ssse3<weigh<Ssse3>>,
-                                            for_ssse3<weigh_all<Ssse3>>, add_inverse_dct<Sse2>, add_inverse_dc<Sse2>};
+                                            for_ssse3<weigh_all<Ssse3>>, add_inverse_dct<Sse2>, add_inverse_dc<Sse2>,
+                                            for_ssse3<dequantise<Ssse3>>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members};
 

@@ -247,6 +247,15 @@ TEST(BlockCoder, DequantisingSaturatesAndKeepsTheSumOdd) {
         std::vector<CodedBlock::Coefficient> levels;  // index in the scan, level
         std::vector<std::pair<int, int>> expected;    // position, coefficient; all others 0
     };
+    // The first sixteen places of the zigzag scan, at their raster positions; the last level is negative.
+    constexpr int zigzag_positions[16] = {0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5};
+    std::vector<CodedBlock::Coefficient> dense;
+    std::vector<std::pair<int, int>> dense_expected = {{63, 1}};
+    for (int index = 0; index < 16; ++index) {
+        const int sign = index < 15 ? 1 : -1;
+        dense.push_back({static_cast<int16_t>(index), static_cast<int16_t>(sign)});
+        dense_expected.push_back({zigzag_positions[index], 3 * sign});
+    }
     const Case cases[] = {
         {"an odd sum stands", false, 32, 0, {{0, 3}}, {{0, 7}}},
         {"and so does a negative one", false, 32, 0, {{0, -3}}, {{0, -7}}},
@@ -258,10 +267,12 @@ TEST(BlockCoder, DequantisingSaturatesAndKeepsTheSumOdd) {
         {"an intra block's levels take no half step", true, 128, 1024, {{1, 5}}, {{0, 1024}, {1, 40}, {63, 1}}},
         {"nor does its DC alone", true, 128, 1024, {}, {{0, 1024}, {63, 1}}},
         {"an odd DC needs nothing", true, 128, 1023, {}, {{0, 1023}}},
+        {"a dense block is spread out in the raster", false, 32, 0, dense, dense_expected},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         StepTable steps{};
+        steps.intra = test.intra;
         steps.step.fill(static_cast<uint16_t>(test.step));
         steps.raster_step.fill(static_cast<uint16_t>(test.step));
         const BlockRules rules = {transform_kernels(SimdLevel::sse2),

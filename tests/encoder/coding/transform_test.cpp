@@ -17,6 +17,8 @@ namespace {
 
 using Exact = std::array<double, 64>;
 
+constexpr int max_level = 2047;  // of a level, and of a reconstructed coefficient
+
 // By frequency and position.
 const Exact basis = [] {
     Exact table;
@@ -114,6 +116,44 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
                 ASSERT_EQ(quantised.gains[i], int64_t{size} * size - error * error) << round << ' ' << i;
             }
             ASSERT_EQ(inverse_dct(level, wild), inverse_dct(SimdLevel::mmx, wild));
+        }
+    }
+}
+
+// Levels few, many and everywhere, up to 2047 at the coarsest steps, where they saturate: every level dequantises a
+// block as clause 7.4 does, with mismatch control, and puts an intra block's DC coefficient first.
+TEST(TransformKernels, EveryLevelDequantisesAsTheStandardDoes) {
+    std::mt19937 random;
+    QuantMatrices flat;
+    flat.intra_matrix.fill(max_matrix_entry);
+    flat.nonintra_matrix.fill(max_matrix_entry);
+    const Quantisers quantisers[] = {{{}, EncoderProfile::normal}, {flat, EncoderProfile::normal}};
+    for (int round = 0; round < 600; ++round) {
+        const Quantisers& tables = quantisers[round / 2 % 2];
+        const StepTable& step = (round % 2 ? tables.intra : tables.nonintra)[1 + round / 4 % max_quantiser_code];
+        const int percent = std::array{10, 60, 100}[round % 3], largest = round % 5 ? 40 : max_level;
+        Block<int16_t> levels{};
+        for (int i = step.intra; i < 64; ++i) {
+            if (std::uniform_int_distribution(1, 100)(random) > percent) continue;
+            const int magnitude = std::uniform_int_distribution(1, largest)(random);
+            levels[i] = static_cast<int16_t>(random() % 2 ? magnitude : -magnitude);
+        }
+        const int intra_dc = step.intra ? std::uniform_int_distribution(0, 2047)(random) : 0;
+        Block<int16_t> expected{};
+        int sum = expected[0] = static_cast<int16_t>(intra_dc);
+        for (int i = 0; i < 64; ++i) {
+            if (levels[i] == 0) continue;
+            const int size = std::min((2 * std::abs(levels[i]) + !step.intra) * step.raster_step[i] / 32,
+                                      levels[i] < 0 ? max_level + 1 : max_level);
+            expected[i] = static_cast<int16_t>(levels[i] < 0 ? -size : size);
+            sum += expected[i];
+        }
+        if (sum % 2 == 0) expected[63] ^= 1;
+        for (SimdLevel level : supported_levels()) {
+            Block<int16_t> coefficients;
+            coefficients.fill(99);
+            transform_kernels(level).dequantise(levels, step, intra_dc, coefficients);
+            ASSERT_EQ(coefficients, expected) << round;
         }
     }
 }

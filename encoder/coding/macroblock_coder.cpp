@@ -27,7 +27,8 @@ class Alternatives {
 public:
     Alternatives(const Site& site, const Motion& estimated) {
         // Where the second pass keeps the motion of the first, it tries no other, except in profile best, which
-        // estimates it again.
+        // estimates it again. Profile fast's second pass keeps it always: its first pass chose among these already.
+        if (site.second_pass() && site.profile() == EncoderProfile::fast) return;
         if (site.keeps_decisions() && site.profile() != EncoderProfile::best) return;
         const bool b_picture = site.picture.job.type == PictureType::b, fast = site.profile() == EncoderProfile::fast;
         const Motion still = {{true, b_picture}, {}, {}};
@@ -91,7 +92,14 @@ Trial& decide_by_estimate(const Site& site, std::array<Trial, 2>& trials) {
         }
     }
     Trial &inter = *best_trial, &intra = *other_trial;
-    if (site.keeps_decisions()) {
+    // The second pass predicts what the first predicted. Where it decides again, it predicts what the first coded
+    // intra only where the prediction leaves less than the source holds: in between, the first pass's finer step
+    // judged better than the estimate can at a coarse one.
+    if (site.second_pass()) {
+        if (site.record.intra && luma_activity(site.source) <= best.energy.luma) {
+            try_intra(site, intra);
+            return intra;
+        }
         try_inter(site, best, inter);
         return inter;
     }
@@ -134,12 +142,13 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
 }
 
 // In the second pass a macroblock keeps its recorded DCT type, and its recorded kind and motion unless its quantiser is
-// far coarser than the first pass's and its profile decides by trials, or, in profile normal, at half its step or
-// finer. Whether it needs coefficients, or can be skipped, follows anew from the quantiser and the references.
+// far coarser than the first pass's, or, in profile normal, at half its step or finer; profile fast then decides again
+// only whether to predict what the first pass coded intra, and keeps the motion. Whether it needs coefficients, or can
+// be skipped, follows anew from the quantiser and the references.
 Trial& decide(const Site& site, std::array<Trial, 2>& trials) {
     if (site.picture.detail == bare_detail) {
         try_bare(site, trials[0]);
-    } else if (site.picture.job.type == PictureType::i || (site.keeps_decisions() && site.record.intra)) {
+    } else if (site.picture.job.type == PictureType::i || (site.record.intra && site.keeps_decisions())) {
         try_intra(site, trials[0]);
     } else if (site.profile() == EncoderProfile::fast) {
         return decide_by_estimate(site, trials);

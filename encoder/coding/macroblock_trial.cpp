@@ -15,9 +15,6 @@ constexpr float lambda_weights[] = {0, 0.12f, 0.2f, 0.26f};
 // Rounding a reconstructed block to whole samples adds a squared error of a twelfth to each.
 constexpr Cost rounding_error = 64 * cost_per_squared_sample / 12;
 
-// How much wider than the first pass's a second pass's step must be before its macroblocks are decided anew.
-constexpr float redeciding_step_ratio = 1.5f;
-
 // A block whose absolute differences add up to fewer steps than this hardly ever has a coefficient worth coding.
 constexpr int negligible_steps = 12;
 
@@ -73,12 +70,11 @@ Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macrobloc
 // The first pass decided at its own quantiser. Where the second codes far coarser, a bit is worth so much more error
 // that the kind and motion chosen then no longer pay: there it decides again, by trials as the first pass does.
 // Profile normal decides again at half the first pass's step or finer too, where it has refined its vectors again.
-// Profile fast decides by estimates that hold at fine steps only, and keeps its decisions.
+// Profile fast decides again, by its estimate, only whether to predict what it coded intra, and keeps the motion.
 bool Site::keeps_decisions() const {
     if (!second_pass()) return false;
-    if (profile() == EncoderProfile::fast) return true;
     const float first_pass_quantiser = picture.settings.cq_value;
-    if (quantiser_scales[quantiser_code] >= redeciding_step_ratio * quantiser_scale(first_pass_quantiser)) return false;
+    if (far_coarser_than_first_pass(quantiser_code, first_pass_quantiser)) return false;
     return profile() != EncoderProfile::normal || !halves_first_pass_step(quantiser_code, first_pass_quantiser);
 }
 

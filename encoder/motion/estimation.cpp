@@ -81,11 +81,21 @@ void search_b_macroblock(const EncSettings& settings, const PassFlags& pass, con
     record.side_bwd_halfpel = side_vector(settings, record.bwd_fullpel, record.bwd_halfpel);
 }
 
+// Where the second pass codes far coarser than the first, profile fast decides again whether to predict what the first
+// pass coded intra. The first pass recorded no vectors for it, so they are searched again.
+bool searches_again(const EncSettings& settings, const PictureJob& job, const MacroblockRecord& record) {
+    return settings.encoder_profile == EncoderProfile::fast && record.intra &&
+           far_coarser_than_first_pass(job.quantiser_x1000 / 1000.0f, settings.cq_value);
+}
+
+// The whole-sample vectors are set in every macroblock, since a search takes those of its neighbours and, in a P
+// picture, of the reference as candidates.
 void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at) {
     MacroblockRecord& record = job.context->macroblocks[index];
     record.fwd_halfpel = record.side_fwd_halfpel;
-    if (!refines_again(settings, job)) return;
     record.fwd_fullpel = halved(record.fwd_halfpel);
+    if (searches_again(settings, job, record)) return search_p_macroblock(settings, job, index, at);
+    if (!refines_again(settings, job)) return;
     refine_p_halfpel(settings, job, at, source_block(settings, job, at), record);
 }
 
@@ -94,11 +104,12 @@ void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, co
     MacroblockRecord& record = job.context->macroblocks[index];
     record.fwd_halfpel = record.side_fwd_halfpel;
     record.bwd_halfpel = record.side_bwd_halfpel;
+    record.fwd_fullpel = halved(record.fwd_halfpel);
+    record.bwd_fullpel = halved(record.bwd_halfpel);
+    if (searches_again(settings, job, record)) return search_b_macroblock(settings, pass, job, index, at);
     // A macroblock that the first pass coded intra has no vectors. Should the second pass predict it, it is still.
     if (record.direction == Direction{}) record.direction = {true, true};
     if (!refines_again(settings, job)) return;
-    record.fwd_fullpel = halved(record.fwd_halfpel);
-    record.bwd_fullpel = halved(record.bwd_halfpel);
     refine_b_halfpel(settings, pass, job, at, source_block(settings, job, at), record);
 }
 

@@ -140,8 +140,8 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     PassFlags pass = setup.pass;
     pass.side_info_flag = false;  // the records of the GOP's first coding stand
     pass.reconstruct_b_pictures = false;
-    // Beyond its usual step the probe codes as the second pass will there, which in profile fast keeps the first
-    // pass's decisions: decided anew at the probe's step, film grain cost far less than the second pass then spent.
+    // Beyond its usual step the probe codes as the second pass will there, from the first pass's decisions: decided
+    // as the first pass decides, at the probe's step, film grain cost far less than the second pass then spent.
     if (base > probe_base_quantiser) pass.current_pass = 2;
     probe.setup.emplace(setup.settings, pass, setup.workers, probe_quantisers(settings, gop.matrices, base));
     probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "encoder/coding/mb_quant.h"
@@ -200,6 +201,45 @@ TEST_F(PictureCoder, ProfileNormalDecidesAgainAtHalfTheFirstPasssStepOrFiner) {
             const bool decided_again = profile == EncoderProfile::normal && quantiser <= settings.cq_value / 2;
             EXPECT_EQ(second < 2 * predicted, decided_again) << second << " bytes against " << predicted;
         }
+    }
+}
+
+// The P picture pans the I picture, and the first pass is made to have coded it all intra, recorded as the pass
+// database records such macroblocks: without vectors. Where its step is far coarser than the first pass's, profile
+// fast's second pass decides their kind again, searches the vectors that they lack and predicts them.
+TEST_F(PictureCoder, FarCoarserProfileFastsSecondPassPredictsWhatTheFirstCodedIntra) {
+    settings.encoder_profile = EncoderProfile::fast;
+    std::mt19937 random;
+    for (int plane = 0; plane < plane_count; ++plane) {
+        const int width = settings.geometry.plane_width(plane), height = settings.geometry.plane_size(plane) / width;
+        const int shift = plane == 0 ? 2 : 1;  // down by this, and right by twice this
+        // Waves that lead the search to the pan, under grain that moves with them and costs intra blocks dear.
+        std::vector<uint8_t> scene(width * height);
+        for (int i = 0; i < width * height; ++i) {
+            scene[i] = static_cast<uint8_t>(128 + 50 * std::sin(i % width / 3.0 / shift) + random() % 64 - 32);
+        }
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                sources[0].planes[plane][y * width + x] = scene[y * width + x];
+                sources[1].planes[plane][y * width + x] =
+                    scene[std::max(y - shift, 0) * width + std::max(x - 2 * shift, 0)];
+            }
+        }
+    }
+    constexpr PassFlags first_pass = {.side_info_flag = true}, second_pass = {.current_pass = 2};
+    for (const float ratio : {1.0f, 1.25f, 1.5f, 3.0f}) {
+        const float quantiser = ratio * settings.cq_value;
+        SCOPED_TRACE(quantiser);
+        code(PictureType::i, quantiser);
+        const int predicted = code(PictureType::p, quantiser).context->picture_bytes();
+        code(PictureType::p, settings.cq_value, no_size_limit, first_pass);
+        for (MacroblockRecord& record : contexts[1].macroblocks) {
+            record.intra = true;
+            record.direction = {};
+            record.side_fwd_halfpel = {};
+        }
+        const int second = code(PictureType::p, quantiser, no_size_limit, second_pass).context->picture_bytes();
+        EXPECT_EQ(second < 5 * predicted / 4, ratio >= 1.5f) << second << " bytes against " << predicted;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <list>
-#include <optional>
 #include <span>
 #include <utility>
 
@@ -89,15 +88,6 @@ Quantisers pass_quantisers(const EncSettings& settings, const PassFlags& pass, c
     return Quantisers(matrices, walks ? LevelSearch::greedy : level_search_of(settings.encoder_profile));
 }
 
-// The first pass of two takes its B pictures' levels from a dead zone where it would otherwise walk: no picture
-// predicts from them, and what reads them, the GOP's size and the decisions that the second pass may keep, needs no
-// walk. The walk was half of that pass's work on grain.
-std::optional<Quantisers> pass_b_quantisers(const EncSettings& settings, const PassFlags& pass,
-                                            const QuantMatrices& matrices) {
-    if (settings.encoder_profile == EncoderProfile::fast || !pass.side_info_flag) return {};
-    return walkless_b_quantisers(matrices);
-}
-
 // What the loop's GOPs share.
 struct GopLoop {
     Pass& pass;
@@ -132,10 +122,7 @@ void code_gops_in_turn(GopLoop& loop) {
         take_gop(loop, gop);
         loop.mode.read_ahead();
         time_gop_start(loop.progress, pass, gop.length());
-        if (settings.matrices_change()) {
-            loop.setup.quantisers = pass_quantisers(settings, pass.flags, gop.matrices);
-            loop.setup.b_quantisers = pass_b_quantisers(settings, pass.flags, gop.matrices);
-        }
+        if (settings.matrices_change()) loop.setup.quantisers = pass_quantisers(settings, pass.flags, gop.matrices);
 
         if (loop.mode.guard) {
             code_gop_within_limits(pass, *loop.mode.guard, loop.setup, gop);
@@ -193,8 +180,7 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         .mode = mode,
         .progress = Progress(pass.session.control),
         .stream = StreamWriter(pass.session.files.output),
-        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices),
-                  pass_b_quantisers(settings, pass.flags, settings.base_matrices)}};
+        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices)}};
     overlaps_gops(settings, mode) ? code_gops_overlapped(loop) : code_gops_in_turn(loop);
 
     if (pass.flags.writing_pass_flag) finish_stream(loop.stream, settings.seq_end_code_flag);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -66,13 +67,18 @@ Block<int16_t> inverse_dct(SimdLevel level, const Block<int16_t>& coefficients) 
     return samples;
 }
 
-TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
-    std::mt19937 random;
+// The default matrices' steps, and the flat matrices' of the largest entry, whose coarsest steps give the largest
+// reconstructions.
+std::array<Quantisers, 2> default_and_flat_quantisers() {
     QuantMatrices flat;
     flat.intra_matrix.fill(max_matrix_entry);
     flat.nonintra_matrix.fill(max_matrix_entry);
-    // The coarsest steps give the largest reconstructions.
-    const Quantisers quantisers[] = {{{}, EncoderProfile::normal}, {flat, EncoderProfile::normal}};
+    return {Quantisers({}, EncoderProfile::normal), Quantisers(flat, EncoderProfile::normal)};
+}
+
+TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
+    std::mt19937 random;
+    const std::array quantisers = default_and_flat_quantisers();
     for (int round = 0; round < 600; ++round) {
         const Block<int16_t> samples =
             round < 128 ? extreme_block(round / 2, round % 2 ? 255 : -255) : random_block(random, -255, 255);
@@ -124,10 +130,7 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
 // block as clause 7.4 does, with mismatch control, and puts an intra block's DC coefficient first.
 TEST(TransformKernels, EveryLevelDequantisesAsTheStandardDoes) {
     std::mt19937 random;
-    QuantMatrices flat;
-    flat.intra_matrix.fill(max_matrix_entry);
-    flat.nonintra_matrix.fill(max_matrix_entry);
-    const Quantisers quantisers[] = {{{}, EncoderProfile::normal}, {flat, EncoderProfile::normal}};
+    const std::array quantisers = default_and_flat_quantisers();
     for (int round = 0; round < 600; ++round) {
         const Quantisers& tables = quantisers[round / 2 % 2];
         const StepTable& step = (round % 2 ? tables.intra : tables.nonintra)[1 + round / 4 % max_quantiser_code];

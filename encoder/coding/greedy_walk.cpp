@@ -68,10 +68,12 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     unsigned after = afters[count], next_place = 64 * 64;
     while (count > 0) {
         const unsigned from = afters[--count];
-        const Choice choice = candidates.choice(after / 64 - 1);
+        const unsigned index = after / 64 - 1;
+        const Choice choice = candidates.choice(index);
         const unsigned place = after - 64 + choice.column;
         const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);
-        first[-1] = choice.coefficient;
+        // From the word, which spares putting the choice's coefficient together on the stack.
+        first[-1] = std::bit_cast<CodedBlock::Coefficient>(candidates.stored(index));
         after = from;
         // A longer run never has a shorter code, so a candidate that pays for its code after the one before it is
         // kept whatever follows. Most are, and they leave the chain of choices free.

@@ -64,7 +64,7 @@ Cost keep_all(const BlockRules& rules, const Candidates& candidates, int gain, C
 // is its candidate's index + 1, so that it needs no count of its own; node 0 is the empty block.
 struct Node {
     CodedBlock::Coefficient coefficient;
-    unsigned from;
+    unsigned from;  // the low half of its cheapest path, whose number names the node before it
 };
 
 // A path holds, from the top: its node's cost from bit 20 (a block's stays below 2^38); 2 x its number from bit 11,
@@ -125,7 +125,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
             best = cheapest_step(rules, survivors, 64u * index + 1, choice.gain);
             node.coefficient = stored;
         }
-        node.from = node_before(best);
+        node.from = static_cast<unsigned>(best);
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.
         const Cost cost = best & -(Cost{1} << path_cost_shift);
         int last = survivors.last;
@@ -137,7 +137,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
     // Most nodes lie on the path: the walk back is a step for each coded coefficient.
     CodedBlock::Coefficient* first = std::end(block.storage);
-    for (unsigned node = node_before(survivors.paths[1]); node > 0; node = nodes[node].from)
+    for (unsigned node = node_before(survivors.paths[1]); node > 0; node = node_before(nodes[node].from))
         *--first = nodes[node].coefficient;
     block.first = static_cast<int>(first - block.storage);
     block.bits = static_cast<int>(survivors.paths[1] & path_bits);

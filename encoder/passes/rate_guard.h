@@ -1,11 +1,13 @@
 // Codes a GOP again and again until it keeps the maximum bitrate and the VBV buffer.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "encoder/coding/picture_coder.h"
 #include "encoder/passes/pass.h"
 #include "encoder/rate/anchor_window.h"
+#include "encoder/rate/last_gop.h"
 #include "encoder/rate/overshoot.h"
 #include "encoder/rate/vbv.h"
 
@@ -22,6 +24,7 @@ struct RateGuard {
     VbvState vbv;
     AnchorWindow window;
     std::vector<int> picture_limit_table;
+    std::optional<LastGopAim> last_gop;  // for the second pass's last GOP
     bool underflow_reported = false;
 };
 

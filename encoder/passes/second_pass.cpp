@@ -8,6 +8,7 @@
 #include "encoder/passes/gop_loop.h"
 #include "encoder/passes/pass_database.h"
 #include "encoder/passes/pass_database_picture.h"
+#include "encoder/rate/gop_curve.h"
 #include "encoder/rate/picture_limits.h"
 #include "encoder/rate/second_pass_steering.h"
 
@@ -90,6 +91,15 @@ SteeredGop steered_quants(const Pass& pass, Steering& steering, const Gop& gop) 
                                      gop.decision.gop_ratio_index)};
 }
 
+LastGopAim aim_of_last_gop(const Pass& pass, const BitPlan& plan, const Gop& gop) {
+    const std::vector<int64_t>& planned = plan.planned_bits_cum;
+    const GopSize& size = pass.session.first_pass_sizes.gops[gop.index];
+    const int64_t planned_bits = planned[gop.index] - (gop.index > 0 ? planned[gop.index - 1] : 0);
+    const float exponent = has_curve(size) ? gop_curve(size, pass.settings.cq_value).exponent
+                                           : model_exponent(static_cast<float>(planned_bits) / size.gop_pass1_bits);
+    return last_gop_aim(planned.back(), planned_bits, pass.statistics.stream_picture_bits, exponent);
+}
+
 // The base at which the GOP was coded in the end. A GOP coded at one step has its I picture above the base, and the
 // rate guard may have raised its steps since.
 float coded_base(const SteeredGop& steered, const PictureQuants& coded) {
@@ -142,6 +152,8 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     SteeredGop steered;
     const auto choose_quants = [&](const Gop& gop) {
         steered = steered_quants(pass, steering, gop);
+        if (gop.end_picture() == pass.settings.frames_to_encode())
+            guard.last_gop = aim_of_last_gop(pass, steering.plan, gop);
         return steered.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {

@@ -1,0 +1,87 @@
+#include "encoder/rate/last_gop.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "encoder/base/quantiser_scale.h"
+
+namespace movra {
+namespace {
+
+// A still under light noise just finer than code 4: a fraction splits each picture's rows between two codes, and at
+// code 3 they cost three times what they cost at 4, so that the bits lie on a straight line between the two.
+int64_t still_bits(const PictureQuants& quants) {
+    constexpr double at_code[] = {0, 0, 0, 3'600'000, 1'200'000, 900'000, 750'000, 650'000};
+    constexpr double shares[] = {0.2, 0.5, 0.3};  // I, P, B
+    double bits = 0;
+    for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+        const int code = static_cast<int>(quants[type]);
+        bits += shares[static_cast<int>(type) - 1] * std::lerp(at_code[code], at_code[code + 1], quants[type] - code);
+    }
+    return std::llround(bits);
+}
+
+TEST(LastGop, AimsAtWhatThePlanHasLeftButGivesUpNoMoreThanAFifthOfItsShare) {
+    const struct {
+        int64_t spent, bits;
+    } cases[] = {
+        {23'000'000, 1'000'000},  // on plan
+        {22'800'000, 1'200'000},  // the GOPs before left bits unspent
+        {23'500'000, 800'000},    // they spent half its share ahead of it
+    };
+    for (const auto& c : cases) {
+        const LastGopAim aim = last_gop_aim(24'000'000, 1'000'000, c.spent, 4);
+        EXPECT_EQ(aim.bits, c.bits) << c.spent;
+        EXPECT_EQ(aim.tolerated_bits, 60'000) << c.spent;
+    }
+}
+
+// The GOP's curve, through codes 3 and 4, has its bits fall with the step to the power of 3.8, but just finer than code
+// 4 they fall twice as fast: coded again at that power, it still comes out over its aim, or far short of it.
+TEST(LastGop, IsCodedAgainUntilItKeepsItsAimWhereItsBitsFallFasterThanItsCurveSays) {
+    const LastGopAim aim = last_gop_aim(24'000'000, 1'180'000, 22'820'000, 3.8f);
+    const PictureQuants quants = constant_quants(3.85f, 0.94f, 1.25f);
+    LastGopCoding coding = {quants, still_bits(quants)};
+    ASSERT_GT(coding.bits, 1.3 * aim.bits);
+
+    std::optional<LastGopCoding> before;
+    int codings = 1;
+    while (const std::optional<PictureQuants> again = code_last_gop_again(aim, coding, before)) {
+        ASSERT_LT(codings, 3);
+        before = coding;
+        coding = {*again, still_bits(*again)};
+        ++codings;
+    }
+    EXPECT_NEAR(coding.bits, aim.bits, aim.tolerated_bits);
+}
+
+// Coded twice, a GOP whose bits fall as one power of the step meets its aim on the line through the two codings,
+// whatever power the aim expected.
+TEST(LastGop, ASecondCodingAgainTakesTheLineThroughTheTwoBefore) {
+    const auto bits_at = [](const PictureQuants& quants) {
+        return std::llround(5e7 * std::pow(quantiser_scale(quants.q_p), -2.5f));
+    };
+    const LastGopAim aim = last_gop_aim(24'000'000, 1'000'000, 23'000'000, 1);
+    for (const float first : {4.f, 5.f}) {
+        const PictureQuants finer = constant_quants(first, 1, 1), coarser = constant_quants(first + 1.5f, 1, 1);
+        const std::optional<PictureQuants> again =
+            code_last_gop_again(aim, {coarser, bits_at(coarser)}, LastGopCoding{finer, bits_at(finer)});
+        ASSERT_TRUE(again) << first;
+        EXPECT_NEAR(bits_at(*again), aim.bits, 0.01 * aim.bits) << first;
+    }
+}
+
+TEST(LastGop, AFirstCodingStandsWithinItsToleranceOrShortOfItsAim) {
+    const LastGopAim aim = last_gop_aim(24'000'000, 1'200'000, 22'800'000, 4.3f);
+    const PictureQuants quants = constant_quants(4, 1, 1.2f);
+    const int64_t most = aim.bits + aim.tolerated_bits;
+    EXPECT_FALSE(code_last_gop_again(aim, {quants, most}, std::nullopt));
+    EXPECT_FALSE(code_last_gop_again(aim, {quants, aim.bits / 2}, std::nullopt));
+    const std::optional<PictureQuants> again = code_last_gop_again(aim, {quants, most + 1}, std::nullopt);
+    ASSERT_TRUE(again);
+    EXPECT_GT(again->q_p, quants.q_p);
+}
+
+}  // namespace
+}  // namespace movra

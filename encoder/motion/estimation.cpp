@@ -29,6 +29,14 @@ bool refines_again(const EncSettings& settings, const PictureJob& job) {
            quantiser_scale(job.quantiser_x1000 / 1000.0f) <= refining_step_ratio * quantiser_scale(settings.cq_value);
 }
 
+// Where the first pass chose one side of a B macroblock, the other's vector is none. Half a sample around it seldom
+// predicts better than no motion until the step is half the first pass's or finer; the choice between the two sides
+// pays at any step.
+bool refines_chosen_side_only(const EncSettings& settings, const PictureJob& job, const MacroblockRecord& record) {
+    return !refines_twice(settings) && !record.direction.use_bidirectional() &&
+           !halves_first_pass_step(job.quantiser_x1000 / 1000.0f, settings.cq_value);
+}
+
 // Calls `estimate(index, position)` in raster order.
 void for_each_macroblock(const Geometry& geometry, auto estimate) {
     int index = 0;
@@ -110,7 +118,10 @@ void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, co
     // A macroblock that the first pass coded intra has no vectors. Should the second pass predict it, it is still.
     if (record.direction == Direction{}) record.direction = {true, true};
     if (!refines_again(settings, job)) return;
-    refine_b_halfpel(settings, pass, job, at, source_block(settings, job, at), record);
+    const Block16 current_block = source_block(settings, job, at);
+    if (refines_chosen_side_only(settings, job, record))
+        return refine_b_chosen_halfpel(settings, job, at, current_block, record);
+    refine_b_halfpel(settings, pass, job, at, current_block, record);
 }
 
 // Every macroblock counts, whether or not it will be coded with that vector.

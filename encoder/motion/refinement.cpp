@@ -52,6 +52,16 @@ PositionSads position_sads(const EncSettings& settings, const ThreadContext& ref
     return sads;
 }
 
+// Only the position itself: the other slots are left out.
+PositionSads centre_sads(const EncSettings& settings, const ThreadContext& reference, Position at,
+                         const Block16& current_block) {
+    const Window window = window_at(settings.geometry, reference, at);
+    PositionSads sads;
+    sads.fill(excluded_sad);
+    sads[centre_slot] = sad_kernels(settings.simd_level).sad_16x16(window.block, window.stride, current_block);
+    return sads;
+}
+
 MotionVector refined(MotionVector fullpel, int slot) {
     return motion_vector(2 * fullpel.x + halfpel_dx[slot], 2 * fullpel.y + halfpel_dy[slot]);
 }
@@ -158,6 +168,19 @@ void refine_b_halfpel(const EncSettings& settings, const PassFlags& pass, const 
                                                 window_at(geometry, *job.backward, backward), current_block)
                               : separate_winners(position_sads(settings, *job.forward, forward, current_block),
                                                  position_sads(settings, *job.backward, backward, current_block));
+    record.fwd_halfpel = refined(record.fwd_fullpel, choice.forward_slot);
+    record.bwd_halfpel = refined(record.bwd_fullpel, choice.backward_slot);
+    record.direction = best_direction(choice);
+}
+
+void refine_b_chosen_halfpel(const EncSettings& settings, const PictureJob& job, Position at,
+                             const Block16& current_block, MacroblockRecord& record) {
+    const auto sads = [&](bool refines, const ThreadContext& reference, MotionVector fullpel) {
+        return (refines ? position_sads : centre_sads)(settings, reference, displaced(at, fullpel), current_block);
+    };
+    const bool forward = record.direction.use_forward;
+    const Choice choice = separate_winners(sads(forward, *job.forward, record.fwd_fullpel),
+                                           sads(!forward, *job.backward, record.bwd_fullpel));
     record.fwd_halfpel = refined(record.fwd_fullpel, choice.forward_slot);
     record.bwd_halfpel = refined(record.bwd_fullpel, choice.backward_slot);
     record.direction = best_direction(choice);

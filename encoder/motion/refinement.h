@@ -15,4 +15,9 @@ void refine_p_halfpel(const EncSettings& settings, const PictureJob& job, Positi
 void refine_b_halfpel(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, Position at,
                       const Block16& current_block, MacroblockRecord& record);
 
+// For a macroblock predicted from one side: refines that side's vector as refine_b_halfpel does, and weighs the other
+// at its own position only. Also sets the direction, one of the two.
+void refine_b_chosen_halfpel(const EncSettings& settings, const PictureJob& job, Position at,
+                             const Block16& current_block, MacroblockRecord& record);
+
 }  // namespace movra

@@ -170,14 +170,52 @@ TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
         MacroblockRecord& record = scene.context.macroblocks[middle];
         record.side_fwd_halfpel = {8, 4};
         record.side_bwd_halfpel = {2, 20};
-        record.direction = backward_only;
+        record.direction = both;
         move(scene, middle, {forward_only, {9, 5}, {}});
         estimate(scene, second_pass);
 
         EXPECT_EQ(record.fwd_halfpel, refines ? motion_vector(9, 5) : motion_vector(8, 4));
         if (type == p) continue;
-        EXPECT_EQ(record.saved_direction, refines ? forward_only : backward_only);
+        EXPECT_EQ(record.saved_direction, refines ? forward_only : both);
         EXPECT_EQ(scene.context.f_codes, (FCodes{{refines ? 2 : 1, 1}, {1, 3}, {1, 1}, {1, 3}}));
+    }
+}
+
+// Where the first pass predicted from one side, profiles fast and normal refine that side again and measure the other
+// only at its own vector, so that either side may win; at half the first pass's step or finer they refine both, as
+// profile best always does.
+TEST(Estimation, TheSecondPassRefinesOnlyTheSideThatTheFirstPassChose) {
+    const struct {
+        EncoderProfile profile;
+        float quantiser;
+        Motion truth;
+        Motion found;
+    } cases[] = {{fast, 3, {backward_only, {}, {3, 21}}, {backward_only, {8, 4}, {3, 21}}},
+                 {normal, 3, {backward_only, {}, {3, 21}}, {backward_only, {8, 4}, {3, 21}}},
+                 {fast, 3, {forward_only, {8, 4}, {}}, {forward_only, {8, 4}, {}}},
+                 {normal, 3, {forward_only, {8, 4}, {}}, {forward_only, {8, 4}, {}}},
+                 {fast, 3, {forward_only, {9, 5}, {}}, {backward_only, {8, 4}, {}}},
+                 {fast, 1.5f, {forward_only, {9, 5}, {}}, {forward_only, {9, 5}, {}}},
+                 {normal, 1.5f, {forward_only, {9, 5}, {}}, {forward_only, {9, 5}, {}}},
+                 {best, 3, {forward_only, {9, 5}, {}}, {forward_only, {9, 5}, {}}}};
+    for (const auto& [profile, quantiser, truth, found] : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " at " << quantiser << " from "
+                                        << truth.forward.x << ", " << truth.backward.x);
+        Scene scene(three_by_three, PictureType::b);
+        scene.settings.encoder_profile = profile;
+        scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
+        MacroblockRecord& record = scene.context.macroblocks[middle];
+        record.side_fwd_halfpel = {8, 4};
+        record.side_bwd_halfpel = {2, 20};
+        record.direction = backward_only;
+        move(scene, middle, truth);
+        estimate(scene, second_pass);
+
+        EXPECT_EQ(record.direction, found.direction);
+        EXPECT_EQ(record.fwd_halfpel, found.forward);
+        if (truth.direction.use_backward) {
+            EXPECT_EQ(record.bwd_halfpel, found.backward);
+        }
     }
 }
 

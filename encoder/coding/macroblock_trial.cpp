@@ -209,7 +209,14 @@ void reconstruct(const Site& site, Trial& trial) {
             // Mismatch control sets the last coefficient where the DC coefficient is even.
             rules.kernels.add_inverse_dc(intra_dc(block), ~intra_dc(block) & 1, samples);
         } else if (coded.is_coded(block)) {
-            rules.kernels.add_inverse_dct(coefficients[block], samples);
+            // A predicted block whose one level is its DC coefficient's, as many are at coarse steps, is transformed
+            // from that too, with the 1 that mismatch control may have set at its end.
+            const auto levels = coded.blocks[block].coefficients();
+            if (!coded.intra && levels.size() == 1 && levels[0].index == 0) {
+                rules.kernels.add_inverse_dc(coefficients[block][0], coefficients[block][63], samples);
+            } else {
+                rules.kernels.add_inverse_dct(coefficients[block], samples);
+            }
         }
         const auto put = place.field ? put_8x8_field : put_8x8_frame;
         put(picture.origin[place.plane], picture.stride[place.plane], place.offset, samples.data());

@@ -16,9 +16,9 @@ int threads_to_wake(int count, int idle_count) {
 
 }  // namespace
 
-Workers::Workers(int thread_count) {
+Workers::Workers(int thread_count) : calls_(thread_count), idle_(thread_count), called_(thread_count) {
     try {
-        for (int i = 0; i < thread_count; ++i) threads_.emplace_back([this] { serve(); });
+        for (int i = 0; i < thread_count; ++i) threads_.emplace_back([this, i] { serve(i); });
     } catch (const std::system_error&) {
         stop();
         throw Failure{StatusCode::thread_start_failed};
@@ -32,35 +32,56 @@ void Workers::stop() {
         const std::scoped_lock lock(mutex_);
         stopping_ = true;
     }
-    work_arrived_.notify_all();
+    for (std::condition_variable& call : calls_) call.notify_one();
     threads_.clear();
 }
 
-void Workers::serve() {
+void Workers::serve(int thread) {
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (!queue_.empty()) {
+            queue_.front()->run_next_step(lock);
+            continue;
+        }
+        if (stopping_) return;
+        idle_[thread] = true;
         ++idle_count_;
-        work_arrived_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        --idle_count_;
-        if (queue_.empty()) return;
-        queue_.front()->run_next_step(lock);
+        calls_[thread].wait(lock, [this, thread] { return stopping_ || called_[thread]; });
+        called_[thread] = false;
+        if (idle_[thread]) {  // stopping
+            idle_[thread] = false;
+            --idle_count_;
+        }
     }
+}
+
+void Workers::call(int thread) {
+    idle_[thread] = false;
+    --idle_count_;
+    called_[thread] = true;
 }
 
 Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(int)> step)
     : workers_(workers), urgency_(urgency), count_(count), step_(std::move(step)) {
     if (count == 0) return;
-    int wakes = 0;
+    std::vector<int> woken;
     {
         const std::scoped_lock lock(workers_.mutex_);
         workers_.queue_.insert(std::ranges::upper_bound(workers_.queue_, urgency, {}, &Batch::urgency_), this);
         // A batch of several steps is waited for at once, and the thread that waits takes one of them. The steps go
         // in rounds, one a thread; of the idle threads, only as many wake as finish them in as few rounds as all
         // would. Each wake costs the system a switch, and the woken thread the caches of another core. A thread woken
-        // for no step only goes back to sleep.
-        wakes = count > 1 ? threads_to_wake(count, workers_.idle_count_) : std::min(1, workers_.idle_count_);
+        // for no step only goes back to sleep. The threads wake in a fixed order, so that while the pool is not full
+        // the same few of them take the work, on cores whose caches still hold what they last coded, and the others
+        // sleep.
+        const int wakes = count > 1 ? threads_to_wake(count, workers_.idle_count_) : std::min(1, workers_.idle_count_);
+        for (int thread = 0; thread < std::ssize(workers_.idle_) && std::ssize(woken) < wakes; ++thread) {
+            if (!workers_.idle_[thread]) continue;
+            workers_.call(thread);
+            woken.push_back(thread);
+        }
     }
-    for (int i = 0; i < wakes; ++i) workers_.work_arrived_.notify_one();
+    for (const int thread : woken) workers_.calls_[thread].notify_one();
 }
 
 Batch::~Batch() {

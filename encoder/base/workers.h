@@ -24,16 +24,22 @@ public:
 private:
     friend class Batch;
 
-    void serve();
+    void serve(int thread);
     void stop();  // joins the threads once nothing is queued
 
+    // Counts an idle thread busy from now on; it runs once its condition is notified.
+    void call(int thread);
+
     std::mutex mutex_;
-    // Not one that takes a stop token: that locks a mutex of its own at every wait and notice, and the threads queue
-    // for it each time that a batch wakes them.
-    std::condition_variable work_arrived_;
     bool stopping_ = false;
     std::vector<Batch*> queue_;  // the batches with steps left to start, most urgent first
-    int idle_count_ = 0;         // threads waiting for work
+    // One a thread, so that a batch chooses which of the idle threads wake. Not ones that take a stop token: those
+    // lock a mutex of their own at every wait and notice, and the threads queue for it each time that a batch wakes
+    // them.
+    std::vector<std::condition_variable> calls_;
+    std::vector<bool> idle_;    // waiting for work, and not called
+    std::vector<bool> called_;  // woken, and not yet running
+    int idle_count_ = 0;
     std::vector<std::jthread> threads_;
 };
 

@@ -16,19 +16,12 @@ struct BitCounter {
     int bits = 0;
 };
 
-// The most that a macroblock can take: its header, and in each block a DC coefficient, an escape for each
-// coefficient and the end of block. A slice's buffer grows by no more than this.
-size_t longest_bytes(const CodedMacroblock& macroblock, int block_count) {
-    constexpr size_t longest_header = 64, longest_dc_and_end = 4;
-    size_t bytes = longest_header;
-    for (int block = 0; block < block_count; ++block) {
-        if (macroblock.is_coded(block)) {
-            bytes += longest_dc_and_end +
-                     macroblock.blocks[block].coefficients().size() * CoefficientTable::escape_length / 8;
-        }
-    }
-    return bytes;
-}
+// The most that any macroblock can take: its header, and in each block a DC coefficient, an escape for each
+// coefficient and the end of block. A slice's buffer keeps this much room ahead, which spares adding up each
+// macroblock's own.
+constexpr size_t longest_header = 64, longest_dc_and_end = 4;
+constexpr size_t longest_macroblock_bytes =
+    longest_header + max_blocks * (longest_dc_and_end + 64 * CoefficientTable::escape_length / 8);
 
 void put_address_increment(auto& bits, int increment) {
     constexpr int longest = std::size(macroblock_address_increments);
@@ -213,7 +206,7 @@ void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
         put_coded(counter, macroblock, type);
         counted_bits_ += counter.bits;
     } else {
-        BitRun bits(bits_, longest_bytes(macroblock, syntax_.block_count));
+        BitRun bits(bits_, longest_macroblock_bytes);
         put_coded(bits, macroblock, type);
     }
 

@@ -51,7 +51,8 @@ void prepare_gop(Pass& pass, const GopMode& mode, Gop& gop, int index, int first
     gop.jobs = picture_jobs(pass.session, gop);
     const int frames_shown = pass.settings.pulldown_flag ? gop.pulldown.gop_start_field_count / 2 : gop.first_picture;
     gop.stream_header_bytes.clear();
-    put_stream_headers(gop.stream_header_bytes, pass.settings, gop.matrices, {frames_shown, gop.decision.closed});
+    put_stream_headers(gop.stream_header_bytes, pass.settings, gop.coded_matrices(),
+                       {frames_shown, gop.decision.closed});
 }
 
 void write_picture_log_lines(platform::TextFile& frame_log, const Gop& gop) {
@@ -95,6 +96,7 @@ struct GopLoop {
     Progress progress;
     StreamWriter stream;
     CodingSetup setup;
+    QuantMatrices matrices;  // those of the setup's quantisers
     int gop_count = 0;
     int frames_taken = 0;  // those of the GOPs taken so far
 };
@@ -122,7 +124,10 @@ void code_gops_in_turn(GopLoop& loop) {
         take_gop(loop, gop);
         loop.mode.read_ahead();
         time_gop_start(loop.progress, pass, gop.length());
-        if (settings.matrices_change()) loop.setup.quantisers = pass_quantisers(settings, pass.flags, gop.matrices);
+        if (const QuantMatrices matrices = gop.coded_matrices(); matrices != loop.matrices) {
+            loop.matrices = matrices;
+            loop.setup.quantisers = pass_quantisers(settings, pass.flags, matrices);
+        }
 
         if (loop.mode.guard) {
             code_gop_within_limits(pass, *loop.mode.guard, loop.setup, gop);
@@ -180,7 +185,8 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         .mode = mode,
         .progress = Progress(pass.session.control),
         .stream = StreamWriter(pass.session.files.output),
-        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices)}};
+        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices)},
+        .matrices = settings.base_matrices};
     overlaps_gops(settings, mode) ? code_gops_overlapped(loop) : code_gops_in_turn(loop);
 
     if (pass.flags.writing_pass_flag) finish_stream(loop.stream, settings.seq_end_code_flag);

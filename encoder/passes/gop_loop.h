@@ -19,7 +19,8 @@ struct GopMode {
     // Once no picture of the GOPs before the one taken last runs any more, so that their ring slots may be refilled.
     std::function<void()> read_ahead = [] {};
 
-    std::function<PictureQuants(const Gop&)> choose_quants;
+    // Before the GOP's headers are put, so that it may scale their matrices.
+    std::function<PictureQuants(Gop&)> choose_quants;
 
     // Without one, a GOP's first coding stands.
     RateGuard* guard = nullptr;

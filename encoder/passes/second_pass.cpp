@@ -8,6 +8,7 @@
 #include "encoder/passes/gop_loop.h"
 #include "encoder/passes/pass_database.h"
 #include "encoder/passes/pass_database_picture.h"
+#include "encoder/rate/fine_steps.h"
 #include "encoder/rate/gop_curve.h"
 #include "encoder/rate/picture_limits.h"
 #include "encoder/rate/second_pass_steering.h"
@@ -100,6 +101,13 @@ LastGopAim aim_of_last_gop(const Pass& pass, const BitPlan& plan, const Gop& gop
     return last_gop_aim(planned.back(), planned_bits, pass.statistics.stream_picture_bits, exponent);
 }
 
+FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop& gop) {
+    const std::vector<int64_t>& planned = plan.planned_bits_cum;
+    return {.planned_bits = static_cast<float>(planned[gop.index] - (gop.index > 0 ? planned[gop.index - 1] : 0)),
+            .most_bits = static_cast<float>(pass.settings.max_bitrate * gop.length() / pass.settings.frame_rate),
+            .exponent = plan.gop_steepness[gop.index]};
+}
+
 // The base at which the GOP was coded in the end. A GOP coded at one step has its I picture above the base, and the
 // rate guard may have raised its steps since.
 float coded_base(const SteeredGop& steered, const PictureQuants& coded) {
@@ -150,13 +158,17 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
     Steering steering = {std::move(plan.bits)};
     SteeredGop steered;
-    const auto choose_quants = [&](const Gop& gop) {
+    float owed_bits = 0;  // that the GOPs moved to steps between codes 1 and 2 were expected to spend over their plans
+    const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
+        const FineSteps fine = fine_steps(steered.quants, fine_step_budget(pass, steering.plan, gop), owed_bits);
+        gop.matrix_sixteenths = fine.matrix_sixteenths;
         if (gop.end_picture() == pass.settings.frames_to_encode())
             guard.last_gop = aim_of_last_gop(pass, steering.plan, gop);
-        return steered.quants;
+        return fine.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {
+        owed_bits += fine_step_extra_bits(steered.quants, gop.quants, fine_step_budget(pass, steering.plan, gop));
         learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, coded_base(steered, gop.quants),
                        gop.picture_bits(), pass.settings.cq_value);
         if (gops.read_ahead_thread) gops.read_ahead_thread->wait();

@@ -1,5 +1,6 @@
 #include "encoder/rate/bit_plan.h"
 
+#include <numbers>
 #include <ranges>
 #include <span>
 
@@ -382,9 +383,9 @@ float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, flo
 
 namespace {
 
-// Between codes 1 and 2 the step doubles, and a fraction splits a picture's rows between the two. There the picture
-// types take whole codes instead, the finer one in the order in which they serve as references, at the cost nearest
-// to that of the ratios.
+// Between codes 1 and 2 the step doubles, and a fraction splits a picture's rows between the two. Where the anchors lie
+// nearer code 2, the picture types take whole codes instead, the finer one in the order in which they serve as
+// references, at the cost nearest to that of the ratios.
 PictureQuants whole_codes_below_two(const PictureQuants& in_ratios, float exponent,
                                     const std::array<float, 3>& shares) {
     constexpr PictureType by_reference[] = {PictureType::i, PictureType::p, PictureType::b};
@@ -422,6 +423,11 @@ PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int q
             set_picture_quants(scaled_quantiser(base, std::pow(cost, 1 / exponent)), quant_ratio_mode, gop_ratio_index);
     }
     if (in_ratios.q_i >= 2) return in_ratios;
+    // One matrix serves the whole GOP, and the steps that it gives between codes 1 and 2 can keep no ratio.
+    const bool all_below_two = std::max({in_ratios.q_i, in_ratios.q_p, in_ratios.q_b}) < 2;
+    if (all_below_two || quantiser_scale(in_ratios.q_i) < std::numbers::sqrt2_v<float>) {
+        return at_one_step(in_ratios, base, exponent, shares);
+    }
     return whole_codes_below_two(in_ratios, exponent, shares);
 }
 

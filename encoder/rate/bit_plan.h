@@ -49,6 +49,8 @@ float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, flo
 // The GOP's picture quantisers at this base: in the ratios that suit the run's bitrate and the GOP's complexity, or,
 // where the GOP's texture falls into the dead zone, all at the one step at which it costs what it would in the ratios.
 // Where its base is one step, as its probe coded it, the ratios take the base at which they cost what that step does.
+// Finer than code 2, the anchors nearer code 1 or every type below code 2 put all pictures at one step again, which
+// the second pass codes with its matrices scaled (fine_steps.h); the anchors nearer code 2 take whole codes.
 PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index);
 
 }  // namespace movra

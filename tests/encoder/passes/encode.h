@@ -26,6 +26,7 @@ struct AcceptedGop : GopStructure {
     int first_picture;
     int64_t gop_bitrate;
     PictureQuants quants;
+    QuantMatrices coded_matrices;
 };
 
 struct Encode {

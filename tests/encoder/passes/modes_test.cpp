@@ -48,6 +48,28 @@ TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
     }
 }
 
+// Finer than code 2 a GOP codes at a step between through its matrices, scaled in its headers: the stream decodes as
+// the encoder reconstructed it, and the same with threads and without.
+TEST(Modes, AGopFinerThanCodeTwoCodesThroughItsScaledMatrices) {
+    const SyntheticClip clip = {.frames = 60, .noise = 2, .cuts = {30}};
+    std::string streams[2];
+    for (const bool threads : {true, false}) {
+        Encode encode(clip, std::string("*PROGRESSIVE\n*BITRATE 700\n*MAXBITRATE 15000\n") + (threads ? "" : "*NOSMP"));
+        ASSERT_EQ(encode.run(), StatusCode::success);
+        int scaled = 0;
+        for (const AcceptedGop& gop : encode.gops) {
+            if (gop.coded_matrices == gop.matrices) continue;
+            ++scaled;
+            EXPECT_GT(gop.coded_matrices.nonintra_matrix[0], unscaled_matrices);
+            EXPECT_LT(std::max({gop.quants.q_i, gop.quants.q_p, gop.quants.q_b}), 2);
+        }
+        EXPECT_GT(scaled, 0);
+        expect_decodes_as_reconstructed(encode);
+        streams[threads] = encode.stream();
+    }
+    EXPECT_EQ(streams[0], streams[1]);
+}
+
 TEST(Modes, NoiseBeyondTheCoarsestQuantiserDoesNotEmptyTheBuffer) {
     const SyntheticClip clip = {.width = 352, .height = 240, .frames = 40, .rate_numerator = 24, .noise = 255};
     for (const char* mode : {"*CQ_MAXBITRATE 25\n*PULLDOWN", "*BITRATE 400"}) {

@@ -1,0 +1,47 @@
+// Steps between codes 1 and 2, through the quantiser matrices.
+//
+// The quantiser scale has no value between codes 1 and 2, and a fraction there splits a picture's rows between steps
+// that differ by twice: about what coding some GOPs at one code and the rest at the other gives. A GOP that the plan
+// puts at one step finer than code 2 codes at one of a few steps between instead, as code 1 with its matrices scaled
+// up. Clean film with every picture at such a step lies on the curve through codes 1 and 2, where split rows lie a
+// third of a dB below it.
+#pragma once
+
+#include "encoder/base/mpeg2.h"
+#include "encoder/rate/picture_quants.h"
+
+namespace movra {
+
+// The matrices are scaled in sixteenths, so that the flat non-intra matrix stays exact.
+inline constexpr int unscaled_matrices = 16;
+
+// What the GOP is expected to spend at the quantisers planned, in bits.
+struct FineStepBudget {
+    float planned_bits;
+    float most_bits;  // that the maximum bitrate lets it spend
+    float exponent;   // with which its bits fall as the step rises
+};
+
+struct FineSteps {
+    int matrix_sixteenths = unscaled_matrices;
+    PictureQuants quants;  // steps as ever, as with the matrices unscaled
+};
+
+// For a GOP planned finer than code 2 throughout: its finest quantiser moved to one of the two steps around it that
+// can be coded, and the others by the same factor; any other GOP as planned. Of the two, the one that leaves the bits
+// that the GOPs before were expected to spend over their plans, `owed_bits`, nearer to none, so that GOPs planned
+// between take either in proportion; never the finer one where the maximum bitrate would code it again.
+FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits);
+
+// What the GOP is expected to spend over its plan, coded at these quantisers where `fine_steps` moved the planned ones;
+// 0 for any other GOP.
+float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& coded, const FineStepBudget& budget);
+
+// The quantiser to code with, where the matrices are scaled so, for this step; and the step of a quantiser coded so.
+float coded_quantiser(float quantiser, int matrix_sixteenths);
+float step_of_coded(float coded, int matrix_sixteenths);
+
+// Within the bounds of the entries.
+QuantMatrices scaled_matrices(QuantMatrices matrices, int matrix_sixteenths);
+
+}  // namespace movra

@@ -1,0 +1,96 @@
+#include "encoder/rate/fine_steps.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "encoder/base/quantiser_scale.h"
+
+namespace movra {
+namespace {
+
+using ::testing::Each;
+using ::testing::FieldsAre;
+
+constexpr FineStepBudget roomy = {.planned_bits = 1'000'000, .most_bits = 4'000'000, .exponent = 1};
+
+// The quantiser whose step is so many sixteenths of code 1's.
+float at_sixteenths(float sixteenths) { return scaled_quantiser(1, sixteenths / unscaled_matrices); }
+
+// A GOP lands on a step that can be coded, as code 1 of its scaled matrices, or on code 1 or 2 as they are; its other
+// types keep their ratio to the finest. With nothing owed the step nearer in bits is taken: 18 lies nearer 16 than 22
+// does, 19 nearer 22, 31 nearer 32 than 26.
+TEST(FineSteps, AGopFinerThanCodeTwoTakesAStepThatCanBeCoded) {
+    const struct {
+        float planned_sixteenths, b_ratio;
+        int matrix_sixteenths;
+        float coded_i;
+    } cases[] = {{16, 1.25f, 16, 1}, {18, 1.25f, 16, 1},    {19, 1.25f, 22, 1}, {22.4f, 1.25f, 22, 1},
+                 {24, 1.25f, 24, 1}, {25.2f, 1.25f, 25, 1}, {27, 1, 26, 1},     {31, 1, 16, 2}};
+    for (const auto& c : cases) {
+        const float planned_i = at_sixteenths(c.planned_sixteenths);
+        const PictureQuants planned = {planned_i, planned_i, scaled_quantiser(planned_i, c.b_ratio)};
+        ASSERT_LT(planned.q_b, 2);
+        const FineSteps fine = fine_steps(planned, roomy, 0);
+        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths) << c.planned_sixteenths;
+        const float coded_i = coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths);
+        EXPECT_NEAR(coded_i, c.coded_i, 1e-4f) << c.planned_sixteenths;
+        EXPECT_NEAR(step_of_coded(coded_i, fine.matrix_sixteenths), fine.quants.q_i, 1e-4f);
+        EXPECT_NEAR(quantiser_scale(fine.quants.q_b) / quantiser_scale(fine.quants.q_i), c.b_ratio, 1e-4f);
+    }
+}
+
+// Where any type codes at code 2 or coarser, or the I picture does, nothing moves.
+TEST(FineSteps, AGopThatReachesCodeTwoKeepsItsQuantisers) {
+    for (const PictureQuants planned :
+         {PictureQuants{1.5f, 1.5f, 2.1f}, PictureQuants{2, 2, 2}, PictureQuants{1, 2, 3}}) {
+        const FineSteps fine = fine_steps(planned, roomy, -1'000'000);
+        EXPECT_EQ(fine.matrix_sixteenths, unscaled_matrices);
+        EXPECT_THAT(fine.quants, FieldsAre(planned.q_i, planned.q_p, planned.q_b));
+        EXPECT_EQ(fine_step_extra_bits(planned, {1, 1, 1}, roomy), 0);
+    }
+}
+
+// GOPs planned between two steps take either, so that what they are expected to spend over their plans stays within
+// one GOP's difference between the steps: at 20 sixteenths, a quarter of them the dearer 16 (+25 %), the rest 22
+// (-9 %).
+TEST(FineSteps, GopsPlannedBetweenTwoStepsTakeEitherInProportion) {
+    const float planned_i = at_sixteenths(20);
+    const PictureQuants planned = {planned_i, planned_i, planned_i};
+    float owed_bits = 0;
+    int finer = 0;
+    for (int gop = 0; gop < 40; ++gop) {
+        const FineSteps fine = fine_steps(planned, roomy, owed_bits);
+        finer += fine.matrix_sixteenths == unscaled_matrices;
+        owed_bits += fine_step_extra_bits(planned, fine.quants, roomy);
+        EXPECT_LT(std::abs(owed_bits), roomy.planned_bits * (20.f / 16 - 20.f / 22)) << gop;
+    }
+    EXPECT_NEAR(finer, 40 * (1 - 20.f / 22) / (20.f / 16 - 20.f / 22), 1);
+}
+
+// However much is owed, a GOP is not given the finer step where it would be expected to come within a tenth of the
+// maximum bitrate.
+TEST(FineSteps, NeverAFinerStepThatTheMaximumWouldCodeAgain) {
+    const float planned_i = at_sixteenths(20);
+    const PictureQuants planned = {planned_i, planned_i, planned_i};
+    for (const float most_bits : {1'300'000.f, 1'400'000.f}) {
+        const FineStepBudget near_maximum = {.planned_bits = 1'000'000, .most_bits = most_bits, .exponent = 1};
+        const FineSteps fine = fine_steps(planned, near_maximum, -10'000'000);
+        EXPECT_EQ(fine.matrix_sixteenths, most_bits < 1'000'000 * 1.25f / 0.9f ? 22 : unscaled_matrices) << most_bits;
+    }
+}
+
+// The flat non-intra matrix scales exactly, the intra DC entry stays 8, and no entry leaves 8..255.
+TEST(FineSteps, ScaledMatricesKeepTheirBounds) {
+    const QuantMatrices scaled = scaled_matrices({}, 22);
+    EXPECT_THAT(scaled.nonintra_matrix, Each(22));
+    EXPECT_EQ(scaled.intra_matrix[0], 8);
+    EXPECT_EQ(scaled.intra_matrix[1], 22);    // 16
+    EXPECT_EQ(scaled.intra_matrix[63], 114);  // 83
+    QuantMatrices steep;
+    steep.nonintra_matrix.fill(200);
+    EXPECT_THAT(scaled_matrices(steep, 26).nonintra_matrix, Each(max_matrix_entry));
+    EXPECT_EQ(scaled_matrices(steep, unscaled_matrices), steep);
+}
+
+}  // namespace
+}  // namespace movra

@@ -189,15 +189,21 @@ Cost floor_of(const BlockRules& rules, const Candidates& candidates) {
     return floor;
 }
 
+// Out of line: the weighed block's frame and the registers that it saves would be set up for keeping every level too.
+[[gnu::noinline]] Cost weigh_and_choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients,
+                                               CodedBlock& block) {
+    WeighedBlock weighed;
+    weigh(rules, coefficients, weighed);
+    return choose_levels(rules, coefficients, weighed, block);
+}
+
 }  // namespace
 
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
     if (rules.search == LevelSearch::none && rules.kept_coefficients == 64) {
         return keep_every_level(rules, coefficients, block);
     }
-    WeighedBlock weighed;
-    weigh(rules, coefficients, weighed);
-    return choose_levels(rules, coefficients, weighed, block);
+    return weigh_and_choose_levels(rules, coefficients, block);
 }
 
 Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, WeighedBlock& weighed) {

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <latch>
+#include <list>
+#include <thread>
 
 #include "encoder/base/status.h"
 
@@ -29,6 +32,31 @@ TEST(Workers, AFailureOnAnotherThreadReachesTheOneThatWaits) {
     });
     started.wait();
     EXPECT_THROW(batch.wait(), Failure);
+}
+
+// A thread that a batch wakes is no longer idle for the batch after it, even before it runs: each of these steps holds
+// its thread until all of them run at once, so one wake lost or spent twice leaves a step that no pool thread takes.
+TEST(Workers, BatchesStartedOneAfterAnotherWakeAThreadEach) {
+    constexpr int threads = 4;
+    Workers workers(threads);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until they sleep
+    std::latch all_running(threads);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until_all_run = [&] {  // whether they all ran before the deadline
+        for (; std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+            if (all_running.try_wait()) return true;
+        }
+        return false;
+    };
+    std::list<Batch> batches;
+    for (int i = 0; i < threads; ++i) {
+        batches.emplace_back(workers, Urgency::b_picture, 1, [&](int) {
+            all_running.count_down();
+            until_all_run();
+        });
+    }
+    EXPECT_TRUE(until_all_run());
+    for (Batch& batch : batches) batch.wait();
 }
 
 TEST(Workers, HelpRunsOnlyStepsThatNoThreadHasStarted) {

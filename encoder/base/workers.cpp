@@ -71,9 +71,8 @@ Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(in
         // A batch of several steps is waited for at once, and the thread that waits takes one of them. The steps go
         // in rounds, one a thread; of the idle threads, only as many wake as finish them in as few rounds as all
         // would. Each wake costs the system a switch, and the woken thread the caches of another core. A thread woken
-        // for no step only goes back to sleep. The threads wake in a fixed order, so that while the pool is not full
-        // the same few of them take the work, on cores whose caches still hold what they last coded, and the others
-        // sleep.
+        // for no step only goes back to sleep. Those woken count busy at once, so that a batch that follows within
+        // their wake-up plans on the others only.
         const int wakes = count > 1 ? threads_to_wake(count, workers_.idle_count_) : std::min(1, workers_.idle_count_);
         for (int thread = 0; thread < std::ssize(workers_.idle_) && std::ssize(woken) < wakes; ++thread) {
             if (!workers_.idle_[thread]) continue;

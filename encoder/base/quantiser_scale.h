@@ -35,6 +35,12 @@ inline bool halves_first_pass_step(float quantiser, float first_pass_quantiser) 
     return 2 * quantiser_scale(quantiser) <= quantiser_scale(first_pass_quantiser);
 }
 
+// Whether a second pass at `quantiser` codes at four fifths of the first pass's step or finer, where profiles fast and
+// normal refine the first pass's vectors again on the final references.
+inline bool refines_first_pass_vectors(float quantiser, float first_pass_quantiser) {
+    return quantiser_scale(quantiser) <= 0.8f * quantiser_scale(first_pass_quantiser);
+}
+
 // Whether a second pass at `quantiser` codes at steps half as wide again as the first pass's or wider. A bit is worth
 // so much more error there that decisions made at the first pass's step may no longer pay.
 inline bool far_coarser_than_first_pass(float quantiser, float first_pass_quantiser) {

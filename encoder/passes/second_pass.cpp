@@ -88,8 +88,13 @@ SteeredGop steered_quants(const Pass& pass, Steering& steering, const Gop& gop) 
     const auto [base, replan_percent] = steered_base(steering, gop.index, pass.statistics.stream_picture_bits,
                                                      pass.frames_left(), pass.settings.geometry.mb_count);
     if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
-    return {base, gop_picture_quants(steering.plan, gop.index, base, pass.settings.quant_ratio_mode(),
-                                     gop.decision.gop_ratio_index)};
+    const PictureQuants quants = gop_picture_quants(steering.plan, gop.index, base, pass.settings.quant_ratio_mode(),
+                                                    gop.decision.gop_ratio_index);
+    const PictureQuants coded =
+        at_whole_code(steering, gop.index, pass.statistics.stream_picture_bits, quants, pass.settings.cq_value,
+                      gop.end_picture() == pass.settings.frames_to_encode());
+    if (coded.q_i == quants.q_i) return {base, quants};
+    return {scaled_quantiser(base, quantiser_scale(coded.q_i) / quantiser_scale(quants.q_i)), coded};
 }
 
 LastGopAim aim_of_last_gop(const Pass& pass, const BitPlan& plan, const Gop& gop) {

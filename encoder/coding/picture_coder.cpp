@@ -34,8 +34,8 @@ PictureSyntax picture_syntax(const CodingSetup& setup, const PictureJob& job, fl
                             .block_count = block_count(settings.geometry),
                             .mb_width = settings.geometry.mb_width};
     if (!settings.intra_vlc_format) {
-        syntax.intra_vlc_format = prefers_intra_table_one(settings, job.source->planes,
-                                                          setup.quantisers.intra[nint(quantiser)], syntax.scan());
+        syntax.intra_vlc_format = prefers_intra_table_one(
+            settings, job.source->planes, quantisers_of(setup, job).intra[nint(quantiser)], syntax.scan());
     }
     return syntax;
 }
@@ -65,7 +65,8 @@ int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, 
     const std::vector<uint8_t> codes = assign_mb_quant(settings, setup.pass, job, quantiser);
     // A pass that writes no stream needs only the pictures' sizes.
     std::vector<int> slice_bits(setup.pass.writing_pass_flag ? 0 : coded_rows(settings));
-    const PictureCoding picture = {settings, setup.pass, setup.quantisers, job, picture_syntax(setup, job, quantiser),
+    const Quantisers& quantisers = quantisers_of(setup, job);
+    const PictureCoding picture = {settings, setup.pass, quantisers, job, picture_syntax(setup, job, quantiser),
                                    codes,    detail,     slice_bits};
 
     const int rows = settings.geometry.mb_height;
@@ -140,6 +141,10 @@ void code_estimated(const CodingSetup& setup, PictureJob& job, auto estimate_mot
 void no_motion(const EncSettings&, const PassFlags&, const PictureJob& job) { job.context->f_codes = {}; }
 
 }  // namespace
+
+const Quantisers& quantisers_of(const CodingSetup& setup, const PictureJob& job) {
+    return job.type == PictureType::b && setup.b_quantisers ? *setup.b_quantisers : setup.quantisers;
+}
 
 void code_i_picture(const CodingSetup& setup, PictureJob& job) { code_estimated(setup, job, no_motion); }
 void code_p_picture(const CodingSetup& setup, PictureJob& job) { code_estimated(setup, job, estimate_p_motion); }

@@ -1,6 +1,8 @@
 // The I, P and B picture coders.
 #pragma once
 
+#include <optional>
+
 #include "encoder/base/thread_context.h"
 #include "encoder/base/workers.h"
 #include "encoder/coding/quantiser.h"
@@ -13,7 +15,11 @@ struct CodingSetup {
     PassFlags pass;
     Workers& workers;
     Quantisers quantisers;
+    std::optional<Quantisers> b_quantisers = {};  // where B pictures choose their levels otherwise
 };
+
+// Those that the job's picture takes.
+const Quantisers& quantisers_of(const CodingSetup& setup, const PictureJob& job);
 
 // Each codes the job's picture into the job's context, and an anchor's reconstruction with it.
 // A picture over its size limit is coded again with a coarser quantiser, and at 31 sheds coefficients until it fits.

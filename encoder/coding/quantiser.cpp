@@ -24,6 +24,11 @@ constexpr Roundings roundings[] = {
     {.intra = {0.50f, 0.50f}, .nonintra = {0.85f, 0}},
 };
 
+// The dead zone's in B pictures whose levels the greedy walk would otherwise choose. The walk drops most of their small
+// levels, whose bits a B picture weighs the most: with the dead zone of 1.02 steps, a first pass of such pictures came
+// out up to 2 % larger by the GOP than the walk's, unevenly between scenes, and the plan moved bits between them.
+constexpr Roundings walkless_b_roundings = {.intra = roundings[0].intra, .nonintra = {1.2f, -0.2f}};
+
 StepTable step_table(const QuantMatrix& matrix, int scale, Rounding rounding, bool intra) {
     constexpr int sixteenths_per_unit = 16 >> dct_fraction_bits;
     StepTable table;
@@ -41,6 +46,14 @@ StepTable step_table(const QuantMatrix& matrix, int scale, Rounding rounding, bo
     return table;
 }
 
+void fill_step_tables(Quantisers& quantisers, const QuantMatrices& matrices, const Roundings& rounding) {
+    for (int code = 1; code <= max_quantiser_code; ++code) {
+        quantisers.intra[code] = step_table(matrices.intra_matrix, quantiser_scales[code], rounding.intra, true);
+        quantisers.nonintra[code] =
+            step_table(matrices.nonintra_matrix, quantiser_scales[code], rounding.nonintra, false);
+    }
+}
+
 }  // namespace
 
 LevelSearch level_search_of(EncoderProfile profile) {
@@ -49,11 +62,13 @@ LevelSearch level_search_of(EncoderProfile profile) {
 }
 
 Quantisers::Quantisers(const QuantMatrices& matrices, LevelSearch search) : search(search) {
-    const Roundings& rounding = roundings[static_cast<int>(search)];
-    for (int code = 1; code <= max_quantiser_code; ++code) {
-        intra[code] = step_table(matrices.intra_matrix, quantiser_scales[code], rounding.intra, true);
-        nonintra[code] = step_table(matrices.nonintra_matrix, quantiser_scales[code], rounding.nonintra, false);
-    }
+    fill_step_tables(*this, matrices, roundings[static_cast<int>(search)]);
+}
+
+Quantisers walkless_b_quantisers(const QuantMatrices& matrices) {
+    Quantisers quantisers(matrices, LevelSearch::none);
+    fill_step_tables(quantisers, matrices, walkless_b_roundings);
+    return quantisers;
 }
 
 }  // namespace movra

@@ -30,4 +30,8 @@ struct Quantisers {
     std::array<StepTable, max_quantiser_code + 1> nonintra{};
 };
 
+// The dead zone's levels, with a wider dead zone in non-intra blocks, for B pictures that take them in place of the
+// greedy walk's: near the sizes that the walk gives such pictures, for a fraction of its work.
+Quantisers walkless_b_quantisers(const QuantMatrices& matrices);
+
 }  // namespace movra

@@ -69,8 +69,16 @@ struct ProbedPicture {
 
 // Of the B pictures, the probe codes only the middle one, just after its backward anchor; the others are taken to fall
 // as it does.
+//
+// Where the first pass takes its B pictures' levels from a dead zone, the probe first codes the middle one once more at
+// the first pass's step, against the first pass's anchors, as the second pass codes it there: by the walk, with the
+// decisions of its first coding. The GOP's B pictures are taken to be as much larger as that one is. Measured at the
+// first pass's step by the dead zone and at the probe's as the second pass codes, the curve of the interlaced clip fell
+// too slowly, and its GOPs planned past the probe came out 5-9 % under their plan. Decided again by trials, as the
+// first pass decides, that one picture cost reel more than the dead zone saved.
 struct Probe {
-    explicit Probe(const Geometry& geometry) : geometry(geometry), contexts(3, ThreadContext(geometry)) {
+    explicit Probe(const Geometry& geometry)
+        : geometry(geometry), contexts(3, ThreadContext(geometry)), first_pass_anchors(2, ThreadContext(geometry)) {
         contexts[2].recon_planes = {};
     }
 
@@ -78,12 +86,17 @@ struct Probe {
     // The anchors take the first two in turn; the second holds, before the first anchor, the last anchor of the GOP
     // before, as first coded. The B picture has the third, and no reconstruction.
     std::vector<ThreadContext> contexts;
-    std::vector<ProbedPicture> pictures;  // in coding order, the first `picture_count`
+    std::vector<ThreadContext> first_pass_anchors;  // the middle B picture's forward and backward, as first coded
+    std::vector<ProbedPicture> pictures;            // in coding order, the first `picture_count`
     int picture_count = 0;
     std::optional<CodingSetup> setup;
-    int64_t b_bits = 0;       // of all its B pictures as first coded
-    int64_t sample_bits = 0;  // of the middle one
-    int gop_entry = 0;        // in the first pass's sizes
+    std::optional<CodingSetup> walk_setup;  // where the first pass's B pictures didn't walk: its own quantisers
+    int sample_index = 0;                   // in `pictures`
+    int sample_quantiser_x1000 = 0;         // as first coded
+    int64_t b_bits = 0;                     // of all its B pictures as first coded
+    int64_t sample_bits = 0;                // of the middle one
+    int64_t walked_sample_bits = 0;         // of the middle one as the walk codes it, where it didn't
+    int gop_entry = 0;                      // in the first pass's sizes
     int64_t probe_bits = 0;
     ProbedTotals totals;
     std::optional<Batch> running;  // last, so that it ends before what it works on
@@ -130,9 +143,21 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     probe.b_bits = 0;
     for (const PictureJob& job : gop.jobs) {
         if (job.type == PictureType::b) probe.b_bits += job.context->picture_bits();
+        if (&job == sample) probe.sample_index = probe.picture_count;
         if (job.type != PictureType::b || &job == sample) add_picture(probe, job, nint(1000 * quants[job.type]));
     }
     probe.sample_bits = sample ? sample->context->picture_bits() : 0;
+    probe.walk_setup.reset();
+    if (sample && setup.b_quantisers) {
+        probe.first_pass_anchors[0].recon_planes = sample->forward->recon_planes;
+        probe.first_pass_anchors[1].recon_planes = sample->backward->recon_planes;
+        probe.sample_quantiser_x1000 = sample->quantiser_x1000;
+        PassFlags walk_pass = setup.pass;
+        walk_pass.side_info_flag = false;
+        walk_pass.reconstruct_b_pictures = false;
+        walk_pass.current_pass = 2;  // keeps the decisions
+        probe.walk_setup.emplace(setup.settings, walk_pass, setup.workers, setup.quantisers);
+    }
     const ThreadContext& spare = session.contexts.back();
     for (int i = 0; i < probe.picture_count; ++i) {
         if (probe.pictures[i].job.forward == &spare) probe.contexts[1].recon_planes = spare.recon_planes;
@@ -147,7 +172,40 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
 }
 
+// What the picture's first coding left in its context. What the first pass takes from the source, the second has from
+// the pass database.
+void restore_first_coding(const ProbedPicture& picture, ThreadContext& context) {
+    context.macroblocks = picture.macroblocks;
+    context.f_codes = picture.f_codes;
+    context.interlaced = picture.source.picture_record.interlaced_picture;
+    context.alternate_scan = picture.source.picture_record.alternate_scan_picture;
+}
+
+// Codes the middle B picture at the first pass's step by the walk, against the first pass's anchors, with the motion
+// and the direction that its first coding chose, as the second pass restores them. With those of the estimate, which
+// the probe's other codings keep, that picture came out larger than the second pass codes it, and reel lost 0.05 to
+// 0.07 dB. A macroblock first coded intra has no vectors; should it be predicted, it is still.
+int64_t walked_sample_bits(Probe& probe, const RunControl& control) {
+    ProbedPicture& picture = probe.pictures[probe.sample_index];
+    PictureJob job = picture.job;
+    job.source = &picture.source;
+    job.context = &probe.contexts[2];
+    job.forward = &probe.first_pass_anchors[0];
+    job.backward = &probe.first_pass_anchors[1];
+    job.quantiser_x1000 = probe.sample_quantiser_x1000;
+    job.referenced = false;
+    restore_first_coding(picture, *job.context);
+    for (MacroblockRecord& record : job.context->macroblocks) {
+        record.fwd_halfpel = record.side_fwd_halfpel;
+        record.bwd_halfpel = record.side_bwd_halfpel;
+        record.saved_direction = record.direction == Direction{} ? Direction{true, true} : record.direction;
+    }
+    code_pictures(*probe.walk_setup, control, std::span(&job, 1));
+    return job.context->picture_bits();
+}
+
 void run_probe(Probe& probe, const RunControl& control) {
+    probe.walked_sample_bits = probe.walk_setup ? walked_sample_bits(probe, control) : 0;
     int anchors = 0;
     int64_t bits = 0, sampled_bits = 0;
     for (int i = 0; i < probe.picture_count; ++i) {
@@ -158,11 +216,7 @@ void run_probe(Probe& probe, const RunControl& control) {
         job.context = &probe.contexts[b_picture ? 2 : anchors % 2];
         job.forward = job.type == PictureType::i ? nullptr : &probe.contexts[(anchors + (b_picture ? 0 : 1)) % 2];
         job.backward = b_picture ? &probe.contexts[(anchors + 1) % 2] : nullptr;
-        job.context->macroblocks = picture.macroblocks;
-        job.context->f_codes = picture.f_codes;
-        // What the first pass takes from the source, the second has from the pass database.
-        job.context->interlaced = picture.source.picture_record.interlaced_picture;
-        job.context->alternate_scan = picture.source.picture_record.alternate_scan_picture;
+        restore_first_coding(picture, *job.context);
         job.referenced = i + 1 < probe.picture_count;
         code_pictures(*probe.setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();
@@ -191,6 +245,10 @@ void finish_probe(Probe& probe, Session& session) {
     probe.running.reset();
     GopSize& gop = session.first_pass_sizes.gops[probe.gop_entry];
     gop.gop_probe_bits = static_cast<int>(probe.probe_bits);
+    if (probe.walked_sample_bits > 0) {
+        const double growth = static_cast<double>(probe.walked_sample_bits) / probe.sample_bits;
+        gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * probe.b_bits));
+    }
     add_probed_gop(probe.totals, gop, session.settings.cq_value);
 }
 

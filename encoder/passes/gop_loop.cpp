@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <list>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -81,12 +82,24 @@ bool overlaps_gops(const EncSettings& settings, const GopMode& mode) {
     return settings.smp_flag && settings.read_ahead_flag && !mode.guard && !settings.matrices_change();
 }
 
-// The first of two passes in profile best chooses its levels by the greedy walk, as profile normal does: the second
-// pass chooses them anew, and at the first pass's fine step the trellis costs the most of all and tells the second pass
-// next to nothing that the walk doesn't. The probe, whose sizes give the GOP's curve its slope, keeps the trellis.
+// The first of two passes in profile best chooses its levels by the greedy walk, as profile normal does in its anchors:
+// the second pass chooses them anew, and at the first pass's fine step the trellis costs the most of all and tells the
+// second pass next to nothing that the walk doesn't. The probe, whose sizes give the GOP's curve its slope, keeps the
+// trellis.
 Quantisers pass_quantisers(const EncSettings& settings, const PassFlags& pass, const QuantMatrices& matrices) {
     const bool walks = settings.encoder_profile == EncoderProfile::best && pass.side_info_flag;
     return Quantisers(matrices, walks ? LevelSearch::greedy : level_search_of(settings.encoder_profile));
+}
+
+// Profile normal's first pass of two takes its B pictures' levels from a dead zone: no picture predicts from them, and
+// what reads them needs no walk: the decisions that the second pass may keep, and the GOP's size, which the probe
+// scales to the walk's by one of them coded both ways. The walk was half of that pass's work on grain. Profile best's
+// walks them still: its second pass refines the vectors that it restores, and one picture coded with those that its
+// first coding starts from, not with those that it coded, scaled its GOPs wrongly, and reel lost 0.02 to 0.05 dB.
+std::optional<Quantisers> pass_b_quantisers(const EncSettings& settings, const PassFlags& pass,
+                                            const QuantMatrices& matrices) {
+    if (settings.encoder_profile != EncoderProfile::normal || !pass.side_info_flag) return {};
+    return walkless_b_quantisers(matrices);
 }
 
 // What the loop's GOPs share.
@@ -127,6 +140,7 @@ void code_gops_in_turn(GopLoop& loop) {
         if (const QuantMatrices matrices = gop.coded_matrices(); matrices != loop.matrices) {
             loop.matrices = matrices;
             loop.setup.quantisers = pass_quantisers(settings, pass.flags, matrices);
+            loop.setup.b_quantisers = pass_b_quantisers(settings, pass.flags, matrices);
         }
 
         if (loop.mode.guard) {
@@ -185,7 +199,8 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         .mode = mode,
         .progress = Progress(pass.session.control),
         .stream = StreamWriter(pass.session.files.output),
-        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices)},
+        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices),
+                  pass_b_quantisers(settings, pass.flags, settings.base_matrices)},
         .matrices = settings.base_matrices};
     overlaps_gops(settings, mode) ? code_gops_overlapped(loop) : code_gops_in_turn(loop);
 

@@ -97,6 +97,32 @@ TEST_F(PictureCoder, APassThatOnlyCountsFindsTheBytesThatItWouldWrite) {
     }
 }
 
+// Anchors are predicted from and keep the setup's own quantisers; a B picture takes those set for B pictures.
+TEST_F(PictureCoder, OnlyBPicturesTakeTheQuantisersSetForThem) {
+    settings.encoder_profile = EncoderProfile::normal;
+    const Quantisers walking(settings.base_matrices, LevelSearch::greedy);
+    const Quantisers walkless = walkless_b_quantisers(settings.base_matrices);
+    ThreadContext b_context(settings.geometry);
+    const auto bytes = [&](PictureType type, const CodingSetup& setup) {
+        PictureJob job = {.source = &sources[type == PictureType::i ? 0 : 1],
+                          .context = type == PictureType::b ? &b_context : &contexts[type == PictureType::p],
+                          .forward = type == PictureType::i ? nullptr : &contexts[0],
+                          .backward = type == PictureType::b ? &contexts[1] : nullptr,
+                          .type = type,
+                          .quantiser_x1000 = 4000};
+        code_picture(setup, job);
+        return job.context->picture_bytes();
+    };
+    for (PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const int walked = bytes(type, {settings, {}, workers, walking});
+        const int without_walk = bytes(type, {settings, {}, workers, walkless});
+        EXPECT_NE(without_walk, walked);
+        EXPECT_EQ(bytes(type, {settings, {}, workers, walking, walkless}),
+                  type == PictureType::b ? without_walk : walked);
+    }
+}
+
 TEST_F(PictureCoder, MacroblocksOfNoiseKeepTheLimitOnTheirBits) {
     for (PictureType type : {PictureType::i, PictureType::p}) {
         const int bits = code(type, min_quantiser).context->picture_bits() / settings.geometry.mb_count;

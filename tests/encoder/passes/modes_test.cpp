@@ -164,6 +164,44 @@ TEST(Modes, TheFirstPassLearnsWhatEachGopCostsWhereThePlanCodes) {
     }
 }
 
+// Profile normal's first pass takes its B pictures' levels from a dead zone, and records each GOP as though it had
+// walked them: larger than it coded, by a part of its B pictures, the same with threads and without. A GOP without B
+// pictures is recorded as coded.
+TEST(Modes, TheFirstPassRecordsItsBPicturesAtTheWalksSize) {
+    const SyntheticClip clip = {.frames = 48, .noise = 30, .cuts = {25}};
+    for (const char* structure : {"*GOP 12 2", "*GOP 12 0"}) {
+        std::vector<int> threaded_sizes;
+        for (const char* threads : {"*SMP", "*NOSMP"}) {
+            SCOPED_TRACE(std::string(structure) + " " + threads);
+            Encode encode(clip, std::string("*PROFILE normal\n*BITRATE 300\n") + structure + "\n" + threads);
+            std::vector<std::pair<int64_t, int64_t>> coded_bits;  // of the anchors, of the B pictures
+            encode.session.gop_observer = [&, recorded = encode.session.gop_observer](const Gop& gop) {
+                auto& [anchors, b_pictures] = coded_bits.emplace_back();
+                for (const PictureJob& job : gop.jobs)
+                    (job.type == PictureType::b ? b_pictures : anchors) += job.context->picture_bits();
+                recorded(gop);
+            };
+            ASSERT_EQ(encode.run_pass1(), StatusCode::success);
+            const std::vector<GopSize>& gops = encode.session.first_pass_sizes.gops;
+            ASSERT_EQ(gops.size(), coded_bits.size());
+            std::vector<int> sizes;
+            for (size_t gop = 0; gop < gops.size(); ++gop) {
+                const auto [anchors, b_pictures] = coded_bits[gop];
+                const int64_t growth = gops[gop].gop_pass1_bits - anchors - b_pictures;
+                if (b_pictures == 0) {
+                    EXPECT_EQ(growth, 0) << gop;
+                } else {
+                    EXPECT_GT(growth, 0) << gop;
+                    EXPECT_LT(growth, b_pictures / 8) << gop;
+                }
+                sizes.push_back(gops[gop].gop_pass1_bits);
+            }
+            if (threaded_sizes.empty()) threaded_sizes = sizes;
+            EXPECT_EQ(sizes, threaded_sizes);
+        }
+    }
+}
+
 TEST(Modes, ChangedMatricesReachTheSecondPassAndTheDecoder) {
     const SyntheticClip clip = {.frames = 30, .noise = 20};
     Encode adaptive(clip, "*BITRATE 200\n*ADAPTIVEMATRIX\n*GOP 15 2");

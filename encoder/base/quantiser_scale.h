@@ -36,7 +36,11 @@ inline bool halves_first_pass_step(float quantiser, float first_pass_quantiser) 
 }
 
 // Whether a second pass at `quantiser` codes at four fifths of the first pass's step or finer, where profiles fast and
-// normal refine the first pass's vectors again on the final references.
+// normal refine the first pass's vectors again on the final references. The first pass refined them on references
+// coded at its own step; a good deal finer, the references keep detail that those had lost, and vectors refined on
+// them predict better. Nearer the first pass's step the refinement costs more than it gains: a B picture's chooses its
+// direction again by the error alone, where the first pass chose it by trials, and a P picture's spends more bits than
+// the plan expects of it.
 inline bool refines_first_pass_vectors(float quantiser, float first_pass_quantiser) {
     return quantiser_scale(quantiser) <= 0.8f * quantiser_scale(first_pass_quantiser);
 }

@@ -15,18 +15,10 @@ namespace {
 // Profile best records its vectors unrefined and refines them again in the second pass, on the final references.
 bool refines_twice(const EncSettings& settings) { return settings.encoder_profile == EncoderProfile::best; }
 
-// The first pass refined its vectors on references coded at its own step. Where the second pass codes a good deal
-// finer, at this share of that step or less, its references keep detail that those had lost, and vectors refined on
-// them predict better. Nearer the first pass's step the refinement costs more than it gains: a B picture's chooses
-// its direction again by the error alone, where the first pass chose it by trials, and a P picture's spends more bits
-// than the plan expects of it.
-constexpr float refining_step_ratio = 0.8f;
-
 // The other profiles refine their recorded vectors again where the second pass codes a good deal finer than the
 // first.
 bool refines_again(const EncSettings& settings, const PictureJob& job) {
-    return refines_twice(settings) ||
-           quantiser_scale(job.quantiser_x1000 / 1000.0f) <= refining_step_ratio * quantiser_scale(settings.cq_value);
+    return refines_twice(settings) || refines_first_pass_vectors(job.quantiser_x1000 / 1000.0f, settings.cq_value);
 }
 
 // Where the first pass chose one side of a B macroblock, the other's vector is none. Half a sample around it seldom

@@ -77,8 +77,7 @@ struct ProbedPicture {
 // too slowly, and its GOPs planned past the probe came out 5-9 % under their plan. Decided again by trials, as the
 // first pass decides, that one picture cost reel more than the dead zone saved.
 struct Probe {
-    explicit Probe(const Geometry& geometry)
-        : geometry(geometry), contexts(3, ThreadContext(geometry)), first_pass_anchors(2, ThreadContext(geometry)) {
+    explicit Probe(const Geometry& geometry) : geometry(geometry), contexts(3, ThreadContext(geometry)) {
         contexts[2].recon_planes = {};
     }
 
@@ -86,8 +85,9 @@ struct Probe {
     // The anchors take the first two in turn; the second holds, before the first anchor, the last anchor of the GOP
     // before, as first coded. The B picture has the third, and no reconstruction.
     std::vector<ThreadContext> contexts;
-    std::vector<ThreadContext> first_pass_anchors;  // the middle B picture's forward and backward, as first coded
-    std::vector<ProbedPicture> pictures;            // in coding order, the first `picture_count`
+    // The middle B picture's forward and backward, as first coded; made where the first pass's B pictures don't walk.
+    std::vector<ThreadContext> first_pass_anchors;
+    std::vector<ProbedPicture> pictures;  // in coding order, the first `picture_count`
     int picture_count = 0;
     std::optional<CodingSetup> setup;
     std::optional<CodingSetup> walk_setup;  // where the first pass's B pictures didn't walk: its own quantisers
@@ -149,6 +149,7 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     probe.sample_bits = sample ? sample->context->picture_bits() : 0;
     probe.walk_setup.reset();
     if (sample && setup.b_quantisers) {
+        if (probe.first_pass_anchors.empty()) probe.first_pass_anchors.assign(2, ThreadContext(probe.geometry));
         probe.first_pass_anchors[0].recon_planes = sample->forward->recon_planes;
         probe.first_pass_anchors[1].recon_planes = sample->backward->recon_planes;
         probe.sample_quantiser_x1000 = sample->quantiser_x1000;

@@ -37,6 +37,18 @@ void move(Scene& scene, int index, const Motion& motion) {
     }
 }
 
+// The middle macroblock as the first pass recorded it for a second pass in `profile` at `quantiser`: vectors on both
+// sides, and the direction that it chose.
+MacroblockRecord& recorded_for_second_pass(Scene& scene, EncoderProfile profile, float quantiser, Direction chosen) {
+    scene.settings.encoder_profile = profile;
+    scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
+    MacroblockRecord& record = scene.context.macroblocks[middle];
+    record.side_fwd_halfpel = {8, 4};
+    record.side_bwd_halfpel = {2, 20};
+    record.direction = chosen;
+    return record;
+}
+
 void estimate(Scene& scene, const PassFlags& pass) {
     (scene.job.type == PictureType::p ? estimate_p_motion : estimate_b_motion)(scene.settings, pass, scene.job);
 }
@@ -165,12 +177,7 @@ TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " " << static_cast<int>(type) << " at "
                                         << quantiser);
         Scene scene(three_by_three, type);
-        scene.settings.encoder_profile = profile;
-        scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
-        MacroblockRecord& record = scene.context.macroblocks[middle];
-        record.side_fwd_halfpel = {8, 4};
-        record.side_bwd_halfpel = {2, 20};
-        record.direction = both;
+        MacroblockRecord& record = recorded_for_second_pass(scene, profile, quantiser, both);
         move(scene, middle, {forward_only, {9, 5}, {}});
         estimate(scene, second_pass);
 
@@ -202,12 +209,7 @@ TEST(Estimation, TheSecondPassRefinesOnlyTheSideThatTheFirstPassChose) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " at " << quantiser << " from "
                                         << truth.forward.x << ", " << truth.backward.x);
         Scene scene(three_by_three, PictureType::b);
-        scene.settings.encoder_profile = profile;
-        scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
-        MacroblockRecord& record = scene.context.macroblocks[middle];
-        record.side_fwd_halfpel = {8, 4};
-        record.side_bwd_halfpel = {2, 20};
-        record.direction = backward_only;
+        MacroblockRecord& record = recorded_for_second_pass(scene, profile, quantiser, backward_only);
         move(scene, middle, truth);
         estimate(scene, second_pass);
 

@@ -110,7 +110,14 @@ FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop
     const std::vector<int64_t>& planned = plan.planned_bits_cum;
     return {.planned_bits = static_cast<float>(planned[gop.index] - (gop.index > 0 ? planned[gop.index - 1] : 0)),
             .most_bits = static_cast<float>(pass.settings.max_bitrate * gop.length() / pass.settings.frame_rate),
-            .exponent = plan.gop_steepness[gop.index]};
+            .exponent = plan.gop_steepness[gop.index],
+            .last_gop = gop.end_picture() == pass.settings.frames_to_encode()};
+}
+
+// The bits that the GOPs before this one have spent over their plans.
+float stream_drift(const Pass& pass, const BitPlan& plan, const Gop& gop) {
+    const int64_t planned_before = gop.index > 0 ? plan.planned_bits_cum[gop.index - 1] : 0;
+    return static_cast<float>(pass.statistics.stream_picture_bits - planned_before);
 }
 
 // The base at which the GOP was coded in the end. A GOP coded at one step has its I picture above the base, and the
@@ -166,10 +173,11 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     float owed_bits = 0;  // that the GOPs moved to steps between codes 1 and 2 were expected to spend over their plans
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
-        const FineSteps fine = fine_steps(steered.quants, fine_step_budget(pass, steering.plan, gop), owed_bits);
+        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop);
+        const FineSteps fine =
+            fine_steps(steered.quants, budget, budget.last_gop ? stream_drift(pass, steering.plan, gop) : owed_bits);
         gop.matrix_sixteenths = fine.matrix_sixteenths;
-        if (gop.end_picture() == pass.settings.frames_to_encode())
-            guard.last_gop = aim_of_last_gop(pass, steering.plan, gop);
+        if (budget.last_gop) guard.last_gop = aim_of_last_gop(pass, steering.plan, gop);
         return fine.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {

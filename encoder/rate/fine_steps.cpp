@@ -16,7 +16,8 @@ namespace {
 // 24 on it or above.
 constexpr int codable_sixteenths[] = {unscaled_matrices, 22, 23, 24, 25, 26, 2 * unscaled_matrices};
 
-// A GOP's bits vary about what they are expected to be: so much is left to the maximum.
+// A GOP's bits vary about what they are expected to be: so much is left to the maximum. The last GOP leaves none, as
+// nothing after it takes up what it misses.
 constexpr float margin_to_maximum = 0.9f;
 
 bool finer_than_code_two(const PictureQuants& quants) { return std::max({quants.q_i, quants.q_p, quants.q_b}) < 2; }
@@ -49,7 +50,8 @@ FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget,
     const int* finer = coarser == std::begin(codable_sixteenths) ? coarser : coarser - 1;
     const float finer_extra = extra_bits(budget, sixteenths, *finer);
     const float coarser_extra = extra_bits(budget, sixteenths, *coarser);
-    const bool finer_fits = budget.planned_bits + finer_extra <= margin_to_maximum * budget.most_bits;
+    const float margin = budget.last_gop ? 1 : margin_to_maximum;
+    const bool finer_fits = budget.planned_bits + finer_extra <= margin * budget.most_bits;
     const bool finer_chosen = finer_fits && std::abs(owed_bits + finer_extra) < std::abs(owed_bits + coarser_extra);
     return at_step(planned, finer_chosen ? *finer : *coarser);
 }

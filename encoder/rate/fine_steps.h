@@ -18,8 +18,9 @@ inline constexpr int unscaled_matrices = 16;
 // What the GOP is expected to spend at the quantisers planned, in bits.
 struct FineStepBudget {
     float planned_bits;
-    float most_bits;  // that the maximum bitrate lets it spend
-    float exponent;   // with which its bits fall as the step rises
+    float most_bits;        // that the maximum bitrate lets it spend
+    float exponent;         // with which its bits fall as the step rises
+    bool last_gop = false;  // of the pass: no GOP after it answers what it leaves
 };
 
 struct FineSteps {
@@ -31,6 +32,9 @@ struct FineSteps {
 // can be coded, and the others by the same factor; any other GOP as planned. Of the two, the one that leaves the bits
 // that the GOPs before were expected to spend over their plans, `owed_bits`, nearer to none, so that GOPs planned
 // between take either in proportion; never the finer one where the maximum bitrate would code it again.
+// The last GOP has no GOPs after it to take either: its `owed_bits` are those that the stream stands over its plan
+// before it, and it takes the finer step up to the maximum itself, as the rate guard codes it again where it ends
+// beyond the maximum and the last GOP's own coding again where it ends the stream beyond its plan (last_gop.h).
 FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits);
 
 // What the GOP is expected to spend over its plan, coded at these quantisers where `fine_steps` moved the planned ones;

@@ -51,7 +51,7 @@ TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
 // Finer than code 2 a GOP codes at a step between through its matrices, scaled in its headers: the stream decodes as
 // the encoder reconstructed it, and the same with threads and without.
 TEST(Modes, AGopFinerThanCodeTwoCodesThroughItsScaledMatrices) {
-    const SyntheticClip clip = {.frames = 60, .noise = 2, .cuts = {30}};
+    const SyntheticClip clip = {.frames = 90, .noise = 2, .cuts = {30, 60}};
     std::string streams[2];
     for (const bool threads : {true, false}) {
         Encode encode(clip, std::string("*PROGRESSIVE\n*BITRATE 700\n*MAXBITRATE 15000\n") + (threads ? "" : "*NOSMP"));

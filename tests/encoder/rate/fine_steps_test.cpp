@@ -79,6 +79,29 @@ TEST(FineSteps, NeverAFinerStepThatTheMaximumWouldCodeAgain) {
     }
 }
 
+// The last GOP has none after it to take the other step: it answers what the stream stands over its plan, and takes
+// the finer step up to the maximum itself, where any other GOP leaves a tenth of it. At 20 sixteenths the finer step,
+// 16, is expected to spend 1.25 times the plan; a stream 100,000 bits over keeps the coarser one.
+TEST(FineSteps, TheLastGopAnswersTheStreamUpToTheMaximum) {
+    const float planned_i = at_sixteenths(20);
+    const PictureQuants planned = {planned_i, planned_i, planned_i};
+    const struct {
+        bool last_gop;
+        float most_bits, owed_bits;
+        int matrix_sixteenths;
+    } cases[] = {{false, 1'300'000, -300'000, 22},
+                 {true, 1'300'000, -300'000, unscaled_matrices},
+                 {true, 1'240'000, -300'000, 22},
+                 {true, 1'300'000, 100'000, 22},
+                 {false, 4'000'000, -300'000, unscaled_matrices}};
+    for (const auto& c : cases) {
+        const FineStepBudget budget = {
+            .planned_bits = 1'000'000, .most_bits = c.most_bits, .exponent = 1, .last_gop = c.last_gop};
+        EXPECT_EQ(fine_steps(planned, budget, c.owed_bits).matrix_sixteenths, c.matrix_sixteenths)
+            << c.last_gop << " " << c.most_bits << " " << c.owed_bits;
+    }
+}
+
 // The flat non-intra matrix scales exactly, the intra DC entry stays 8, and no entry leaves 8..255.
 TEST(FineSteps, ScaledMatricesKeepTheirBounds) {
     const QuantMatrices scaled = scaled_matrices({}, 22);

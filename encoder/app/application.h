@@ -34,4 +34,7 @@ int run_silently(const GivenSettings& given, const RunControl& control, const Su
 int run_displayed(const GivenSettings& given, const RunControl& control, RunDisplay& display,
                   const Surroundings& surroundings = {});
 
+// The dialog's library is handed the program's run: one copy of the run, and of its signal handling, in a process.
+using RunDisplayedFunction = decltype(run_displayed);
+
 }  // namespace movra

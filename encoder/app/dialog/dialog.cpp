@@ -82,7 +82,7 @@ QMessageBox* open_message(QWidget* parent, QMessageBox::Icon icon, const QString
 
 }  // namespace
 
-Dialog::Dialog(GivenSettings given, RunControl& control, Surroundings surroundings)
+Dialog::Dialog(GivenSettings given, RunControl& control, Surroundings surroundings, RunDisplayedFunction* run)
     : control_(control),
       shutdown_flag_(given.shutdown_flag),
       settings_(new QGridLayout),
@@ -102,8 +102,8 @@ Dialog::Dialog(GivenSettings given, RunControl& control, Surroundings surroundin
     layout->addLayout(button_row());
     connect(statistics_->show_buffer(), &QCheckBox::toggled, this, [this](bool on) { show_buffer_flag_ = on; });
 
-    worker_ = std::thread([this, given = std::move(given), surroundings = std::move(surroundings)] {
-        post([this, code = run_displayed(given, control_, *this, surroundings)] {
+    worker_ = std::thread([this, given = std::move(given), surroundings = std::move(surroundings), run] {
+        post([this, code = run(given, control_, *this, surroundings)] {
             exit_code_ = code;
             close();
         });

@@ -20,7 +20,8 @@ class Dialog : public QWidget, private RunDisplay {
 public:
     // Starts the run. The window closes itself when all is over.
     // Throws std::system_error when there is no thread for it.
-    Dialog(GivenSettings given, RunControl& control, Surroundings surroundings = {});
+    Dialog(GivenSettings given, RunControl& control, Surroundings surroundings = {},
+           RunDisplayedFunction* run = run_displayed);
 
     // Quits a run that is still going, and waits for it.
     ~Dialog() override;

@@ -40,13 +40,11 @@ std::unique_ptr<QApplication> connect_to_display() {
     return QApplication::platformName() == last_resort ? nullptr : std::move(application);
 }
 
-}  // namespace
-
-std::optional<int> run_in_dialog(const GivenSettings& given, RunControl& control) {
+int run(const GivenSettings& given, RunControl& control, RunDisplayedFunction* run_displayed) {
     const auto application = connect_to_display();
-    if (!application) return std::nullopt;
+    if (!application) return no_dialog_run;
     try {
-        Dialog dialog(given, control);
+        Dialog dialog(given, control, {}, run_displayed);
         dialog.show();
         QApplication::exec();
         return dialog.exit_code().value_or(1);
@@ -57,4 +55,11 @@ std::optional<int> run_in_dialog(const GivenSettings& given, RunControl& control
     }
 }
 
+}  // namespace
 }  // namespace movra
+
+extern "C" [[gnu::visibility("default")]] movra::RunInDialogFunction run_in_dialog;
+
+int run_in_dialog(const movra::GivenSettings& given, movra::RunControl& control, movra::RunDisplayedFunction* run) {
+    return movra::run(given, control, run);
+}

@@ -82,6 +82,14 @@ void add_inverse_dc(benchmark::State& state) {
 }
 BENCHMARK(add_inverse_dc)->Apply(each_level);
 
+// A predicted block of one level away from the DC coefficient, with mismatch control's 1 at the end.
+void add_inverse_single(benchmark::State& state) {
+    const auto kernel = transform_kernels(level_of(state)).add_inverse_single;
+    Block<uint8_t> samples{};
+    for (auto _ : state) kernel(9, 96, 1, samples);
+}
+BENCHMARK(add_inverse_single)->Apply(each_level);
+
 // Non-intra blocks at quantiser 4, on the best SIMD level.
 BlockRules non_intra_rules(LevelSearch search) {
     return {transform_kernels(detect_simd_level()),

@@ -209,13 +209,17 @@ void reconstruct(const Site& site, Trial& trial) {
             // Mismatch control sets the last coefficient where the DC coefficient is even.
             rules.kernels.add_inverse_dc(intra_dc(block), ~intra_dc(block) & 1, samples);
         } else if (coded.is_coded(block)) {
-            // A predicted block whose one level is its DC coefficient's, as many are at coarse steps, is transformed
-            // from that too, with the 1 that mismatch control may have set at its end.
+            // A predicted block of one level, as many are at coarse steps, is transformed from that too, with the 1
+            // that mismatch control may have set at its end.
             const auto levels = coded.blocks[block].coefficients();
-            if (!coded.intra && levels.size() == 1 && levels[0].index == 0) {
-                rules.kernels.add_inverse_dc(coefficients[block][0], coefficients[block][63], samples);
+            const int single = !coded.intra && levels.size() == 1 ? rules.scan.position_of[levels[0].index] : -1;
+            const Block<int16_t>& values = coefficients[block];
+            if (single == 0) {
+                rules.kernels.add_inverse_dc(values[0], values[63], samples);
+            } else if (single > 0) {
+                rules.kernels.add_inverse_single(single, values[single], single == 63 ? 0 : values[63], samples);
             } else {
-                rules.kernels.add_inverse_dct(coefficients[block], samples);
+                rules.kernels.add_inverse_dct(values, samples);
             }
         }
         const auto put = place.field ? put_8x8_field : put_8x8_frame;

@@ -145,16 +145,35 @@ template <class Vec>
     Vec::finish();
 }
 
-// What a 1 at the end of the block adds to each sample before the second pass of the inverse DCT rounds it. The first
-// pass leaves it in the last column alone, as `w` in row y; the second spreads that along the row.
-constexpr int odd_signs[8] = {c7, -c5, c3, -c1, c1, -c3, c5, -c7};
+// The weight of coefficient u of a column or row in value y of the inverse transform, as its even and odd halves give
+// it.
+constexpr auto inverse_basis = [] {
+    constexpr int even[4][4] = {{c4, c4, c4, c4}, {c2, c6, -c6, -c2}, {c4, -c4, -c4, c4}, {c6, -c2, c2, -c6}};
+    std::array<std::array<int, 8>, 8> basis{};
+    for (int y = 0; y < 4; ++y) {
+        for (int k = 0; k < 4; ++k) {
+            basis[2 * k][y] = basis[2 * k][7 - y] = even[k][y];
+            basis[2 * k + 1][y] = odd_basis[y][k];
+            basis[2 * k + 1][7 - y] = -odd_basis[y][k];
+        }
+    }
+    return basis;
+}();
+
+// What the first pass of the inverse DCT makes of a 1 at the end of the block: a value in row y of the last column.
+constexpr auto corner_column = [] {
+    std::array<int, 8> column{};
+    for (int y = 0; y < 8; ++y)
+        column[y] =
+            ((1 << (cosine_bits - idct_fraction_bits - 1)) + inverse_basis[7][y]) >> (cosine_bits - idct_fraction_bits);
+    return column;
+}();
+
+// What a 1 at the end of the block adds to each sample before the second pass of the inverse DCT rounds it: the
+// second pass spreads the first's last column along each row.
 alignas(16) constexpr auto corner_terms = [] {
     std::array<int32_t, 64> terms{};
-    for (int y = 0; y < 8; ++y) {
-        const int w =
-            ((1 << (cosine_bits - idct_fraction_bits - 1)) + odd_signs[y]) >> (cosine_bits - idct_fraction_bits);
-        for (int x = 0; x < 8; ++x) terms[8 * y + x] = odd_signs[x] * w;
-    }
+    for (int i = 0; i < 64; ++i) terms[i] = inverse_basis[7][i % 8] * corner_column[i / 8];
     return terms;
 }();
 
@@ -170,6 +189,49 @@ void add_inverse_dc(int dc, int corner, Block<uint8_t>& samples) {
     const auto sample = [&](int at) {
         const auto term = Vec::bit_and(Vec::load_aligned(&corner_terms[at]), corner_mask);
         return Vec::shift_right_signed32(Vec::add32(base, term), cosine_bits + idct_fraction_bits);
+    };
+    for (int at = 0; at < 64; at += Vec::bytes) {
+        const auto prediction = Vec::load_aligned(&samples[at]);
+        const auto low = Vec::add16(Vec::pack_signed32(sample(at), sample(at + words)),
+                                    Vec::interleave_low8(prediction, Vec::zero()));
+        const auto high = Vec::add16(Vec::pack_signed32(sample(at + 2 * words), sample(at + 3 * words)),
+                                     Vec::interleave_high8(prediction, Vec::zero()));
+        Vec::store_aligned(&samples[at], Vec::pack_unsigned16(low, high));
+    }
+    Vec::finish();
+}
+
+// By column v and sample x, the weights of column v and of the last column in x, as a pair for multiply_add16.
+alignas(16) constexpr auto column_weights = [] {
+    std::array<std::array<int32_t, 8>, 8> weights{};
+    for (int v = 0; v < 8; ++v) {
+        for (int x = 0; x < 8; ++x)
+            weights[v][x] =
+                static_cast<int32_t>(static_cast<uint32_t>(inverse_basis[7][x]) << 16 | (inverse_basis[v][x] & 0xFFFF));
+    }
+    return weights;
+}();
+
+// The first pass leaves the coefficient's column and, with the corner, the last column; each is one value a row,
+// and the second pass weighs the two of a row together.
+template <class Vec>
+void add_inverse_single(int position, int value, int corner, Block<uint8_t>& samples) {
+    constexpr int words = Vec::bytes / 4;
+    constexpr int first_shift = cosine_bits - idct_fraction_bits, second_shift = cosine_bits + idct_fraction_bits;
+    const int row = position / 8, column = position % 8;
+    // In the last column the corner is part of the coefficient's own.
+    const int corner_beside = column == 7 ? 0 : corner, corner_within = corner - corner_beside;
+    const auto& weights = column_weights[column];
+    const auto half = Vec::splat32(1 << (second_shift - 1));
+    const auto sample = [&](int at) {
+        const int y = at / 8;
+        const int within =
+            (value * inverse_basis[row][y] + corner_within * inverse_basis[7][y] + (1 << (first_shift - 1))) >>
+            first_shift;
+        const auto pair = Vec::splat32(
+            static_cast<int32_t>(static_cast<uint32_t>(corner_beside * corner_column[y]) << 16 | (within & 0xFFFF)));
+        const auto sum = Vec::multiply_add16(pair, Vec::load_aligned(&weights[at % 8]));
+        return Vec::shift_right_signed32(Vec::add32(sum, half), second_shift);
     };
     for (int at = 0; at < 64; at += Vec::bytes) {
         const auto prediction = Vec::load_aligned(&samples[at]);
@@ -314,13 +376,14 @@ void dequantise(const Block<int16_t>& levels, const StepTable& step, int intra_d
 }
 
 template <class Vec>
-constexpr TransformKernels members = {forward_dct<Vec>,     quantise<Vec>,       weigh<Vec>,     weigh_all<Vec>,
-                                      add_inverse_dct<Vec>, add_inverse_dc<Vec>, dequantise<Vec>};
+constexpr TransformKernels members = {forward_dct<Vec>,        quantise<Vec>,        weigh<Vec>,
+                                      weigh_all<Vec>,          add_inverse_dct<Vec>, add_inverse_dc<Vec>,
+                                      add_inverse_single<Vec>, dequantise<Vec>};
 
 // SSSE3 weighs and dequantises the levels with their signs in one instruction each.
-constexpr TransformKernels ssse3_members = {forward_dct<Sse2>,           quantise<Sse2>,        for_ssse3<weigh<Ssse3>>,
-                                            for_ssse3<weigh_all<Ssse3>>, add_inverse_dct<Sse2>, add_inverse_dc<Sse2>,
-                                            for_ssse3<dequantise<Ssse3>>};
+constexpr TransformKernels ssse3_members = {
+    forward_dct<Sse2>,     quantise<Sse2>,       for_ssse3<weigh<Ssse3>>,  for_ssse3<weigh_all<Ssse3>>,
+    add_inverse_dct<Sse2>, add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members};
 

@@ -57,6 +57,10 @@ struct TransformKernels {
     // `corner` 0 or 1. The very values of the whole transform, from far fewer steps.
     void (*add_inverse_dc)(int dc, int corner, Block<uint8_t>& samples);
 
+    // The same for a block whose only coefficients are `value` at raster `position`, and, where mismatch control sets
+    // it, 1 at the end: `corner` 0 or 1, and 0 where the position is the end. The very values of the whole transform.
+    void (*add_inverse_single)(int position, int value, int corner, Block<uint8_t>& samples);
+
     // Of levels in raster order, at most 2047 in magnitude; an intra block has none at 0, where `intra_dc` goes.
     // ISO/IEC 13818-2 clause 7.4, with saturation and mismatch control.
     void (*dequantise)(const Block<int16_t>& levels, const StepTable&, int intra_dc, Block<int16_t>& coefficients);

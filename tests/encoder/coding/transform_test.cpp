@@ -186,6 +186,35 @@ TEST(TransformKernels, TheInverseOfADcCoefficientIsThatOfTheWholeBlock) {
     }
 }
 
+// Every position but the DC coefficient's and every value, with and without mismatch control's 1 at the end, over a
+// mixed prediction and, for the values whose samples reach past the ends, over dark and bright ones.
+TEST(TransformKernels, TheInverseOfASingleCoefficientIsThatOfTheWholeBlock) {
+    std::mt19937 random;
+    Block<uint8_t> mixed;
+    for (uint8_t& sample : mixed) sample = static_cast<uint8_t>(random());
+    Block<uint8_t> dark{}, bright;
+    bright.fill(255);
+    for (int position = 1; position < 64; ++position) {
+        for (int value = -2048; value < 2048; ++value) {
+            for (int corner = 0; corner < (position == 63 ? 1 : 2); ++corner) {
+                Block<int16_t> coefficients{};
+                coefficients[63] = static_cast<int16_t>(corner);
+                coefficients[position] = static_cast<int16_t>(value);
+                for (const Block<uint8_t>& prediction : {mixed, dark, bright}) {
+                    if (&prediction != &mixed && std::abs(value) < 1000 && value % 97 != 0) continue;
+                    Block<uint8_t> whole = prediction;
+                    transform_kernels(SimdLevel::mmx).add_inverse_dct(coefficients, whole);
+                    for (SimdLevel level : supported_levels()) {
+                        Block<uint8_t> samples = prediction;
+                        transform_kernels(level).add_inverse_single(position, value, corner, samples);
+                        ASSERT_EQ(samples, whole) << position << ' ' << value << ' ' << corner;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TransformKernels, TheInverseMeetsIeee1180) {
     constexpr int blocks = 10'000;
     for (const auto& [lowest, highest] : {std::pair{-256, 255}, {-255, 256}, {-5, 5}, {-300, 300}}) {

@@ -143,6 +143,7 @@ void no_motion(const EncSettings&, const PassFlags&, const PictureJob& job) { jo
 }  // namespace
 
 const Quantisers& quantisers_of(const CodingSetup& setup, const PictureJob& job) {
+    if (job.type == PictureType::p && setup.p_quantisers) return *setup.p_quantisers;
     return job.type == PictureType::b && setup.b_quantisers ? *setup.b_quantisers : setup.quantisers;
 }
 

@@ -15,6 +15,7 @@ struct CodingSetup {
     PassFlags pass;
     Workers& workers;
     Quantisers quantisers;
+    std::optional<Quantisers> p_quantisers = {};  // where P pictures choose their levels otherwise
     std::optional<Quantisers> b_quantisers = {};  // where B pictures choose their levels otherwise
 };
 

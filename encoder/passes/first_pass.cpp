@@ -67,15 +67,33 @@ struct ProbedPicture {
     PictureJob job;
 };
 
+// A picture that the probe codes once more as the second pass codes it at the first pass's step.
+struct WalkedSample {
+    int index = 0;            // in the probe's pictures
+    int quantiser_x1000 = 0;  // as first coded
+    int forward = -1;         // in the probe's copies of the first pass's anchors; -1 for none
+    int backward = -1;
+    int64_t bits = 0;       // as first coded
+    int64_t type_bits = 0;  // of all the GOP's pictures of its type, as first coded
+    int64_t walked_bits = 0;
+};
+
+// A P picture grows by the walk about as much in one GOP as in the next of a scene (at 4,000 kbit/s grain 1.040-1.043
+// times, filmgrain 1.027-1.032, the panned still 1.10-1.16), and walking one in every GOP cost reel and the interlaced
+// clip more than their dead zone saved. The first GOP with P pictures and every fourth walk one; the others take the
+// growth of all those walked so far.
+constexpr int walked_p_gop_period = 4;
+
 // Of the B pictures, the probe codes only the middle one, just after its backward anchor; the others are taken to fall
 // as it does.
 //
-// Where the first pass takes its B pictures' levels from a dead zone, the probe first codes the middle one once more at
-// the first pass's step, against the first pass's anchors, as the second pass codes it there: by the walk, with the
-// decisions of its first coding. The GOP's B pictures are taken to be as much larger as that one is. Measured at the
-// first pass's step by the dead zone and at the probe's as the second pass codes, the curve of the interlaced clip fell
-// too slowly, and its GOPs planned past the probe came out 5-9 % under their plan. Decided again by trials, as the
-// first pass decides, that one picture cost reel more than the dead zone saved.
+// Where the first pass takes its P and B pictures' levels from a dead zone, the probe first codes the middle B picture
+// and the P picture after it once more at the first pass's step, against the first pass's anchors, as the second pass
+// codes them there: by the walk, with the decisions of their first coding. The GOP's pictures of each type are taken to
+// be as much larger as that one is. Measured at the first pass's step by the dead zone and at the probe's as the second
+// pass codes, the curve of the interlaced clip fell too slowly, and its GOPs planned past the probe came out 5-9 %
+// under their plan. Decided again by trials, as the first pass decides, the B picture cost reel more than the dead zone
+// saved.
 struct Probe {
     explicit Probe(const Geometry& geometry) : geometry(geometry), contexts(3, ThreadContext(geometry)) {
         contexts[2].recon_planes = {};
@@ -85,18 +103,21 @@ struct Probe {
     // The anchors take the first two in turn; the second holds, before the first anchor, the last anchor of the GOP
     // before, as first coded. The B picture has the third, and no reconstruction.
     std::vector<ThreadContext> contexts;
-    // The middle B picture's forward and backward, as first coded; made where the first pass's B pictures don't walk.
+    // The walked samples' references, as first coded, and the contexts they were copied from; made where the first
+    // pass doesn't walk.
     std::vector<ThreadContext> first_pass_anchors;
+    std::vector<const ThreadContext*> first_pass_anchor_sources;
     std::vector<ProbedPicture> pictures;  // in coding order, the first `picture_count`
     int picture_count = 0;
     std::optional<CodingSetup> setup;
-    std::optional<CodingSetup> walk_setup;  // where the first pass's B pictures didn't walk: its own quantisers
-    int sample_index = 0;                   // in `pictures`
-    int sample_quantiser_x1000 = 0;         // as first coded
-    int64_t b_bits = 0;                     // of all its B pictures as first coded
-    int64_t sample_bits = 0;                // of the middle one
-    int64_t walked_sample_bits = 0;         // of the middle one as the walk codes it, where it didn't
-    int gop_entry = 0;                      // in the first pass's sizes
+    std::optional<CodingSetup> walk_setup;  // where the first pass didn't walk: its own quantisers
+    std::vector<WalkedSample> walked_samples;
+    int64_t unwalked_p_bits = 0;  // of the GOP's P pictures as first coded, where none of them is walked
+    int64_t walked_p_bits = 0;    // of the P pictures walked so far, as first coded
+    int64_t walked_p_bits_by_walk = 0;
+    int64_t b_bits = 0;       // of all its B pictures as first coded
+    int64_t sample_bits = 0;  // of the middle one
+    int gop_entry = 0;        // in the first pass's sizes
     int64_t probe_bits = 0;
     ProbedTotals totals;
     std::optional<Batch> running;  // last, so that it ends before what it works on
@@ -124,6 +145,54 @@ Quantisers probe_quantisers(const EncSettings& settings, const QuantMatrices& ma
     return Quantisers(matrices, dead_zone ? LevelSearch::none : search);
 }
 
+// The probe's copy of the first pass's reconstruction of the anchor, made once a GOP.
+int first_pass_anchor(Probe& probe, const ThreadContext* anchor, int& kept) {
+    if (!anchor) return -1;
+    for (int i = 0; i < kept; ++i) {
+        if (probe.first_pass_anchor_sources[i] == anchor) return i;
+    }
+    if (kept == std::ssize(probe.first_pass_anchors)) {
+        probe.first_pass_anchors.emplace_back(probe.geometry);
+        probe.first_pass_anchor_sources.push_back(nullptr);
+    }
+    probe.first_pass_anchors[kept].recon_planes = anchor->recon_planes;
+    probe.first_pass_anchor_sources[kept] = anchor;
+    return kept++;
+}
+
+// The middle B picture and the P picture after it, or the middle one where there is none: a P picture whose forward
+// anchor the B picture shares needs no copy of its own.
+void add_walked_samples(Probe& probe, const Gop& gop, bool p_dead_zone, const PictureJob* b_sample, int gop_index) {
+    std::vector<const PictureJob*> p_pictures;
+    const PictureJob* p_sample = nullptr;
+    for (const PictureJob& job : gop.jobs) {
+        if (job.type != PictureType::p || !p_dead_zone) continue;
+        p_pictures.push_back(&job);
+        if (b_sample && job.context == b_sample->backward) p_sample = &job;
+    }
+    if (!p_sample && !p_pictures.empty()) p_sample = p_pictures[p_pictures.size() / 2];
+    probe.unwalked_p_bits = 0;
+    if (p_sample && probe.walked_p_bits > 0 && gop_index % walked_p_gop_period != 0) {
+        for (const PictureJob* job : p_pictures) probe.unwalked_p_bits += job->context->picture_bits();
+        p_sample = nullptr;
+    }
+    int kept = 0;
+    for (const PictureJob* sample : {p_sample, b_sample}) {
+        if (!sample) continue;
+        WalkedSample& walked = probe.walked_samples.emplace_back();
+        for (int i = 0; i < probe.picture_count; ++i) {
+            if (probe.pictures[i].job.source_frame == sample->source_frame) walked.index = i;
+        }
+        walked.quantiser_x1000 = sample->quantiser_x1000;
+        walked.forward = first_pass_anchor(probe, sample->forward, kept);
+        walked.backward = first_pass_anchor(probe, sample->backward, kept);
+        walked.bits = sample->context->picture_bits();
+        for (const PictureJob& job : gop.jobs) {
+            if (job.type == sample->type) walked.type_bits += job.context->picture_bits();
+        }
+    }
+}
+
 // Takes copies of what the probe of the GOP needs, on the loop's thread.
 void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
     const EncSettings& settings = session.settings;
@@ -143,16 +212,14 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     probe.b_bits = 0;
     for (const PictureJob& job : gop.jobs) {
         if (job.type == PictureType::b) probe.b_bits += job.context->picture_bits();
-        if (&job == sample) probe.sample_index = probe.picture_count;
         if (job.type != PictureType::b || &job == sample) add_picture(probe, job, nint(1000 * quants[job.type]));
     }
     probe.sample_bits = sample ? sample->context->picture_bits() : 0;
     probe.walk_setup.reset();
-    if (sample && setup.b_quantisers) {
-        if (probe.first_pass_anchors.empty()) probe.first_pass_anchors.assign(2, ThreadContext(probe.geometry));
-        probe.first_pass_anchors[0].recon_planes = sample->forward->recon_planes;
-        probe.first_pass_anchors[1].recon_planes = sample->backward->recon_planes;
-        probe.sample_quantiser_x1000 = sample->quantiser_x1000;
+    probe.walked_samples.clear();
+    if (setup.p_quantisers || setup.b_quantisers) {
+        add_walked_samples(probe, gop, setup.p_quantisers.has_value(), setup.b_quantisers ? sample : nullptr,
+                           static_cast<int>(session.first_pass_sizes.gops.size()) - 1);
         PassFlags walk_pass = setup.pass;
         walk_pass.side_info_flag = false;
         walk_pass.reconstruct_b_pictures = false;
@@ -182,18 +249,18 @@ void restore_first_coding(const ProbedPicture& picture, ThreadContext& context) 
     context.alternate_scan = picture.source.picture_record.alternate_scan_picture;
 }
 
-// Codes the middle B picture at the first pass's step by the walk, against the first pass's anchors, with the motion
-// and the direction that its first coding chose, as the second pass restores them. With those of the estimate, which
-// the probe's other codings keep, that picture came out larger than the second pass codes it, and reel lost 0.05 to
-// 0.07 dB. A macroblock first coded intra has no vectors; should it be predicted, it is still.
-int64_t walked_sample_bits(Probe& probe, const RunControl& control) {
-    ProbedPicture& picture = probe.pictures[probe.sample_index];
+// Codes the sample at the first pass's step by the walk, against the first pass's anchors, with the motion and the
+// direction that its first coding chose, as the second pass restores them. With those of the estimate, which the
+// probe's other codings keep, the B picture came out larger than the second pass codes it, and reel lost 0.05 to 0.07
+// dB. A macroblock of a B picture first coded intra has no vectors; should it be predicted, it is still.
+int64_t walked_sample_bits(Probe& probe, const WalkedSample& sample, const RunControl& control) {
+    ProbedPicture& picture = probe.pictures[sample.index];
     PictureJob job = picture.job;
     job.source = &picture.source;
     job.context = &probe.contexts[2];
-    job.forward = &probe.first_pass_anchors[0];
-    job.backward = &probe.first_pass_anchors[1];
-    job.quantiser_x1000 = probe.sample_quantiser_x1000;
+    job.forward = sample.forward < 0 ? nullptr : &probe.first_pass_anchors[sample.forward];
+    job.backward = sample.backward < 0 ? nullptr : &probe.first_pass_anchors[sample.backward];
+    job.quantiser_x1000 = sample.quantiser_x1000;
     job.referenced = false;
     restore_first_coding(picture, *job.context);
     for (MacroblockRecord& record : job.context->macroblocks) {
@@ -206,7 +273,7 @@ int64_t walked_sample_bits(Probe& probe, const RunControl& control) {
 }
 
 void run_probe(Probe& probe, const RunControl& control) {
-    probe.walked_sample_bits = probe.walk_setup ? walked_sample_bits(probe, control) : 0;
+    for (WalkedSample& sample : probe.walked_samples) sample.walked_bits = walked_sample_bits(probe, sample, control);
     int anchors = 0;
     int64_t bits = 0, sampled_bits = 0;
     for (int i = 0; i < probe.picture_count; ++i) {
@@ -246,9 +313,17 @@ void finish_probe(Probe& probe, Session& session) {
     probe.running.reset();
     GopSize& gop = session.first_pass_sizes.gops[probe.gop_entry];
     gop.gop_probe_bits = static_cast<int>(probe.probe_bits);
-    if (probe.walked_sample_bits > 0) {
-        const double growth = static_cast<double>(probe.walked_sample_bits) / probe.sample_bits;
-        gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * probe.b_bits));
+    if (probe.unwalked_p_bits > 0) {
+        const double growth = static_cast<double>(probe.walked_p_bits_by_walk) / probe.walked_p_bits;
+        gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * probe.unwalked_p_bits));
+    }
+    for (const WalkedSample& sample : probe.walked_samples) {
+        const double growth = static_cast<double>(sample.walked_bits) / sample.bits;
+        gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * sample.type_bits));
+        if (probe.pictures[sample.index].job.type == PictureType::p) {
+            probe.walked_p_bits += sample.bits;
+            probe.walked_p_bits_by_walk += sample.walked_bits;
+        }
     }
     add_probed_gop(probe.totals, gop, session.settings.cq_value);
 }

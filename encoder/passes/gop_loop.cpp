@@ -82,10 +82,10 @@ bool overlaps_gops(const EncSettings& settings, const GopMode& mode) {
     return settings.smp_flag && settings.read_ahead_flag && !mode.guard && !settings.matrices_change();
 }
 
-// The first of two passes in profile best chooses its levels by the greedy walk, as profile normal does in its anchors:
-// the second pass chooses them anew, and at the first pass's fine step the trellis costs the most of all and tells the
-// second pass next to nothing that the walk doesn't. The probe, whose sizes give the GOP's curve its slope, keeps the
-// trellis.
+// The first of two passes in profile best chooses its levels by the greedy walk, as profile normal does in its I
+// pictures: the second pass chooses them anew, and at the first pass's fine step the trellis costs the most of all and
+// tells the second pass next to nothing that the walk doesn't. The probe, whose sizes give the GOP's curve its slope,
+// keeps the trellis.
 Quantisers pass_quantisers(const EncSettings& settings, const PassFlags& pass, const QuantMatrices& matrices) {
     const bool walks = settings.encoder_profile == EncoderProfile::best && pass.side_info_flag;
     return Quantisers(matrices, walks ? LevelSearch::greedy : level_search_of(settings.encoder_profile));
@@ -100,6 +100,18 @@ std::optional<Quantisers> pass_b_quantisers(const EncSettings& settings, const P
                                             const QuantMatrices& matrices) {
     if (settings.encoder_profile != EncoderProfile::normal || !pass.side_info_flag) return {};
     return walkless_b_quantisers(matrices);
+}
+
+// Profile normal's first pass of two takes its P pictures' levels from profile fast's dead zone. What reads them needs
+// no walk either: the pictures predicted from them, whose decisions the second pass may keep, and the GOP's size, which
+// the probe scales to the walk's by P pictures coded both ways. The walk coded the panned still's P pictures 1.30-1.45
+// times as large as the B pictures' wider dead zone, and the decisions made against those coarser anchors cost it 0.05
+// to 0.07 dB; with this one 1.10-1.16 times, and 0.00 to 0.02 dB. Its I pictures walk still: coding one once more by
+// the walk, to size it, cost more than its walk, and reel and the interlaced clip took 1.4-2.1 % more instructions.
+std::optional<Quantisers> pass_p_quantisers(const EncSettings& settings, const PassFlags& pass,
+                                            const QuantMatrices& matrices) {
+    if (settings.encoder_profile != EncoderProfile::normal || !pass.side_info_flag) return {};
+    return Quantisers(matrices, LevelSearch::none);
 }
 
 // What the loop's GOPs share.
@@ -140,6 +152,7 @@ void code_gops_in_turn(GopLoop& loop) {
         if (const QuantMatrices matrices = gop.coded_matrices(); matrices != loop.matrices) {
             loop.matrices = matrices;
             loop.setup.quantisers = pass_quantisers(settings, pass.flags, matrices);
+            loop.setup.p_quantisers = pass_p_quantisers(settings, pass.flags, matrices);
             loop.setup.b_quantisers = pass_b_quantisers(settings, pass.flags, matrices);
         }
 
@@ -200,6 +213,7 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         .progress = Progress(pass.session.control),
         .stream = StreamWriter(pass.session.files.output),
         .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices),
+                  pass_p_quantisers(settings, pass.flags, settings.base_matrices),
                   pass_b_quantisers(settings, pass.flags, settings.base_matrices)},
         .matrices = settings.base_matrices};
     overlaps_gops(settings, mode) ? code_gops_overlapped(loop) : code_gops_in_turn(loop);

@@ -97,29 +97,36 @@ TEST_F(PictureCoder, APassThatOnlyCountsFindsTheBytesThatItWouldWrite) {
     }
 }
 
-// Anchors are predicted from and keep the setup's own quantisers; a B picture takes those set for B pictures.
-TEST_F(PictureCoder, OnlyBPicturesTakeTheQuantisersSetForThem) {
+// An I picture keeps the setup's own quantisers; P and B pictures take those set for their type. Each codes the same
+// picture, the anchors coarser, so that P and B pictures are predicted and their non-intra blocks tell the quantisers
+// apart.
+TEST_F(PictureCoder, PicturesTakeTheQuantisersSetForTheirType) {
     settings.encoder_profile = EncoderProfile::normal;
     const Quantisers walking(settings.base_matrices, LevelSearch::greedy);
+    const Quantisers dead_zone(settings.base_matrices, LevelSearch::none);
     const Quantisers walkless = walkless_b_quantisers(settings.base_matrices);
     ThreadContext b_context(settings.geometry);
     const auto bytes = [&](PictureType type, const CodingSetup& setup) {
-        PictureJob job = {.source = &sources[type == PictureType::i ? 0 : 1],
+        PictureJob job = {.source = &sources[0],
                           .context = type == PictureType::b ? &b_context : &contexts[type == PictureType::p],
                           .forward = type == PictureType::i ? nullptr : &contexts[0],
                           .backward = type == PictureType::b ? &contexts[1] : nullptr,
                           .type = type,
-                          .quantiser_x1000 = 4000};
+                          .quantiser_x1000 = type == PictureType::b ? 4000 : 16000};
         code_picture(setup, job);
         return job.context->picture_bytes();
     };
     for (PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
         SCOPED_TRACE(static_cast<int>(type));
         const int walked = bytes(type, {settings, {}, workers, walking});
-        const int without_walk = bytes(type, {settings, {}, workers, walkless});
-        EXPECT_NE(without_walk, walked);
-        EXPECT_EQ(bytes(type, {settings, {}, workers, walking, walkless}),
-                  type == PictureType::b ? without_walk : walked);
+        const int own_type = bytes(type, {settings, {}, workers, type == PictureType::b ? walkless : dead_zone});
+        const int other_type = bytes(type, {settings, {}, workers, type == PictureType::b ? dead_zone : walkless});
+        EXPECT_NE(own_type, walked);
+        if (type != PictureType::i) {
+            EXPECT_NE(own_type, other_type);
+        }
+        EXPECT_EQ(bytes(type, {settings, {}, workers, walking, dead_zone, walkless}),
+                  type == PictureType::i ? walked : own_type);
     }
 }
 

@@ -1,6 +1,7 @@
 // The rate control of the four modes, seen from outside.
 #include <gmock/gmock.h>
 
+#include <array>
 #include <numeric>
 
 #include "tests/encoder/passes/encode.h"
@@ -164,35 +165,40 @@ TEST(Modes, TheFirstPassLearnsWhatEachGopCostsWhereThePlanCodes) {
     }
 }
 
-// Profile normal's first pass takes its B pictures' levels from a dead zone, and records each GOP as though it had
-// walked them: larger than it coded, by a part of its B pictures, the same with threads and without. A GOP without B
-// pictures is recorded as coded.
-TEST(Modes, TheFirstPassRecordsItsBPicturesAtTheWalksSize) {
+// Profile normal's first pass takes its P and B pictures' levels from a dead zone, and records each GOP as though it
+// had walked them: larger than it coded, by a part of those pictures, the same with threads and without. Only the first
+// GOP walks a P picture here; the others' P pictures grow as its did. A GOP of I pictures is recorded as coded.
+TEST(Modes, TheFirstPassRecordsItsPredictedPicturesAtTheWalksSize) {
     const SyntheticClip clip = {.frames = 48, .noise = 30, .cuts = {25}};
-    for (const char* structure : {"*GOP 12 2", "*GOP 12 0"}) {
+    for (const char* structure : {"*GOP 12 2", "*GOP 12 0", "*GOP 1 0"}) {
         std::vector<int> threaded_sizes;
         for (const char* threads : {"*SMP", "*NOSMP"}) {
             SCOPED_TRACE(std::string(structure) + " " + threads);
             Encode encode(clip, std::string("*PROFILE normal\n*BITRATE 300\n") + structure + "\n" + threads);
-            std::vector<std::pair<int64_t, int64_t>> coded_bits;  // of the anchors, of the B pictures
+            std::vector<std::array<int64_t, 4>> coded_bits;  // by picture type
             encode.session.gop_observer = [&, recorded = encode.session.gop_observer](const Gop& gop) {
-                auto& [anchors, b_pictures] = coded_bits.emplace_back();
-                for (const PictureJob& job : gop.jobs)
-                    (job.type == PictureType::b ? b_pictures : anchors) += job.context->picture_bits();
+                std::array<int64_t, 4>& bits = coded_bits.emplace_back();
+                for (const PictureJob& job : gop.jobs) bits[static_cast<int>(job.type)] += job.context->picture_bits();
                 recorded(gop);
             };
             ASSERT_EQ(encode.run_pass1(), StatusCode::success);
             const std::vector<GopSize>& gops = encode.session.first_pass_sizes.gops;
             ASSERT_EQ(gops.size(), coded_bits.size());
+            ASSERT_GE(gops.size(), 4u);
             std::vector<int> sizes;
+            double p_growth = 0;  // of the first GOP, where no B picture grows with it
             for (size_t gop = 0; gop < gops.size(); ++gop) {
-                const auto [anchors, b_pictures] = coded_bits[gop];
-                const int64_t growth = gops[gop].gop_pass1_bits - anchors - b_pictures;
-                if (b_pictures == 0) {
+                const auto [none, i_bits, p_bits, b_bits] = coded_bits[gop];
+                const int64_t growth = gops[gop].gop_pass1_bits - i_bits - p_bits - b_bits;
+                if (p_bits + b_bits == 0) {
                     EXPECT_EQ(growth, 0) << gop;
                 } else {
                     EXPECT_GT(growth, 0) << gop;
-                    EXPECT_LT(growth, b_pictures / 8) << gop;
+                    EXPECT_LT(growth, (p_bits + b_bits) / 4) << gop;
+                }
+                if (b_bits == 0 && p_bits > 0 && gop < 4) {
+                    if (gop == 0) p_growth = static_cast<double>(growth) / p_bits;
+                    EXPECT_NEAR(growth, p_growth * p_bits, 2) << gop;
                 }
                 sizes.push_back(gops[gop].gop_pass1_bits);
             }

@@ -183,6 +183,12 @@ Cost motion_cost(const Site& site, const Motion& motion) {
 
 void reconstruct(const Site& site, Trial& trial) {
     const CodedMacroblock& coded = trial.coded;
+    const MacroblockView<uint8_t> picture(site.picture.job.context->recon_planes, site.geometry(), site.at);
+    // A predicted macroblock without levels is its prediction.
+    if (!coded.intra && !coded.pattern) {
+        copy_macroblock(SampleView(trial.prediction), picture, site.geometry().mb_chroma_height);
+        return;
+    }
     const BlockRules rules = block_rules(site, coded.intra);
     const int block_count = site.picture.syntax.block_count;
     // Every block is dequantised before the first is transformed back: the transform's wide loads would wait for the
@@ -195,7 +201,6 @@ void reconstruct(const Site& site, Trial& trial) {
         if (coded.is_coded(block) && !dc_only(block))
             dequantise(rules, coded.blocks[block], intra_dc(block), coefficients[block]);
     }
-    const MacroblockView<uint8_t> picture(site.picture.job.context->recon_planes, site.geometry(), site.at);
     const SampleView prediction(trial.prediction);
     for (int block = 0; block < block_count; ++block) {
         const BlockPlace place(block, coded.dct_type, block_count);

@@ -58,6 +58,18 @@ inline void fetch_block(const SampleView& view, BlockPlace place, Block<uint8_t>
         Sse2::store_aligned(&block[8 * row], Sse2::load_rows8(first + row * step, step));
 }
 
+// A whole macroblock into another: its rows lie whole whatever its DCT type.
+inline void copy_macroblock(const SampleView& from, const MacroblockView<uint8_t>& to, int chroma_height) {
+#pragma GCC unroll 16
+    for (int row = 0; row < 16; ++row)
+        std::memcpy(to.origin[0] + row * to.stride[0], from.origin[0] + row * from.stride[0], 16);
+    for (int plane = 1; plane < plane_count; ++plane) {
+#pragma GCC unroll 8
+        for (int row = 0; row < chroma_height; ++row)
+            std::memcpy(to.origin[plane] + row * to.stride[plane], from.origin[plane] + row * from.stride[plane], 8);
+    }
+}
+
 // Of a block of one macroblock against the same block of another.
 inline int block_sad(const SampleView& one, const SampleView& other, BlockPlace place) {
     const uint8_t *const first = one.first_row(place), *const other_first = other.first_row(place);

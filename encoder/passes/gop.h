@@ -34,7 +34,7 @@ struct Gop : GopStructure {
     int index = 0;          // within the pass, from 0
     int first_picture = 0;  // the pictures of the pass before it
     PictureQuants quants;
-    int matrix_sixteenths = unscaled_matrices;  // its matrices' scale, for steps between codes 1 and 2
+    int matrix_sixteenths = unscaled_matrices;  // its matrices' scale, for steps between codes
     BitWriter stream_header_bytes;
     std::vector<PictureJob> jobs;  // in coding order
 };

@@ -88,13 +88,8 @@ SteeredGop steered_quants(const Pass& pass, Steering& steering, const Gop& gop) 
     const auto [base, replan_percent] = steered_base(steering, gop.index, pass.statistics.stream_picture_bits,
                                                      pass.frames_left(), pass.settings.geometry.mb_count);
     if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
-    const PictureQuants quants = gop_picture_quants(steering.plan, gop.index, base, pass.settings.quant_ratio_mode(),
-                                                    gop.decision.gop_ratio_index);
-    const PictureQuants coded =
-        at_whole_code(steering, gop.index, pass.statistics.stream_picture_bits, quants, pass.settings.cq_value,
-                      gop.end_picture() == pass.settings.frames_to_encode());
-    if (coded.q_i == quants.q_i) return {base, quants};
-    return {scaled_quantiser(base, quantiser_scale(coded.q_i) / quantiser_scale(quants.q_i)), coded};
+    return {base, gop_picture_quants(steering.plan, gop.index, base, pass.settings.quant_ratio_mode(),
+                                     gop.decision.gop_ratio_index)};
 }
 
 LastGopAim aim_of_last_gop(const Pass& pass, const BitPlan& plan, const Gop& gop) {
@@ -170,7 +165,7 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
     Steering steering = {std::move(plan.bits)};
     SteeredGop steered;
-    float owed_bits = 0;  // that the GOPs moved to steps between codes 1 and 2 were expected to spend over their plans
+    float owed_bits = 0;  // that the GOPs moved to steps between codes were expected to spend over their plans
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
         const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop);

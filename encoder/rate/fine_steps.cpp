@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "encoder/base/numbers.h"
 #include "encoder/base/quantiser_scale.h"
@@ -9,47 +10,78 @@
 namespace movra {
 namespace {
 
-// The steps that can be coded from code 1 to code 2, in sixteenths of code 1's: the flat non-intra entry at code 1. A
-// decoder truncates a reconstruction towards zero, and level 1, the most frequent one at these steps, comes out at 3/32
-// of the entry: these are the entries at which it loses less than half a unit. At the others the steps lie no higher
-// than split rows: clean film at 18 and 20 sixteenths 0.4 and 0.3 dB under the curve through codes 1 and 2, at 22 to
-// 24 on it or above.
-constexpr int codable_sixteenths[] = {unscaled_matrices, 22, 23, 24, 25, 26, 2 * unscaled_matrices};
+// A step that can be coded: at a whole code, with the matrices scaled so.
+struct CodableStep {
+    int code;
+    int sixteenths;
+};
+
+float step_of(CodableStep step) { return quantiser_scales[step.code] * step.sixteenths / float{unscaled_matrices}; }
+
+// From code 1 to code 2, the flat non-intra entry at code 1. A decoder truncates a reconstruction towards zero, and
+// level 1, the most frequent one at these steps, comes out at 3/32 of the entry: these are the entries at which it
+// loses less than half a unit. At the others the steps lie no higher than split rows: clean film at 18 and 20
+// sixteenths 0.4 and 0.3 dB under the curve through codes 1 and 2, at 22 to 24 on it or above.
+constexpr int sixteenths_above_code_one[] = {22, 23, 24, 25, 26};
+
+// The steps from `code` up to the next code. From code 2 on, level 1 comes out at three times the code's step or more,
+// and what the truncation takes is a small part of it: at code 3 with the entry at 17 to 21 the noisy pan and the reel
+// lay on the curve through codes 3 and 4 or above, a tenth to a fifth of a dB above the mixture of the two.
+std::vector<CodableStep> codable_steps(int code) {
+    std::vector<CodableStep> steps = {{code, unscaled_matrices}};
+    if (code == 1) {
+        for (int sixteenths : sixteenths_above_code_one) steps.push_back({code, sixteenths});
+    } else {
+        for (int sixteenths = unscaled_matrices + 1; step_of({code, sixteenths}) < quantiser_scales[code + 1];
+             ++sixteenths)
+            steps.push_back({code, sixteenths});
+    }
+    steps.push_back({code + 1, unscaled_matrices});
+    return steps;
+}
 
 // A GOP's bits vary about what they are expected to be: so much is left to the maximum. The last GOP leaves none, as
 // nothing after it takes up what it misses.
 constexpr float margin_to_maximum = 0.9f;
 
-bool finer_than_code_two(const PictureQuants& quants) { return std::max({quants.q_i, quants.q_p, quants.q_b}) < 2; }
-
-// The finest quantiser's step, in sixteenths of code 1's.
-float finest_sixteenths(const PictureQuants& quants) {
-    return quantiser_scale(std::min({quants.q_i, quants.q_p, quants.q_b})) * unscaled_matrices;
+float finest_step(const PictureQuants& quants) {
+    return quantiser_scale(std::min({quants.q_i, quants.q_p, quants.q_b}));
 }
 
-FineSteps at_step(const PictureQuants& quants, int sixteenths) {
-    FineSteps fine = {sixteenths % unscaled_matrices == 0 ? unscaled_matrices : sixteenths, quants};
-    const float factor = sixteenths / finest_sixteenths(quants);
+// Below code 2 a GOP codes at such a step only where all its types lie below code 2: the plan gives the others whole
+// codes. From code 2 on, any GOP whose finest type lies between two codes.
+bool codes_between(const PictureQuants& quants) {
+    const float finest = std::min({quants.q_i, quants.q_p, quants.q_b});
+    if (finest < 2) return std::max({quants.q_i, quants.q_p, quants.q_b}) < 2;
+    const bool one_step = quants.q_i == quants.q_p && quants.q_i == quants.q_b;
+    return one_step && finest < max_quantiser && finest != std::floor(finest);
+}
+
+FineSteps at_step(const PictureQuants& quants, CodableStep step) {
+    FineSteps fine = {step.sixteenths, quants};
+    const float factor = step_of(step) / finest_step(quants);
     for (PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
         fine.quants[type] = scaled_quantiser(quants[type], factor);
     }
     return fine;
 }
 
-float extra_bits(const FineStepBudget& budget, float planned_sixteenths, float coded_sixteenths) {
-    return budget.planned_bits * (std::pow(planned_sixteenths / coded_sixteenths, budget.exponent) - 1);
+float extra_bits(const FineStepBudget& budget, float planned_step, float coded_step) {
+    return budget.planned_bits * (std::pow(planned_step / coded_step, budget.exponent) - 1);
 }
 
 }  // namespace
 
 FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits) {
-    if (!finer_than_code_two(planned)) return {unscaled_matrices, planned};
+    if (!codes_between(planned)) return {unscaled_matrices, planned};
 
-    const float sixteenths = finest_sixteenths(planned);
-    const int* coarser = std::ranges::lower_bound(codable_sixteenths, sixteenths);
-    const int* finer = coarser == std::begin(codable_sixteenths) ? coarser : coarser - 1;
-    const float finer_extra = extra_bits(budget, sixteenths, *finer);
-    const float coarser_extra = extra_bits(budget, sixteenths, *coarser);
+    const float step = finest_step(planned);
+    const std::vector<CodableStep> steps =
+        codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})));
+    const auto coarser = std::ranges::lower_bound(steps, step, {}, step_of);
+    const auto finer = coarser == steps.begin() ? coarser : coarser - 1;
+    const float finer_extra = extra_bits(budget, step, step_of(*finer));
+    const float coarser_extra = extra_bits(budget, step, step_of(*coarser));
     const float margin = budget.last_gop ? 1 : margin_to_maximum;
     const bool finer_fits = budget.planned_bits + finer_extra <= margin * budget.most_bits;
     const bool finer_chosen = finer_fits && std::abs(owed_bits + finer_extra) < std::abs(owed_bits + coarser_extra);
@@ -57,8 +89,8 @@ FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget,
 }
 
 float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& coded, const FineStepBudget& budget) {
-    if (!finer_than_code_two(planned)) return 0;
-    return extra_bits(budget, finest_sixteenths(planned), finest_sixteenths(coded));
+    if (!codes_between(planned)) return 0;
+    return extra_bits(budget, finest_step(planned), finest_step(coded));
 }
 
 float coded_quantiser(float quantiser, int matrix_sixteenths) {

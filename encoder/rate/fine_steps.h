@@ -1,10 +1,11 @@
-// Steps between codes 1 and 2, through the quantiser matrices.
+// Steps between two codes, through the quantiser matrices.
 //
-// The quantiser scale has no value between codes 1 and 2, and a fraction there splits a picture's rows between steps
-// that differ by twice: about what coding some GOPs at one code and the rest at the other gives. A GOP that the plan
-// puts at one step finer than code 2 codes at one of a few steps between instead, as code 1 with its matrices scaled
-// up. Clean film with every picture at such a step lies on the curve through codes 1 and 2, where split rows lie a
-// third of a dB below it.
+// A fraction between two codes of the quantiser scale splits a picture's rows between their steps: about what coding
+// some GOPs at one code and the rest at the other gives. A GOP that the plan puts at such a step codes at one of a few
+// steps between instead, as the finer code with its matrices scaled up. Between codes 1 and 2, where the step doubles,
+// clean film with every picture at such a step lies on the curve through the two codes, where split rows lie a third of
+// a dB below it. Coarser, where noise falls into the dead zone between two codes and the rate falls off a cliff, the
+// noisy clips at constant quantisers lie up to a fifth of a dB above the mixture of the two codes.
 #pragma once
 
 #include "encoder/base/mpeg2.h"
@@ -28,10 +29,11 @@ struct FineSteps {
     PictureQuants quants;  // steps as ever, as with the matrices unscaled
 };
 
-// For a GOP planned finer than code 2 throughout: its finest quantiser moved to one of the two steps around it that
-// can be coded, and the others by the same factor; any other GOP as planned. Of the two, the one that leaves the bits
-// that the GOPs before were expected to spend over their plans, `owed_bits`, nearer to none, so that GOPs planned
-// between take either in proportion; never the finer one where the maximum bitrate would code it again.
+// For a GOP planned finer than code 2 throughout, or at one step between two coarser codes: its finest quantiser moved
+// to one of the two steps around it that can be coded, and the others by the same factor; any other GOP as planned. Of
+// the two, the one that leaves the bits that the GOPs before were expected to spend over their plans, `owed_bits`,
+// nearer to none, so that GOPs planned between take either in proportion; never the finer one where the maximum bitrate
+// would code it again.
 // The last GOP has no GOPs after it to take either: its `owed_bits` are those that the stream stands over its plan
 // before it, and it takes the finer step up to the maximum itself, as the rate guard codes it again where it ends
 // beyond the maximum and the last GOP's own coding again where it ends the stream beyond its plan (last_gop.h).

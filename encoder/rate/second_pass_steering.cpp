@@ -1,11 +1,9 @@
 #include "encoder/rate/second_pass_steering.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
-#include "encoder/base/quantiser_scale.h"
 #include "encoder/rate/gop_curve.h"
 
 namespace movra {
@@ -57,48 +55,10 @@ AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, 
     return adjustment;
 }
 
-PictureQuants at_whole_code(Steering& steering, int gop, int64_t spent_bits, const PictureQuants& quants,
-                            float first_pass_quantiser, bool last_gop) {
-    steering.whole_code = -1;
-    const float step = quants.q_i;
-    const int finer = static_cast<int>(step);
-    const bool one_step = quants.q_p == step && quants.q_b == step;
-    if (!one_step || refines_first_pass_vectors(step, first_pass_quantiser) ||
-        !refines_first_pass_vectors(static_cast<float>(finer), first_pass_quantiser))
-        return quants;
-
-    const std::vector<int64_t>& planned = steering.plan.planned_bits_cum;
-    const int64_t planned_before = gop > 0 ? planned[gop - 1] : 0;
-    const double planned_bits = planned[gop] - planned_before;
-    const double overspent = spent_bits - planned_before;
-    // Before a GOP has been coded at a code: as its curve has it, with the rows split on a straight line between.
-    const float exponent = steering.plan.gop_steepness[gop];
-    const double at_finer = std::pow(quantiser_scales[finer], -exponent);
-    const double at_coarser = std::pow(quantiser_scales[finer + 1], -exponent);
-    const double at_step = std::lerp(at_finer, at_coarser, step - finer);
-    const std::array<double, 2> spending = {
-        steering.whole_code_spending[0] > 0 ? steering.whole_code_spending[0] : at_finer / at_step,
-        steering.whole_code_spending[1] > 0 ? steering.whole_code_spending[1] : at_coarser / at_step};
-    if (spending[0] <= spending[1]) return quants;
-    if (last_gop) {
-        const double share =
-            std::clamp((spending[0] - (1 - overspent / planned_bits)) / (spending[0] - spending[1]), 0.0, 1.0);
-        return constant_quants(finer + static_cast<float>(share), 1, 1);
-    }
-    const auto miss = [&](int code) { return std::abs(overspent + planned_bits * (spending[code] - 1)); };
-    steering.whole_code = miss(0) <= miss(1) ? 0 : 1;
-    return constant_quants(static_cast<float>(finer + steering.whole_code), 1, 1);
-}
-
 void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float base, float bits,
                     float first_pass_quantiser) {
     const float average_bits = static_cast<float>(steering.plan.planned_bits_total) / sizes.gops.size();
     const GopSize& size = sizes.gops[gop];
-    if (steering.whole_code >= 0) {
-        const double planned_bits =
-            steering.plan.planned_bits_cum[gop] - (gop > 0 ? steering.plan.planned_bits_cum[gop - 1] : 0);
-        steering.whole_code_spending[steering.whole_code] = static_cast<float>(bits / planned_bits);
-    }
     const float expected = expected_quantiser(steering.plan, size, gop, bits, first_pass_quantiser);
     measure_model_error(steering.model_error, base, expected,
                         std::max(bits, static_cast<float>(size.gop_pass1_bits)) / average_bits,

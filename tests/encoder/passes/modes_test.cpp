@@ -49,26 +49,39 @@ TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
     }
 }
 
-// Finer than code 2 a GOP codes at a step between through its matrices, scaled in its headers: the stream decodes as
-// the encoder reconstructed it, and the same with threads and without.
-TEST(Modes, AGopFinerThanCodeTwoCodesThroughItsScaledMatrices) {
-    const SyntheticClip clip = {.frames = 90, .noise = 2, .cuts = {30, 60}};
-    std::string streams[2];
-    for (const bool threads : {true, false}) {
-        Encode encode(clip, std::string("*PROGRESSIVE\n*BITRATE 700\n*MAXBITRATE 15000\n") + (threads ? "" : "*NOSMP"));
-        ASSERT_EQ(encode.run(), StatusCode::success);
-        int scaled = 0;
-        for (const AcceptedGop& gop : encode.gops) {
-            if (gop.coded_matrices == gop.matrices) continue;
-            ++scaled;
-            EXPECT_GT(gop.coded_matrices.nonintra_matrix[0], unscaled_matrices);
-            EXPECT_LT(std::max({gop.quants.q_i, gop.quants.q_p, gop.quants.q_b}), 2);
+// A GOP codes at a step between two codes through its matrices, scaled in its headers: finer than code 2 at code 1,
+// and noise planned at one step between two coarser codes at the finer one. The stream decodes as the encoder
+// reconstructed it, and the same with threads and without.
+TEST(Modes, AGopBetweenTwoCodesCodesThroughItsScaledMatrices) {
+    const struct {
+        SyntheticClip clip;
+        const char* ini;
+        bool finer_than_code_two;
+    } cases[] = {{{.frames = 90, .noise = 2, .cuts = {30, 60}}, "*BITRATE 700\n*MAXBITRATE 15000\n", true},
+                 {{.frames = 60, .noise = 10, .cuts = {30}}, "*BITRATE 120\n*MAXBITRATE 15000\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        std::string streams[2];
+        for (const bool threads : {true, false}) {
+            Encode encode(c.clip, std::string("*PROGRESSIVE\n") + c.ini + (threads ? "" : "*NOSMP"));
+            ASSERT_EQ(encode.run(), StatusCode::success);
+            int scaled = 0;
+            for (const AcceptedGop& gop : encode.gops) {
+                if (gop.coded_matrices == gop.matrices) continue;
+                ++scaled;
+                EXPECT_GT(gop.coded_matrices.nonintra_matrix[0], unscaled_matrices);
+                const auto [finest, coarsest] = std::minmax({gop.quants.q_i, gop.quants.q_p, gop.quants.q_b});
+                EXPECT_EQ(coarsest < 2, c.finer_than_code_two);
+                if (!c.finer_than_code_two) {
+                    EXPECT_EQ(finest, coarsest);
+                }
+            }
+            EXPECT_GT(scaled, 0);
+            expect_decodes_as_reconstructed(encode);
+            streams[threads] = encode.stream();
         }
-        EXPECT_GT(scaled, 0);
-        expect_decodes_as_reconstructed(encode);
-        streams[threads] = encode.stream();
+        EXPECT_EQ(streams[0], streams[1]);
     }
-    EXPECT_EQ(streams[0], streams[1]);
 }
 
 TEST(Modes, NoiseBeyondTheCoarsestQuantiserDoesNotEmptyTheBuffer) {

@@ -39,10 +39,31 @@ TEST(FineSteps, AGopFinerThanCodeTwoTakesAStepThatCanBeCoded) {
     }
 }
 
-// Where any type codes at code 2 or coarser, or the I picture does, nothing moves.
-TEST(FineSteps, AGopThatReachesCodeTwoKeepsItsQuantisers) {
-    for (const PictureQuants planned :
-         {PictureQuants{1.5f, 1.5f, 2.1f}, PictureQuants{2, 2, 2}, PictureQuants{1, 2, 3}}) {
+// From code 2 on, a GOP at one step between two codes codes at the finer one with its matrices scaled, at every
+// sixteenth short of the coarser code's step: with nothing owed the step nearer in bits. By the step planned, in the
+// scale's units: 3.3 lies between 3 3/16 and 3 6/16, nearer the latter; 8.6 between 8 8/16 and code 9's 10; 9.6
+// between 9 8/16 and 10; 11 between code 9's 10 10/16 and 11 4/16, 11.98 between its 11 14/16 and code 10's 12; 23.5
+// between code 15's 23 6/16 and code 16's 24.
+TEST(FineSteps, AGopAtOneStepBetweenCoarserCodesTakesAStepThatCanBeCoded) {
+    const struct {
+        float planned_step;
+        int matrix_sixteenths;
+        float coded;
+    } cases[] = {{3.3f, 18, 3}, {8.6f, 17, 8}, {9.6f, 19, 8}, {11, 18, 9}, {23.5f, 17, 15}, {11.98f, 16, 10}};
+    for (const auto& c : cases) {
+        const float planned_quantiser = scaled_quantiser(1, c.planned_step);
+        const FineSteps fine = fine_steps(constant_quants(planned_quantiser, 1, 1), roomy, 0);
+        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths) << c.planned_step;
+        EXPECT_THAT(fine.quants, FieldsAre(fine.quants.q_i, fine.quants.q_i, fine.quants.q_i));
+        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths), c.coded, 1e-3f) << c.planned_step;
+    }
+}
+
+// Where any type codes at code 2 or coarser while another lies below, where the I picture does, where a coarser GOP
+// keeps its ratios between types or lies at a whole code, nothing moves.
+TEST(FineSteps, AGopThatCannotCodeAtOneStepBetweenKeepsItsQuantisers) {
+    for (const PictureQuants planned : {PictureQuants{1.5f, 1.5f, 2.1f}, PictureQuants{2, 2, 2}, PictureQuants{1, 2, 3},
+                                        PictureQuants{3.4f, 3.4f, 4.1f}, PictureQuants{5, 5, 5}}) {
         const FineSteps fine = fine_steps(planned, roomy, -1'000'000);
         EXPECT_EQ(fine.matrix_sixteenths, unscaled_matrices);
         EXPECT_THAT(fine.quants, FieldsAre(planned.q_i, planned.q_p, planned.q_b));

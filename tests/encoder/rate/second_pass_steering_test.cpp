@@ -133,47 +133,5 @@ TEST(SecondPassSteering, GopsWhoseBitsFallFarFasterThanTheModelsDoNotSwing) {
     EXPECT_NEAR(spent, steering.plan.planned_bits_total, 0.015 * steering.plan.planned_bits_total);
 }
 
-// A still under light noise at 4,000 kbit/s, first coded at code 4, whose vectors are refined again at 3.2 or finer: a
-// GOP costs 1.38 times its plan at code 3 and 0.46 times at code 4, and a fraction splits its rows between the two.
-TEST(SecondPassSteering, AGopBetweenACodeThatRefinesAgainAndOneThatDoesntTakesWholeCodesAndLandsOnThePlan) {
-    constexpr int gop_count = 24, planned_bits = 2'000'000;
-    const FirstPassSizes sizes = {
-        {}, std::vector(gop_count, GopSize{15, 1'700'000, 1, 1, int64_t{100} * 15 * pal.luma_size})};
-    Steering steering;
-    for (int gop = 0; gop < gop_count; ++gop)
-        steering.plan.planned_bits_cum.push_back(int64_t{planned_bits} * (gop + 1));
-    steering.plan.planned_bits_total = steering.plan.planned_bits_cum.back();
-    steering.plan.gop_steepness.assign(gop_count, 4.3f);
-
-    int64_t spent = 0;
-    for (int gop = 0; gop < gop_count; ++gop) {
-        const bool last_gop = gop == gop_count - 1;
-        // The base that the steering gives the last GOP doesn't answer what the GOPs before have left.
-        const PictureQuants steered = constant_quants(last_gop ? 3.9f : 3.4f, 1, 1);
-        const float code = at_whole_code(steering, gop, spent, steered, 4, last_gop).q_i;
-        if (!last_gop) {
-            EXPECT_TRUE(code == 3 || code == 4) << gop;
-        }
-        const float bits = planned_bits * std::lerp(1.38f, 0.46f, code - 3);
-        learn_from_gop(steering, sizes, gop, code, bits, 4);
-        spent += std::llround(bits);
-    }
-    EXPECT_NEAR(spent, steering.plan.planned_bits_total, 0.005 * steering.plan.planned_bits_total);
-
-    const struct {
-        PictureQuants quants;
-        const char* why_kept;
-    } kept[] = {
-        {constant_quants(3.1f, 1, 1), "refines again at its fraction"},
-        {constant_quants(4.5f, 1, 1), "neither code refines again"},
-        {constant_quants(3.4f, 1, 1.2f), "in its ratios"},
-    };
-    for (const auto& gop : kept) {
-        const PictureQuants quants = at_whole_code(steering, 1, planned_bits, gop.quants, 4, false);
-        EXPECT_EQ(quants.q_i, gop.quants.q_i) << gop.why_kept;
-        EXPECT_EQ(quants.q_b, gop.quants.q_b) << gop.why_kept;
-    }
-}
-
 }  // namespace
 }  // namespace movra

@@ -1,5 +1,6 @@
 #include "encoder/passes/first_pass.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -78,22 +79,30 @@ struct WalkedSample {
     int64_t walked_bits = 0;
 };
 
-// A P picture grows by the walk about as much in one GOP as in the next of a scene (at 4,000 kbit/s grain 1.040-1.043
-// times, filmgrain 1.027-1.032, the panned still 1.10-1.16), and walking one in every GOP cost reel and the interlaced
-// clip more than their dead zone saved. The first GOP with P pictures and every fourth walk one; the others take the
-// growth of all those walked so far.
-constexpr int walked_p_gop_period = 4;
+// What the probe has walked of one type of picture: P or B.
+struct WalkedType {
+    int64_t unwalked_bits = 0;  // of the GOP's pictures of the type as first coded, where none of them is walked
+    int64_t bits = 0;           // of those walked so far, as first coded
+    int64_t walked_bits = 0;    // of those walked so far, as walked
+};
+
+// A picture grows by the walk about as much in one GOP as in the next of a scene (measured at 4,000 kbit/s over 360
+// frames, P and B pictures: grain 1.040-1.043 and 1.122-1.136 times, the interlaced clip 0.995-1.004 and 1.040-1.067,
+// the panned still 1.10-1.16 and 1.10-1.24), and walking one of each type in every GOP cost 0.8 to 1.3 % of a two-pass
+// run's instructions for each type on reel, grain and the interlaced clip. The first GOP with pictures of the type and
+// every fourth walk one; the others take the growth of all those walked so far.
+constexpr int walked_gop_period = 4;
 
 // Of the B pictures, the probe codes only the middle one, just after its backward anchor; the others are taken to fall
 // as it does.
 //
 // Where the first pass takes its P and B pictures' levels from a dead zone, the probe first codes the middle B picture
 // and the P picture after it once more at the first pass's step, against the first pass's anchors, as the second pass
-// codes them there: by the walk, with the decisions of their first coding. The GOP's pictures of each type are taken to
-// be as much larger as that one is. Measured at the first pass's step by the dead zone and at the probe's as the second
-// pass codes, the curve of the interlaced clip fell too slowly, and its GOPs planned past the probe came out 5-9 %
-// under their plan. Decided again by trials, as the first pass decides, the B picture cost reel more than the dead zone
-// saved.
+// codes them there: by the walk, with the decisions of their first coding, in some GOPs (see `walked_gop_period`). The
+// GOP's pictures of each type are taken to be as much larger as that one is. Measured at the first pass's step by the
+// dead zone and at the probe's as the second pass codes, the curve of the interlaced clip fell too slowly, and its GOPs
+// planned past the probe came out 5-9 % under their plan. Decided again by trials, as the first pass decides, the B
+// picture cost reel more than the dead zone saved.
 struct Probe {
     explicit Probe(const Geometry& geometry) : geometry(geometry), contexts(3, ThreadContext(geometry)) {
         contexts[2].recon_planes = {};
@@ -112,12 +121,10 @@ struct Probe {
     std::optional<CodingSetup> setup;
     std::optional<CodingSetup> walk_setup;  // where the first pass didn't walk: its own quantisers
     std::vector<WalkedSample> walked_samples;
-    int64_t unwalked_p_bits = 0;  // of the GOP's P pictures as first coded, where none of them is walked
-    int64_t walked_p_bits = 0;    // of the P pictures walked so far, as first coded
-    int64_t walked_p_bits_by_walk = 0;
-    int64_t b_bits = 0;       // of all its B pictures as first coded
-    int64_t sample_bits = 0;  // of the middle one
-    int gop_entry = 0;        // in the first pass's sizes
+    std::array<WalkedType, 2> walked_types;  // P, B
+    int64_t b_bits = 0;                      // of all its B pictures as first coded
+    int64_t sample_bits = 0;                 // of the middle one
+    int gop_entry = 0;                       // in the first pass's sizes
     int64_t probe_bits = 0;
     ProbedTotals totals;
     std::optional<Batch> running;  // last, so that it ends before what it works on
@@ -160,6 +167,17 @@ int first_pass_anchor(Probe& probe, const ThreadContext* anchor, int& kept) {
     return kept++;
 }
 
+// The sample, unless the GOP's pictures of its type take the growth of those walked before.
+const PictureJob* walked_or_none(Probe& probe, const Gop& gop, const PictureJob* sample, int gop_index) {
+    if (!sample) return nullptr;
+    WalkedType& walked = probe.walked_types[sample->type == PictureType::b];
+    if (walked.bits == 0 || gop_index % walked_gop_period == 0) return sample;
+    for (const PictureJob& job : gop.jobs) {
+        if (job.type == sample->type) walked.unwalked_bits += job.context->picture_bits();
+    }
+    return nullptr;
+}
+
 // The middle B picture and the P picture after it, or the middle one where there is none: a P picture whose forward
 // anchor the B picture shares needs no copy of its own.
 void add_walked_samples(Probe& probe, const Gop& gop, bool p_dead_zone, const PictureJob* b_sample, int gop_index) {
@@ -171,13 +189,10 @@ void add_walked_samples(Probe& probe, const Gop& gop, bool p_dead_zone, const Pi
         if (b_sample && job.context == b_sample->backward) p_sample = &job;
     }
     if (!p_sample && !p_pictures.empty()) p_sample = p_pictures[p_pictures.size() / 2];
-    probe.unwalked_p_bits = 0;
-    if (p_sample && probe.walked_p_bits > 0 && gop_index % walked_p_gop_period != 0) {
-        for (const PictureJob* job : p_pictures) probe.unwalked_p_bits += job->context->picture_bits();
-        p_sample = nullptr;
-    }
+    for (WalkedType& walked : probe.walked_types) walked.unwalked_bits = 0;
     int kept = 0;
-    for (const PictureJob* sample : {p_sample, b_sample}) {
+    for (const PictureJob* sample :
+         {walked_or_none(probe, gop, p_sample, gop_index), walked_or_none(probe, gop, b_sample, gop_index)}) {
         if (!sample) continue;
         WalkedSample& walked = probe.walked_samples.emplace_back();
         for (int i = 0; i < probe.picture_count; ++i) {
@@ -313,17 +328,17 @@ void finish_probe(Probe& probe, Session& session) {
     probe.running.reset();
     GopSize& gop = session.first_pass_sizes.gops[probe.gop_entry];
     gop.gop_probe_bits = static_cast<int>(probe.probe_bits);
-    if (probe.unwalked_p_bits > 0) {
-        const double growth = static_cast<double>(probe.walked_p_bits_by_walk) / probe.walked_p_bits;
-        gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * probe.unwalked_p_bits));
+    for (const WalkedType& walked : probe.walked_types) {
+        if (walked.unwalked_bits == 0) continue;
+        const double growth = static_cast<double>(walked.walked_bits) / walked.bits;
+        gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * walked.unwalked_bits));
     }
     for (const WalkedSample& sample : probe.walked_samples) {
         const double growth = static_cast<double>(sample.walked_bits) / sample.bits;
         gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * sample.type_bits));
-        if (probe.pictures[sample.index].job.type == PictureType::p) {
-            probe.walked_p_bits += sample.bits;
-            probe.walked_p_bits_by_walk += sample.walked_bits;
-        }
+        WalkedType& walked = probe.walked_types[probe.pictures[sample.index].job.type == PictureType::b];
+        walked.bits += sample.bits;
+        walked.walked_bits += sample.walked_bits;
     }
     add_probed_gop(probe.totals, gop, session.settings.cq_value);
 }

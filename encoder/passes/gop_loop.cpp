@@ -93,7 +93,7 @@ Quantisers pass_quantisers(const EncSettings& settings, const PassFlags& pass, c
 
 // Profile normal's first pass of two takes its B pictures' levels from a dead zone: no picture predicts from them, and
 // what reads them needs no walk: the decisions that the second pass may keep, and the GOP's size, which the probe
-// scales to the walk's by one of them coded both ways. The walk was half of that pass's work on grain. Profile best's
+// scales to the walk's by some of them coded both ways. The walk was half of that pass's work on grain. Profile best's
 // walks them still: its second pass refines the vectors that it restores, and one picture coded with those that its
 // first coding starts from, not with those that it coded, scaled its GOPs wrongly, and reel lost 0.02 to 0.05 dB.
 std::optional<Quantisers> pass_b_quantisers(const EncSettings& settings, const PassFlags& pass,

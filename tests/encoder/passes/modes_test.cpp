@@ -179,11 +179,12 @@ TEST(Modes, TheFirstPassLearnsWhatEachGopCostsWhereThePlanCodes) {
 }
 
 // Profile normal's first pass takes its P and B pictures' levels from a dead zone, and records each GOP as though it
-// had walked them: larger than it coded, by a part of those pictures, the same with threads and without. Only the first
-// GOP walks a P picture here; the others' P pictures grow as its did. A GOP of I pictures is recorded as coded.
+// had walked them: larger than it coded, by a part of those pictures, the same with threads and without. The first GOP
+// with P or B pictures walks one of each type, and those of the GOPs after it, up to the fourth, grow as its did. A GOP
+// of I pictures is recorded as coded.
 TEST(Modes, TheFirstPassRecordsItsPredictedPicturesAtTheWalksSize) {
     const SyntheticClip clip = {.frames = 48, .noise = 30, .cuts = {25}};
-    for (const char* structure : {"*GOP 12 2", "*GOP 12 0", "*GOP 1 0"}) {
+    for (const char* structure : {"*GOP 12 2", "*GOP 12 0", "*GOP 3 2", "*GOP 1 0"}) {
         std::vector<int> threaded_sizes;
         for (const char* threads : {"*SMP", "*NOSMP"}) {
             SCOPED_TRACE(std::string(structure) + " " + threads);
@@ -199,7 +200,7 @@ TEST(Modes, TheFirstPassRecordsItsPredictedPicturesAtTheWalksSize) {
             ASSERT_EQ(gops.size(), coded_bits.size());
             ASSERT_GE(gops.size(), 4u);
             std::vector<int> sizes;
-            double p_growth = 0;  // of the first GOP, where no B picture grows with it
+            double growth_rate = 0;  // of the first GOP with P or B pictures, where those alone grow
             for (size_t gop = 0; gop < gops.size(); ++gop) {
                 const auto [none, i_bits, p_bits, b_bits] = coded_bits[gop];
                 const int64_t growth = gops[gop].gop_pass1_bits - i_bits - p_bits - b_bits;
@@ -209,9 +210,9 @@ TEST(Modes, TheFirstPassRecordsItsPredictedPicturesAtTheWalksSize) {
                     EXPECT_GT(growth, 0) << gop;
                     EXPECT_LT(growth, (p_bits + b_bits) / 4) << gop;
                 }
-                if (b_bits == 0 && p_bits > 0 && gop < 4) {
-                    if (gop == 0) p_growth = static_cast<double>(growth) / p_bits;
-                    EXPECT_NEAR(growth, p_growth * p_bits, 2) << gop;
+                if ((b_bits == 0) != (p_bits == 0) && gop < 4) {
+                    if (growth_rate == 0) growth_rate = static_cast<double>(growth) / (p_bits + b_bits);
+                    EXPECT_NEAR(growth, growth_rate * (p_bits + b_bits), 2) << gop;
                 }
                 sizes.push_back(gops[gop].gop_pass1_bits);
             }

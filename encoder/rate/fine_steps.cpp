@@ -26,7 +26,7 @@ constexpr int sixteenths_above_code_one[] = {22, 23, 24, 25, 26};
 
 // The steps from `code` up to the next code. From code 2 on, level 1 comes out at three times the code's step or more,
 // and what the truncation takes is a small part of it: at code 3 with the entry at 17 to 21 the noisy pan and the reel
-// lay on the curve through codes 3 and 4 or above, a tenth to a fifth of a dB above the mixture of the two.
+// lay within 0.07 dB of the curve through codes 3 and 4, and 0.05 to 0.24 dB above the mixture of the two.
 std::vector<CodableStep> codable_steps(int code) {
     std::vector<CodableStep> steps = {{code, unscaled_matrices}};
     if (code == 1) {
@@ -49,7 +49,8 @@ float finest_step(const PictureQuants& quants) {
 }
 
 // Below code 2 a GOP codes at such a step only where all its types lie below code 2: the plan gives the others whole
-// codes. From code 2 on, any GOP whose finest type lies between two codes.
+// codes. From code 2 on, only a GOP at one step between two codes: one in its ratios keeps its fractions, as the reel
+// lost 0.2 dB with its finest type at such a step and the others split over the scaled matrices.
 bool codes_between(const PictureQuants& quants) {
     const float finest = std::min({quants.q_i, quants.q_p, quants.q_b});
     if (finest < 2) return std::max({quants.q_i, quants.q_p, quants.q_b}) < 2;

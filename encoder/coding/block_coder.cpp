@@ -34,6 +34,7 @@ int count_ones(uint64_t word) {
     // The first place of both scans is the DC coefficient.
     if (standing & 1) quantised.gains[0] += quantised.columns[0] == 1 ? rules.lambda : 0;
     weighed.standing = standing;
+    weighed.coefficient_of = rules.scan.coefficient_of;
 }
 
 // Keeps every candidate, so that each code follows from the one before. It looks up the codes themselves, with the
@@ -156,6 +157,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
     int gain;
     const uint64_t standing = rules.kernels.weigh_all(coefficients, rules.steps, weighed.quantised, gain);
     weighed.standing = rules.scan.in_scan_order(standing);
+    weighed.coefficient_of = rules.scan.coefficient_of;
     // The first place of both scans is the DC coefficient, whose code for magnitude 1 is a bit shorter.
     if (standing & 1 && std::abs(weighed.quantised.levels[0] >> 16) == 1) gain += rules.lambda;
     return keep_all<true>(rules, {rules, weighed}, gain, block) + rules.lambda * rules.table.end_of_block.length;

@@ -49,6 +49,8 @@ Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, 
 struct WeighedBlock {
     QuantisedBlock quantised;
     uint64_t standing;  // by index in the scan
+    // The scan's, beside the levels: a search addresses both from one register.
+    std::array<uint8_t, 64> coefficient_of;
 };
 
 // Weighs a block. Returns what choose_levels() can come to at the least: the end of block, and each level that

@@ -34,27 +34,28 @@ class Candidates {
 public:
     // Of a weighed block. Only with its coefficients may lowered_choice() be called.
     Candidates(const BlockRules& rules, const WeighedBlock& weighed, const Block<int16_t>* coefficients = nullptr)
-        : standing(weighed.standing), rules_(rules), quantised_(weighed.quantised), coefficients_(coefficients) {}
+        : standing(weighed.standing), rules_(rules), weighed_(weighed), coefficients_(coefficients) {}
 
     // The quantiser's level, as the kernel weighed it. The index goes below the level, where a coefficient has it.
     // Indexes are unsigned: one worked out from a place then indexes a table without being widened first.
     Choice choice(unsigned index) const {
-        const int position = rules_.scan.coefficient_of[index];
-        return {std::bit_cast<CodedBlock::Coefficient>(stored(index)), quantised_.columns[position],
-                quantised_.gains[position]};
+        const int position = weighed_.coefficient_of[index];
+        return {std::bit_cast<CodedBlock::Coefficient>(stored(index)), weighed_.quantised.columns[position],
+                weighed_.quantised.gains[position]};
     }
 
     // Its coefficient as a word: the level above the index. A coefficient stored from the word is not first put
     // together on the stack, as one taken from a choice is.
     uint32_t stored(unsigned index) const {
         static_assert(std::endian::native == std::endian::little);
-        return quantised_.levels[rules_.scan.coefficient_of[index]] | index;
+        return weighed_.quantised.levels[weighed_.coefficient_of[index]] | index;
     }
 
     // Its level alone, read from the high half of its word: one load, where taking it from the word takes three.
     int16_t level(unsigned index) const {
         int16_t level;
-        std::memcpy(&level, reinterpret_cast<const char*>(&quantised_.levels[rules_.scan.coefficient_of[index]]) + 2,
+        std::memcpy(&level,
+                    reinterpret_cast<const char*>(&weighed_.quantised.levels[weighed_.coefficient_of[index]]) + 2,
                     sizeof level);
         return level;
     }
@@ -63,7 +64,7 @@ public:
     Choice lowered_choice(const Choice& quantised) const {
         // From the word that the kernel's level and the index make, as choice() put them together.
         const int word = std::bit_cast<int>(quantised.coefficient), index = word & 0xFFFF, level = word >> 16;
-        const int position = rules_.scan.coefficient_of[index], value = (*coefficients_)[position];
+        const int position = weighed_.coefficient_of[index], value = (*coefficients_)[position];
         const int sign = level >> 31, magnitude = ((level ^ sign) - sign) - 1;
         const int size = reconstructed(rules_.intra, magnitude, rules_.steps.step[position]) << dct_fraction_bits;
         Choice lowered = {{static_cast<int16_t>(index), static_cast<int16_t>((magnitude ^ sign) - sign)},
@@ -83,7 +84,7 @@ public:
 
 private:
     const BlockRules& rules_;
-    const QuantisedBlock& quantised_;
+    const WeighedBlock& weighed_;
     const Block<int16_t>* coefficients_;
 };
 

@@ -43,7 +43,7 @@ void weigh(benchmark::State& state) {
     const auto kernels = transform_kernels(level_of(state));
     kernels.forward_dct(coefficients.data(), 8, coefficients);
     QuantisedBlock quantised;
-    for (auto _ : state) kernels.weigh(coefficients, quantisers.nonintra[4], quantised);
+    for (auto _ : state) kernels.weigh(coefficients, quantisers.nonintra[4], zigzag_scan.index_of, quantised);
 }
 BENCHMARK(weigh)->Apply(each_level);
 
@@ -53,7 +53,7 @@ void weigh_all(benchmark::State& state) {
     kernels.forward_dct(coefficients.data(), 8, coefficients);
     QuantisedBlock quantised;
     int gain;
-    for (auto _ : state) kernels.weigh_all(coefficients, quantisers.nonintra[4], quantised, gain);
+    for (auto _ : state) kernels.weigh_all(coefficients, quantisers.nonintra[4], zigzag_scan.index_of, quantised, gain);
 }
 BENCHMARK(weigh_all)->Apply(each_level);
 

@@ -28,7 +28,8 @@ int count_ones(uint64_t word) {
 [[gnu::always_inline]] inline void weigh(const BlockRules& rules, const Block<int16_t>& coefficients,
                                          WeighedBlock& weighed) {
     QuantisedBlock& quantised = weighed.quantised;
-    uint64_t standing = rules.scan.in_scan_order(rules.kernels.weigh(coefficients, rules.steps, quantised));
+    uint64_t standing =
+        rules.scan.in_scan_order(rules.kernels.weigh(coefficients, rules.steps, rules.scan.index_of, quantised));
     if (rules.intra) standing &= ~1ull;
     if (rules.kept_coefficients < 64) standing &= (1ull << rules.kept_coefficients) - 1;
     // The first place of both scans is the DC coefficient.
@@ -155,7 +156,8 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
                                         CodedBlock& block) {
     WeighedBlock weighed;
     int gain;
-    const uint64_t standing = rules.kernels.weigh_all(coefficients, rules.steps, weighed.quantised, gain);
+    const uint64_t standing =
+        rules.kernels.weigh_all(coefficients, rules.steps, rules.scan.index_of, weighed.quantised, gain);
     weighed.standing = rules.scan.in_scan_order(standing);
     weighed.coefficient_of = rules.scan.coefficient_of;
     // The first place of both scans is the DC coefficient, whose code for magnitude 1 is a bit shorter.

@@ -44,11 +44,11 @@ public:
                 weighed_.quantised.gains[position]};
     }
 
-    // Its coefficient as a word: the level above the index. A coefficient stored from the word is not first put
-    // together on the stack, as one taken from a choice is.
+    // Its coefficient as a word: the level above the index, as the kernel put them together. A coefficient stored
+    // from the word is not first put together on the stack, as one taken from a choice is.
     uint32_t stored(unsigned index) const {
         static_assert(std::endian::native == std::endian::little);
-        return weighed_.quantised.levels[weighed_.coefficient_of[index]] | index;
+        return weighed_.quantised.levels[weighed_.coefficient_of[index]];
     }
 
     // Its level alone, read from the high half of its word: one load, where taking it from the word takes three.
@@ -62,7 +62,7 @@ public:
 
     // The level one below the quantiser's, which must be above 1, weighed here.
     Choice lowered_choice(const Choice& quantised) const {
-        // From the word that the kernel's level and the index make, as choice() put them together.
+        // From the word of the kernel's level and the index.
         const int word = std::bit_cast<int>(quantised.coefficient), index = word & 0xFFFF, level = word >> 16;
         const int position = weighed_.coefficient_of[index], value = (*coefficients_)[position];
         const int sign = level >> 31, magnitude = ((level ^ sign) - sign) - 1;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "encoder/coding/transform.h"
+
 namespace movra {
 
 // Where the forward DCT leaves the coefficient of a raster position: it writes them down the columns, which spares it
@@ -17,6 +19,7 @@ public:
             position_of[figure[position]] = position;
             const int coefficient = transposed(position);
             coefficient_of[figure[position]] = static_cast<uint8_t>(coefficient);
+            index_of[coefficient] = figure[position];
             for (int row_bits = 0; row_bits < 256; ++row_bits) {
                 if (row_bits >> coefficient % 8 & 1) row_masks_[coefficient / 8][row_bits] |= 1ull << figure[position];
             }
@@ -32,6 +35,7 @@ public:
 
     std::array<uint8_t, 64> position_of{};     // in the raster, of each place in the scan
     std::array<uint8_t, 64> coefficient_of{};  // in the forward DCT's layout, of each place in the scan
+    Block<int16_t> index_of{};                 // in the scan, of each coefficient in the forward DCT's layout
 
 private:
     std::array<std::array<uint64_t, 256>, 8> row_masks_{};

@@ -265,8 +265,8 @@ uint64_t quantise(const Block<int16_t>& coefficients, const StepTable& step, Blo
 // With `summed`, for a search that keeps every level that stands: no columns, the gains only as their sum, and no DC
 // coefficient of an intra block.
 template <class Vec, bool summed>
-uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised,
-                      int* gain_sum) {
+uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step, const Block<int16_t>& indexes,
+                      QuantisedBlock& quantised, int* gain_sum) {
     constexpr int lanes = Vec::bytes / 2;
     const auto zero = Vec::zero(), one = Vec::splat16(1), most = Vec::splat16(max_level);
     const auto escape_column = Vec::splat16(CoefficientTable::column(max_level));
@@ -300,8 +300,9 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
             // A coefficient of 0 doesn't stand.
             const auto level = Vec::with_sign16(magnitude, values[half]);
             if (!summed) Vec::store_aligned(&quantised.columns[from], Vec::min_signed16(magnitude, escape_column));
-            Vec::store_aligned(&quantised.levels[from], Vec::interleave_low16(zero, level));
-            Vec::store_aligned(&quantised.levels[from + lanes / 2], Vec::interleave_high16(zero, level));
+            const auto index = Vec::load_aligned(&indexes[from]);
+            Vec::store_aligned(&quantised.levels[from], Vec::interleave_low16(index, level));
+            Vec::store_aligned(&quantised.levels[from + lanes / 2], Vec::interleave_high16(index, level));
 
             const auto halves = Vec::add16(Vec::add16(magnitude, magnitude), half_step);
             const auto steps = Vec::load_aligned(&step.step[from]);
@@ -334,13 +335,15 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
 }
 
 template <class Vec>
-uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised) {
-    return weigh_levels<Vec, false>(coefficients, step, quantised, nullptr);
+uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, const Block<int16_t>& indexes,
+               QuantisedBlock& quantised) {
+    return weigh_levels<Vec, false>(coefficients, step, indexes, quantised, nullptr);
 }
 
 template <class Vec>
-uint64_t weigh_all(const Block<int16_t>& coefficients, const StepTable& step, QuantisedBlock& quantised, int& gain) {
-    return weigh_levels<Vec, true>(coefficients, step, quantised, &gain);
+uint64_t weigh_all(const Block<int16_t>& coefficients, const StepTable& step, const Block<int16_t>& indexes,
+                   QuantisedBlock& quantised, int& gain) {
+    return weigh_levels<Vec, true>(coefficients, step, indexes, quantised, &gain);
 }
 
 // (2 |level| + 1 if not intra) x step / 32, at most 2047 or, below zero, 2048. The product fits in 32 bits: its high

@@ -29,8 +29,10 @@ struct StepTable {
 // What the quantiser makes of each coefficient that stands, laid out as the coefficients are.
 struct QuantisedBlock {
     Block<int16_t> columns;  // of the coefficient table: the magnitudes, those that need the escape in one
-    Block<int32_t> levels;   // the magnitudes, at most 2047, with the coefficients' signs, in the high 16 bits
-    Block<int32_t> gains;    // the squared error that the reconstructed level removes, in the forward DCT's units
+    // The magnitudes, at most 2047, with the coefficients' signs, in the high 16 bits; the coefficients' indexes in
+    // the scan in the low 16, as a coded block's coefficients have them.
+    Block<int32_t> levels;
+    Block<int32_t> gains;  // the squared error that the reconstructed level removes, in the forward DCT's units
 };
 
 struct TransformKernels {
@@ -41,13 +43,15 @@ struct TransformKernels {
     // Returns a mask with bit n set where coefficient n stands. The other magnitudes mean nothing.
     uint64_t (*quantise)(const Block<int16_t>& coefficients, const StepTable&, Block<int16_t>& magnitudes);
 
-    // The same for coefficients from the forward DCT, with the levels and their gains. What it gives of the
-    // coefficients that don't stand means nothing.
-    uint64_t (*weigh)(const Block<int16_t>& coefficients, const StepTable&, QuantisedBlock& quantised);
+    // The same for coefficients from the forward DCT, with the levels and their gains; `indexes` are the
+    // coefficients' in the scan. What it gives of the coefficients that don't stand means nothing.
+    uint64_t (*weigh)(const Block<int16_t>& coefficients, const StepTable&, const Block<int16_t>& indexes,
+                      QuantisedBlock& quantised);
 
     // The same for a search that keeps every level that stands: it leaves out the columns, and puts in `gain` what
     // the levels that stand remove together. An intra block's DC coefficient, which is coded apart, never stands.
-    uint64_t (*weigh_all)(const Block<int16_t>& coefficients, const StepTable&, QuantisedBlock& quantised, int& gain);
+    uint64_t (*weigh_all)(const Block<int16_t>& coefficients, const StepTable&, const Block<int16_t>& indexes,
+                          QuantisedBlock& quantised, int& gain);
 
     // Of whole coefficients in raster order, within the accuracy of IEEE 1180. Adds the result to the samples, with
     // saturation.

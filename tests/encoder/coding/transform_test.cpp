@@ -86,6 +86,7 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
         const Exact exact = exact_transform(samples, false);
         const Quantisers& tables = quantisers[round / 2 % 2];
         const StepTable& step = (round % 2 ? tables.intra : tables.nonintra)[1 + round % max_quantiser_code];
+        const Scan& scan = round % 3 ? zigzag_scan : alternate_scan;
         Block<int16_t> first;
         transform_kernels(SimdLevel::mmx).forward_dct(samples.data(), 8, first);
         for (int i = 0; i < 64; ++i) ASSERT_NEAR(first[transposed(i)] / 8.0, exact[i], 0.35) << round;
@@ -96,12 +97,12 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
             transform_kernels(level).forward_dct(samples.data(), 8, coefficients);
             ASSERT_EQ(coefficients, first);
             const uint64_t standing = transform_kernels(level).quantise(coefficients, step, magnitudes);
-            ASSERT_EQ(transform_kernels(level).weigh(coefficients, step, quantised), standing);
+            ASSERT_EQ(transform_kernels(level).weigh(coefficients, step, scan.index_of, quantised), standing);
             // Weighed for keeping every level: the same levels, and their gains summed as an int adds them up.
             QuantisedBlock kept;
             int gain = 0, expected_gain = 0;
             const uint64_t all_standing = standing & ~uint64_t{step.intra};
-            ASSERT_EQ(transform_kernels(level).weigh_all(coefficients, step, kept, gain), all_standing);
+            ASSERT_EQ(transform_kernels(level).weigh_all(coefficients, step, scan.index_of, kept, gain), all_standing);
             for (int i = 0; i < 64; ++i) {
                 if (!(all_standing >> i & 1)) continue;
                 ASSERT_EQ(kept.levels[i], quantised.levels[i]);
@@ -116,7 +117,9 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
                 ASSERT_EQ(magnitudes[i], magnitude);
                 const int level = std::min(magnitude, 2047);
                 ASSERT_EQ(quantised.columns[i], CoefficientTable::column(level));
-                ASSERT_EQ(quantised.levels[i], (coefficients[i] < 0 ? -level : level) * 65536);
+                // With the coefficient's index in the scan below the level, as a coded block's coefficient has it.
+                ASSERT_EQ(quantised.levels[i], (coefficients[i] < 0 ? -level : level) * 65536 + scan.index_of[i]);
+                ASSERT_EQ(scan.coefficient_of[scan.index_of[i]], i);
                 // The error that the level removes, against leaving the coefficient out.
                 const int64_t error = size - 8 * ((2 * level + !step.intra) * step.step[i] / 32);
                 ASSERT_EQ(quantised.gains[i], int64_t{size} * size - error * error) << round << ' ' << i;

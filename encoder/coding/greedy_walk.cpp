@@ -10,7 +10,7 @@
 namespace movra {
 namespace {
 
-// For the bits set in each byte value, from the lowest, 64 x (place + 1), one to each 16 bits of the pair of words.
+// For the bits set in each byte value, from the lowest, 64 x place, one to each 16 bits of the pair of words.
 struct ByteAfters {
     uint64_t words[2];
 };
@@ -19,7 +19,7 @@ constexpr auto byte_afters = [] {
     for (int byte = 0; byte < 256; ++byte) {
         for (int bit = 0, count = 0; bit < 8; ++bit) {
             if (!(byte >> bit & 1)) continue;
-            afters[byte].words[count / 4] |= uint64_t(64 * (bit + 1)) << 16 * (count % 4);
+            afters[byte].words[count / 4] |= uint64_t(64 * bit) << 16 * (count % 4);
             ++count;
         }
     }
@@ -39,16 +39,17 @@ int select(bool condition, int yes, int no) { return no ^ ((yes ^ no) & -conditi
 Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     // A coefficient's place in the table of lengths is its index x 64 + column. The run from one coefficient to the
     // next is the difference of their indexes less one, so the next one's place less 64 x (this index + 1) is that
-    // of its code after this one. Places are unsigned, so that they index the table as they are.
+    // of its code after this one. The walk counts every place 64 lower, so that the place after a candidate is 64 x
+    // its index. Places are unsigned, so that they index the table as they are; their differences wrap back.
     const CoefficientTable& table = rules.table;
     const int lambda = rules.lambda;
 
-    // 64 x (index + 1) of each candidate, behind that of the place before the first run, in scan order. Found first,
-    // they leave the walk back one chain: the choices, through the next kept coefficient. They are listed a byte of
-    // the mask at a time, written whole with 512 x the byte's number added to each, so there is room for 8 past the
-    // last.
-    uint16_t afters[1 + 64 + 8];
-    afters[0] = static_cast<uint16_t>(64 * (candidates.before_first() + 1));
+    // 64 x index of each candidate, behind that of the place before the first run, in scan order; that one is -64
+    // where the first run counts from the DC coefficient. Found first, they leave the walk back one chain: the
+    // choices, through the next kept coefficient. They are listed a byte of the mask at a time, written whole with
+    // 512 x the byte's number added to each, so there is room for 8 past the last.
+    int16_t afters[1 + 64 + 8];
+    afters[0] = static_cast<int16_t>(64 * candidates.before_first());
     int count = 0;
     const auto list_byte = [&](int byte) {
         const unsigned set = candidates.standing >> 8 * byte & 0xFF;
@@ -65,10 +66,10 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
 
     int bits = 0, gain = 0;
     CodedBlock::Coefficient* first = std::end(block.storage);
-    unsigned after = afters[count], next_place = 64 * 64;
+    unsigned after = afters[count], next_place = 64 * 64 - 64;
     while (count > 0) {
         const unsigned from = afters[--count];
-        const unsigned index = after / 64 - 1;
+        const unsigned index = after / 64;
         const Choice choice = candidates.choice(index);
         const unsigned place = after - 64 + choice.column;
         const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);

@@ -49,7 +49,8 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     // choices, through the next kept coefficient. They are listed a byte of the mask at a time, written whole with
     // 512 x the byte's number added to each, so there is room for 8 past the last.
     int16_t afters[1 + 64 + 8];
-    afters[0] = static_cast<int16_t>(64 * candidates.before_first());
+    const unsigned start = 64 * candidates.before_first();
+    afters[0] = static_cast<int16_t>(start);
     int count = 0;
     const auto list_byte = [&](int byte) {
         const unsigned set = candidates.standing >> 8 * byte & 0xFF;
@@ -66,9 +67,12 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
 
     int bits = 0, gain = 0;
     CodedBlock::Coefficient* first = std::end(block.storage);
-    unsigned after = afters[count], next_place = 64 * 64 - 64;
-    while (count > 0) {
-        const unsigned from = afters[--count];
+    // Places fall from each candidate to the one before, so the walk ends at the place before the first run: the
+    // count of candidates doesn't take a register through it.
+    const int16_t* at = afters + count;
+    unsigned after = *at, next_place = 64 * 64 - 64;
+    while (after != start) {
+        const unsigned from = *--at;
         const unsigned index = after / 64;
         const Choice choice = candidates.choice(index);
         const unsigned place = after - 64 + choice.column;

@@ -40,21 +40,23 @@ int count_ones(uint64_t word) {
 
 // Keeps every candidate, so that each code follows from the one before. It looks up the codes themselves, with the
 // lengths in them, which spares the slice writer looking them up again. `gain` is what the candidates remove, where
-// the kernel has added that up; else each candidate's is added here.
+// the kernel has added that up; else each candidate's is added here. It has registers to spare, and reads the
+// candidates through the scan's own places, which its block then needs no copy of.
 template <bool summed>
-Cost keep_all(const BlockRules& rules, const Candidates& candidates, int gain, CodedBlock& block) {
+Cost keep_all(const BlockRules& rules, const WeighedBlock& weighed, int gain, CodedBlock& block) {
     const CoefficientTable& table = rules.table;
+    const QuantisedBlock& quantised = weighed.quantised;
     int bits = 0;
-    ptrdiff_t after = 128 * candidates.before_first() + 64;  // as CoefficientTable::word_after() counts it
-    block.first = 64 - count_ones(candidates.standing);
+    ptrdiff_t after = 128 * (rules.intra - 1) + 64;  // as CoefficientTable::word_after() counts it
+    block.first = 64 - count_ones(weighed.standing);
     block.has_codes = true;
     int at = block.first;
-    for (uint64_t left = candidates.standing; left; left &= left - 1) {
-        const int index = std::countr_zero(left);
-        const uint32_t stored = candidates.stored(index);
-        const uint32_t code = table.word_after(index, candidates.level(index), after);
+    for (uint64_t left = weighed.standing; left; left &= left - 1) {
+        const int index = std::countr_zero(left), position = rules.scan.coefficient_of[index];
+        const uint32_t stored = quantised.levels[position];
+        const uint32_t code = table.word_after(index, high_half(quantised.levels[position]), after);
         bits += CoefficientTable::length_of(code);
-        if (!summed) gain += candidates.choice(index).gain;
+        if (!summed) gain += quantised.gains[position];
         block.storage[at] = std::bit_cast<CodedBlock::Coefficient>(stored);
         block.codes[at++] = code;
     }
@@ -148,7 +150,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
 // Each search on its own, so that none takes registers from another.
 [[gnu::noinline]] Cost all_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
-    return keep_all<false>(rules, {rules, weighed}, 0, block) + rules.lambda * rules.table.end_of_block.length;
+    return keep_all<false>(rules, weighed, 0, block) + rules.lambda * rules.table.end_of_block.length;
 }
 
 // Keeping every level needs their gains only as a sum, which the kernel adds up. Not where the scan is cut short.
@@ -159,10 +161,9 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
     const uint64_t standing =
         rules.kernels.weigh_all(coefficients, rules.steps, rules.scan.index_of, weighed.quantised, gain);
     weighed.standing = rules.scan.in_scan_order(standing);
-    weighed.coefficient_of = rules.scan.coefficient_of;
     // The first place of both scans is the DC coefficient, whose code for magnitude 1 is a bit shorter.
     if (standing & 1 && std::abs(weighed.quantised.levels[0] >> 16) == 1) gain += rules.lambda;
-    return keep_all<true>(rules, {rules, weighed}, gain, block) + rules.lambda * rules.table.end_of_block.length;
+    return keep_all<true>(rules, weighed, gain, block) + rules.lambda * rules.table.end_of_block.length;
 }
 
 // The trellis weighs the level below the quantiser's where it has one.

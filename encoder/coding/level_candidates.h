@@ -10,6 +10,14 @@ namespace movra {
 
 inline int reconstructed(bool intra, int magnitude, int step) { return (2 * magnitude + !intra) * step >> 5; }
 
+// A level alone, read from the high half of the kernel's word: one load, where taking it from the word takes three.
+inline int16_t high_half(const int32_t& word) {
+    static_assert(std::endian::native == std::endian::little);
+    int16_t half;
+    std::memcpy(&half, reinterpret_cast<const char*>(&word) + 2, sizeof half);
+    return half;
+}
+
 // The greedy walk keeps for sure what pays for its code after the coefficient before it, and the trellis drops paths
 // that a later one beats, on this.
 constexpr bool longer_runs_never_shorter(const CoefficientTable& table) {
@@ -49,15 +57,6 @@ public:
     uint32_t stored(unsigned index) const {
         static_assert(std::endian::native == std::endian::little);
         return weighed_.quantised.levels[weighed_.coefficient_of[index]];
-    }
-
-    // Its level alone, read from the high half of its word: one load, where taking it from the word takes three.
-    int16_t level(unsigned index) const {
-        int16_t level;
-        std::memcpy(&level,
-                    reinterpret_cast<const char*>(&weighed_.quantised.levels[weighed_.coefficient_of[index]]) + 2,
-                    sizeof level);
-        return level;
     }
 
     // The level one below the quantiser's, which must be above 1, weighed here.

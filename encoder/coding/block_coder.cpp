@@ -71,13 +71,15 @@ struct Node {
     unsigned from;  // the low half of its cheapest path, whose number names the node before it
 };
 
-// A path holds, from the top: its node's cost from bit 20 (a block's stays below 2^38); 2 x its number from bit 11,
-// to which a lowered choice adds 1; and the bits of its codes. A step adds to it its own cost and bits. A tie of
-// cost goes to the lower node, then to the quantiser's level: the bits lie below both.
-constexpr int path_cost_shift = 20, path_node_shift = 11;
-constexpr Cost path_bits = (1 << path_node_shift) - 1;  // 64 escapes take 1,536
+// A path holds, from the top: its node's cost from bit 24 (a block's stays below 2^38); its number, a byte from bit
+// 16; a bit that a lowered choice sets; and the bits of its codes. A step adds to it its own cost and bits. A tie of
+// cost goes to the lower node, then to the quantiser's level: the bits lie below both. The number has a byte of its
+// own, so that the walk back along the chosen path, a chain of loads, reads it with nothing to work out between.
+constexpr int path_cost_shift = 24, path_node_shift = 16;
+constexpr Cost path_lowered = Cost{1} << (path_node_shift - 1);
+constexpr Cost path_bits = path_lowered - 1;  // 64 escapes take 1,536
 
-constexpr int node_before(Cost path) { return static_cast<uint8_t>(path >> path_node_shift) / 2; }
+constexpr int node_before(Cost path) { return static_cast<uint8_t>(path >> path_node_shift); }
 
 // The nodes that a later one may still follow, in order of rising path, behind one that no path goes below; after it
 // is the place from which its successor's run counts, as in walk_back.
@@ -120,9 +122,9 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         if (choice.column > 1) [[unlikely]] {
             const Choice lowered = candidates.lowered_choice(choice);
             best = cheapest_step(rules, survivors, 64u * index + choice.column, choice.gain);
-            // The lowered choice adds 1 to the number of its path, so that it loses a tie.
-            const Cost lowered_best = cheapest_step(rules, survivors, 64u * index + lowered.column, lowered.gain) +
-                                      (Cost{1} << path_node_shift);
+            // The lowered choice marks its path, so that it loses a tie.
+            const Cost lowered_best =
+                cheapest_step(rules, survivors, 64u * index + lowered.column, lowered.gain) + path_lowered;
             node.coefficient = lowered_best < best ? lowered.coefficient : stored;
             best = std::min(best, lowered_best);
         } else {
@@ -134,7 +136,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         const Cost cost = best & -(Cost{1} << path_cost_shift);
         int last = survivors.last;
         while (survivors.paths[last] >= cost) --last;
-        survivors.paths[++last] = cost + (best & path_bits) + (Cost{index + 1} << (path_node_shift + 1));
+        survivors.paths[++last] = cost + (best & path_bits) + (Cost{index + 1} << path_node_shift);
         survivors.afters[last] = 64u * (index + 1);
         survivors.last = last;
     }

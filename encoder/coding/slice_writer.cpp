@@ -163,6 +163,8 @@ int SliceWriter::overhead_bits(const CodedMacroblock& macroblock) const {
 }
 
 bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
+    // Most predicted macroblocks at DVD rates have no levels.
+    if (!macroblock.intra && !macroblock.pattern) return false;
     constexpr int longest_block = 768, never_too_many = 24;  // coefficients a block, even if each is an escape
     size_t count = 0;
     for (int block = 0; block < syntax_.block_count; ++block) {

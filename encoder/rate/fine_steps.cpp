@@ -58,17 +58,41 @@ bool codes_between(const PictureQuants& quants) {
     return one_step && finest < max_quantiser && finest != std::floor(finest);
 }
 
-FineSteps at_step(const PictureQuants& quants, CodableStep step) {
-    FineSteps fine = {step.sixteenths, quants};
-    const float factor = step_of(step) / finest_step(quants);
+FineSteps scaled_to(const PictureQuants& quants, float step, int matrix_sixteenths) {
+    FineSteps fine = {matrix_sixteenths, quants};
+    const float factor = step / finest_step(quants);
     for (PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
         fine.quants[type] = scaled_quantiser(quants[type], factor);
     }
     return fine;
 }
 
+FineSteps at_step(const PictureQuants& quants, CodableStep step) {
+    return scaled_to(quants, step_of(step), step.sixteenths);
+}
+
 float extra_bits(const FineStepBudget& budget, float planned_step, float coded_step) {
     return budget.planned_bits * (std::pow(planned_step / coded_step, budget.exponent) - 1);
+}
+
+constexpr CodableStep code_one = {1, unscaled_matrices}, code_two = {2, unscaled_matrices};
+
+// Finer than the first scaled step above code 1, code 1 splits its rows with code 2, and its bits are theirs in
+// proportion.
+float coded_extra_bits(const FineStepBudget& budget, float planned_step, float coded_step) {
+    const float one = step_of(code_one), two = step_of(code_two);
+    if (coded_step <= one || coded_step >= step_of({1, sixteenths_above_code_one[0]})) {
+        return extra_bits(budget, planned_step, coded_step);
+    }
+    return std::lerp(extra_bits(budget, planned_step, one), extra_bits(budget, planned_step, two),
+                     (coded_step - one) / (two - one));
+}
+
+// The step between codes 1 and 2 whose split rows are expected to spend these bits over the plan.
+float split_rows_step(const FineStepBudget& budget, float planned_step, float extra) {
+    const float one = step_of(code_one), two = step_of(code_two);
+    const float at_one = extra_bits(budget, planned_step, one), at_two = extra_bits(budget, planned_step, two);
+    return std::lerp(one, two, std::clamp((at_one - extra) / (at_one - at_two), 0.f, 1.f));
 }
 
 }  // namespace
@@ -84,14 +108,24 @@ FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget,
     const float finer_extra = extra_bits(budget, step, step_of(*finer));
     const float coarser_extra = extra_bits(budget, step, step_of(*coarser));
     const float margin = budget.last_gop ? 1 : margin_to_maximum;
-    const bool finer_fits = budget.planned_bits + finer_extra <= margin * budget.most_bits;
-    const bool finer_chosen = finer_fits && std::abs(owed_bits + finer_extra) < std::abs(owed_bits + coarser_extra);
-    return at_step(planned, finer_chosen ? *finer : *coarser);
+    const auto nearer = [&](float extra) { return std::abs(owed_bits + extra) < std::abs(owed_bits + coarser_extra); };
+    if (budget.planned_bits + finer_extra <= margin * budget.most_bits) {
+        return at_step(planned, nearer(finer_extra) ? *finer : *coarser);
+    }
+    // Code 1 would come near the maximum. While the GOPs that take the two steps keep what is owed within one GOP's
+    // difference between them, the coarser one; short by more, the rows split with code 2 to make it up.
+    const float most_extra = margin * budget.most_bits - budget.planned_bits;
+    const bool from_code_one = finer != coarser && finer->code == 1 && finer->sixteenths == unscaled_matrices;
+    const bool short_of_steps = owed_bits < coarser_extra - finer_extra;
+    if (!from_code_one || !short_of_steps || most_extra <= coarser_extra) return at_step(planned, *coarser);
+    const float split_extra = std::clamp(-owed_bits, coarser_extra, most_extra);
+    if (!nearer(split_extra)) return at_step(planned, *coarser);
+    return scaled_to(planned, split_rows_step(budget, step, split_extra), unscaled_matrices);
 }
 
 float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& coded, const FineStepBudget& budget) {
     if (!codes_between(planned)) return 0;
-    return extra_bits(budget, finest_step(planned), finest_step(coded));
+    return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
 }
 
 float coded_quantiser(float quantiser, int matrix_sixteenths) {

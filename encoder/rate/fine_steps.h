@@ -33,7 +33,11 @@ struct FineSteps {
 // to one of the two steps around it that can be coded, and the others by the same factor; any other GOP as planned. Of
 // the two, the one that leaves the bits that the GOPs before were expected to spend over their plans, `owed_bits`,
 // nearer to none, so that GOPs planned between take either in proportion; never the finer one where the maximum bitrate
-// would code it again.
+// would code it again. Where that one is code 1 and the GOPs before are owed more than one GOP's difference between
+// the two steps, the GOP's rows split between codes 1 and 2 instead, at the share that is expected to spend what is
+// owed, as far as the maximum leaves room: clean film from 6,500 kbit/s on has GOPs that code 1 would take to the
+// maximum, and that spend a sixth less than planned at the next step, 22 sixteenths, so that none takes code 1 and
+// the shortfall grows.
 // The last GOP has no GOPs after it to take either: its `owed_bits` are those that the stream stands over its plan
 // before it, and it takes the finer step up to the maximum itself, as the rate guard codes it again where it ends
 // beyond the maximum and the last GOP's own coding again where it ends the stream beyond its plan (last_gop.h).

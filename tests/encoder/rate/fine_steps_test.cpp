@@ -88,21 +88,27 @@ TEST(FineSteps, GopsPlannedBetweenTwoStepsTakeEitherInProportion) {
     EXPECT_NEAR(finer, 40 * (1 - 20.f / 22) / (20.f / 16 - 20.f / 22), 1);
 }
 
-// However much is owed, a GOP is not given the finer step where it would be expected to come within a tenth of the
-// maximum bitrate.
-TEST(FineSteps, NeverAFinerStepThatTheMaximumWouldCodeAgain) {
+// However much is owed, a GOP is not expected to come within a tenth of the maximum bitrate: where code 1 would, its
+// rows split between codes 1 and 2 up to there, and what it is expected to spend over its plan is what it was aimed at;
+// with room, code 1 (1.25 times the plan).
+TEST(FineSteps, NeverNearerTheMaximumThanATenth) {
     const float planned_i = at_sixteenths(20);
     const PictureQuants planned = {planned_i, planned_i, planned_i};
-    for (const float most_bits : {1'300'000.f, 1'400'000.f}) {
+    for (const float most_bits : {1'200'000.f, 1'300'000.f, 1'400'000.f}) {
         const FineStepBudget near_maximum = {.planned_bits = 1'000'000, .most_bits = most_bits, .exponent = 1};
         const FineSteps fine = fine_steps(planned, near_maximum, -10'000'000);
-        EXPECT_EQ(fine.matrix_sixteenths, most_bits < 1'000'000 * 1.25f / 0.9f ? 22 : unscaled_matrices) << most_bits;
+        EXPECT_EQ(fine.matrix_sixteenths, unscaled_matrices) << most_bits;
+        const float expected_bits = 1'000'000 + fine_step_extra_bits(planned, fine.quants, near_maximum);
+        EXPECT_NEAR(expected_bits, std::min(1'250'000.f, 0.9f * most_bits), 10) << most_bits;
     }
 }
 
-// The last GOP has none after it to take the other step: it answers what the stream stands over its plan, and takes
-// the finer step up to the maximum itself, where any other GOP leaves a tenth of it. At 20 sixteenths the finer step,
-// 16, is expected to spend 1.25 times the plan; a stream 100,000 bits over keeps the coarser one.
+// The last GOP has none after it to take the other step: it answers what the stream stands over its plan, up to the
+// maximum itself, where any other GOP leaves a tenth of it. At 20 sixteenths code 1 is expected to spend 1.25 times
+// the plan, 22 sixteenths 0.91 times and code 2 0.625 times. Where code 1 doesn't fit, a GOP takes 22 sixteenths while
+// what is owed stays within the 341,000 bits between the two steps; short by more, it splits its rows between codes 1
+// and 2, each 0.4 of its rows at code 2 a quarter of a million bits short of code 1. A stream 100,000 bits over keeps
+// the coarser step.
 TEST(FineSteps, TheLastGopAnswersTheStreamUpToTheMaximum) {
     const float planned_i = at_sixteenths(20);
     const PictureQuants planned = {planned_i, planned_i, planned_i};
@@ -110,15 +116,21 @@ TEST(FineSteps, TheLastGopAnswersTheStreamUpToTheMaximum) {
         bool last_gop;
         float most_bits, owed_bits;
         int matrix_sixteenths;
-    } cases[] = {{false, 1'300'000, -300'000, 22},
-                 {true, 1'300'000, -300'000, unscaled_matrices},
-                 {true, 1'240'000, -300'000, 22},
-                 {true, 1'300'000, 100'000, 22},
-                 {false, 4'000'000, -300'000, unscaled_matrices}};
+        float coded_i;
+    } cases[] = {{false, 1'300'000, -400'000, unscaled_matrices, 1 + 0.08f / 0.625f},
+                 {false, 1'300'000, -300'000, 22, 1},
+                 {true, 1'300'000, -300'000, unscaled_matrices, 1},
+                 {true, 1'240'000, -400'000, unscaled_matrices, 1 + 0.01f / 0.625f},
+                 {true, 1'240'000, -300'000, 22, 1},
+                 {true, 1'300'000, 100'000, 22, 1},
+                 {false, 4'000'000, -300'000, unscaled_matrices, 1}};
     for (const auto& c : cases) {
         const FineStepBudget budget = {
             .planned_bits = 1'000'000, .most_bits = c.most_bits, .exponent = 1, .last_gop = c.last_gop};
-        EXPECT_EQ(fine_steps(planned, budget, c.owed_bits).matrix_sixteenths, c.matrix_sixteenths)
+        const FineSteps fine = fine_steps(planned, budget, c.owed_bits);
+        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths)
+            << c.last_gop << " " << c.most_bits << " " << c.owed_bits;
+        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths), c.coded_i, 1e-4f)
             << c.last_gop << " " << c.most_bits << " " << c.owed_bits;
     }
 }

@@ -177,19 +177,10 @@ alignas(16) constexpr auto corner_terms = [] {
     return terms;
 }();
 
-// The first pass makes the DC coefficient one value down the first column, and the second spreads that over the
-// block: every sample is that value x c4, rounded, with the corner's term.
-template <class Vec>
-void add_inverse_dc(int dc, int corner, Block<uint8_t>& samples) {
+// Adds to the prediction, clamped, each sample that `sample(at)` gives as 32-bit words from the block's sample `at`.
+template <class Vec, class Sample>
+void add_to_prediction(const Sample& sample, Block<uint8_t>& samples) {
     constexpr int words = Vec::bytes / 4;
-    const int first_pass =
-        (c4 * dc + (1 << (cosine_bits - idct_fraction_bits - 1))) >> (cosine_bits - idct_fraction_bits);
-    const auto base = Vec::splat32(c4 * first_pass + (1 << (cosine_bits + idct_fraction_bits - 1)));
-    const auto corner_mask = Vec::splat32(-corner);
-    const auto sample = [&](int at) {
-        const auto term = Vec::bit_and(Vec::load_aligned(&corner_terms[at]), corner_mask);
-        return Vec::shift_right_signed32(Vec::add32(base, term), cosine_bits + idct_fraction_bits);
-    };
     for (int at = 0; at < 64; at += Vec::bytes) {
         const auto prediction = Vec::load_aligned(&samples[at]);
         const auto low = Vec::add16(Vec::pack_signed32(sample(at), sample(at + words)),
@@ -199,6 +190,21 @@ void add_inverse_dc(int dc, int corner, Block<uint8_t>& samples) {
         Vec::store_aligned(&samples[at], Vec::pack_unsigned16(low, high));
     }
     Vec::finish();
+}
+
+// The first pass makes the DC coefficient one value down the first column, and the second spreads that over the
+// block: every sample is that value x c4, rounded, with the corner's term.
+template <class Vec>
+void add_inverse_dc(int dc, int corner, Block<uint8_t>& samples) {
+    const int first_pass =
+        (c4 * dc + (1 << (cosine_bits - idct_fraction_bits - 1))) >> (cosine_bits - idct_fraction_bits);
+    const auto base = Vec::splat32(c4 * first_pass + (1 << (cosine_bits + idct_fraction_bits - 1)));
+    const auto corner_mask = Vec::splat32(-corner);
+    const auto sample = [&](int at) {
+        const auto term = Vec::bit_and(Vec::load_aligned(&corner_terms[at]), corner_mask);
+        return Vec::shift_right_signed32(Vec::add32(base, term), cosine_bits + idct_fraction_bits);
+    };
+    add_to_prediction<Vec>(sample, samples);
 }
 
 // By column v and sample x, the weights of column v and of the last column in x, as a pair for multiply_add16.
@@ -216,7 +222,6 @@ alignas(16) constexpr auto column_weights = [] {
 // and the second pass weighs the two of a row together.
 template <class Vec>
 void add_inverse_single(int position, int value, int corner, Block<uint8_t>& samples) {
-    constexpr int words = Vec::bytes / 4;
     constexpr int first_shift = cosine_bits - idct_fraction_bits, second_shift = cosine_bits + idct_fraction_bits;
     const int row = position / 8, column = position % 8;
     // In the last column the corner is part of the coefficient's own.
@@ -233,15 +238,7 @@ void add_inverse_single(int position, int value, int corner, Block<uint8_t>& sam
         const auto sum = Vec::multiply_add16(pair, Vec::load_aligned(&weights[at % 8]));
         return Vec::shift_right_signed32(Vec::add32(sum, half), second_shift);
     };
-    for (int at = 0; at < 64; at += Vec::bytes) {
-        const auto prediction = Vec::load_aligned(&samples[at]);
-        const auto low = Vec::add16(Vec::pack_signed32(sample(at), sample(at + words)),
-                                    Vec::interleave_low8(prediction, Vec::zero()));
-        const auto high = Vec::add16(Vec::pack_signed32(sample(at + 2 * words), sample(at + 3 * words)),
-                                     Vec::interleave_high8(prediction, Vec::zero()));
-        Vec::store_aligned(&samples[at], Vec::pack_unsigned16(low, high));
-    }
-    Vec::finish();
+    add_to_prediction<Vec>(sample, samples);
 }
 
 template <class Vec>

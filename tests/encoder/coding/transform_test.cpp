@@ -164,23 +164,32 @@ TEST(TransformKernels, EveryLevelDequantisesAsTheStandardDoes) {
     }
 }
 
+// Predictions that the inverse kernels add to: one of random samples, and the two ends, where sums clamp.
+struct Predictions {
+    Block<uint8_t> mixed, dark, bright;
+};
+
+Predictions predictions() {
+    std::mt19937 random;
+    Predictions made{};
+    for (uint8_t& sample : made.mixed) sample = static_cast<uint8_t>(random());
+    made.bright.fill(255);
+    return made;
+}
+
 // Every DC coefficient, with and without mismatch control's 1 at the end, over dark, bright and mixed predictions.
 TEST(TransformKernels, TheInverseOfADcCoefficientIsThatOfTheWholeBlock) {
-    std::mt19937 random;
-    Block<uint8_t> mixed;
-    for (uint8_t& sample : mixed) sample = static_cast<uint8_t>(random());
-    Block<uint8_t> dark{}, bright;
-    bright.fill(255);
+    const auto [mixed, dark, bright] = predictions();
     for (int dc = -2048; dc < 2048; ++dc) {
         for (int corner = 0; corner < 2; ++corner) {
             Block<int16_t> coefficients{};
             coefficients[0] = static_cast<int16_t>(dc);
             coefficients[63] = static_cast<int16_t>(corner);
-            for (const Block<uint8_t>& prediction : {dark, bright, mixed}) {
-                Block<uint8_t> whole = prediction;
+            for (const Block<uint8_t>* prediction : {&dark, &bright, &mixed}) {
+                Block<uint8_t> whole = *prediction;
                 transform_kernels(SimdLevel::mmx).add_inverse_dct(coefficients, whole);
                 for (SimdLevel level : supported_levels()) {
-                    Block<uint8_t> samples = prediction;
+                    Block<uint8_t> samples = *prediction;
                     transform_kernels(level).add_inverse_dc(dc, corner, samples);
                     ASSERT_EQ(samples, whole) << dc << ' ' << corner;
                 }
@@ -192,23 +201,19 @@ TEST(TransformKernels, TheInverseOfADcCoefficientIsThatOfTheWholeBlock) {
 // Every position but the DC coefficient's and every value, with and without mismatch control's 1 at the end, over a
 // mixed prediction and, for the values whose samples reach past the ends, over dark and bright ones.
 TEST(TransformKernels, TheInverseOfASingleCoefficientIsThatOfTheWholeBlock) {
-    std::mt19937 random;
-    Block<uint8_t> mixed;
-    for (uint8_t& sample : mixed) sample = static_cast<uint8_t>(random());
-    Block<uint8_t> dark{}, bright;
-    bright.fill(255);
+    const auto [mixed, dark, bright] = predictions();
     for (int position = 1; position < 64; ++position) {
         for (int value = -2048; value < 2048; ++value) {
             for (int corner = 0; corner < (position == 63 ? 1 : 2); ++corner) {
                 Block<int16_t> coefficients{};
                 coefficients[63] = static_cast<int16_t>(corner);
                 coefficients[position] = static_cast<int16_t>(value);
-                for (const Block<uint8_t>& prediction : {mixed, dark, bright}) {
-                    if (&prediction != &mixed && std::abs(value) < 1000 && value % 97 != 0) continue;
-                    Block<uint8_t> whole = prediction;
+                for (const Block<uint8_t>* prediction : {&mixed, &dark, &bright}) {
+                    if (prediction != &mixed && std::abs(value) < 1000 && value % 97 != 0) continue;
+                    Block<uint8_t> whole = *prediction;
                     transform_kernels(SimdLevel::mmx).add_inverse_dct(coefficients, whole);
                     for (SimdLevel level : supported_levels()) {
-                        Block<uint8_t> samples = prediction;
+                        Block<uint8_t> samples = *prediction;
                         transform_kernels(level).add_inverse_single(position, value, corner, samples);
                         ASSERT_EQ(samples, whole) << position << ' ' << value << ' ' << corner;
                     }

@@ -31,9 +31,6 @@ constexpr auto byte_counts = [] {
     return counts;
 }();
 
-// The choices below are as good as random, so they are made without branches.
-int select(bool condition, int yes, int no) { return no ^ ((yes ^ no) & -condition); }
-
 // Drops a candidate whose bits cost more than the error that it removes. From the last coefficient to the first, so
 // that each knows what follows it.
 Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
@@ -80,21 +77,14 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
         // From the word, which spares putting the choice's coefficient together on the stack.
         first[-1] = std::bit_cast<CodedBlock::Coefficient>(candidates.stored(index));
         after = from;
-        // A longer run never has a shorter code, so a candidate that pays for its code after the one before it is
-        // kept whatever follows. Most are, and they leave the chain of choices free.
-        if (lambda * own_bits <= choice.gain) {
-            --first;
-            bits += next_bits;
-            gain += choice.gain;
-            next_place = place;
-            continue;
-        }
+        // One branch, on the choice itself: few candidates are dropped, so it is seldom guessed wrong, and on either
+        // guess the next place is at hand without waiting for the lengths.
         const int extra_bits = own_bits + next_bits - table.bits_at(next_place - from);
-        const bool kept = lambda * extra_bits <= choice.gain;
-        first -= kept;
-        bits += select(kept, next_bits, 0);
-        gain += select(kept, choice.gain, 0);
-        next_place = select(kept, place, next_place);
+        if (lambda * extra_bits > choice.gain) continue;
+        --first;
+        bits += next_bits;
+        gain += choice.gain;
+        next_place = place;
     }
     block.first = static_cast<int>(first - block.storage);
     block.bits = bits + table.bits_at(next_place - after);

@@ -18,8 +18,7 @@ inline int16_t high_half(const int32_t& word) {
     return half;
 }
 
-// The greedy walk keeps for sure what pays for its code after the coefficient before it, and the trellis drops paths
-// that a later one beats, on this.
+// The trellis drops paths that a later one beats, and weighing counts what a level costs at the least, on this.
 constexpr bool longer_runs_never_shorter(const CoefficientTable& table) {
     for (int column = 0; column < 64; ++column) {
         for (int run = 0; run < 64; ++run) {

@@ -1,8 +1,11 @@
-// One PAL picture of each type in each profile, motion estimation included, on one thread.
+// One PAL picture of each type in each profile, motion estimation included, on one thread; and a P picture's bands
+// on several.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "bench/pictures.h"
 #include "encoder/coding/picture_coder.h"
@@ -54,6 +57,53 @@ void picture(benchmark::State& state) {
     state.counters["bytes"] = contexts[type - 1].picture_bytes();
 }
 BENCHMARK(picture)->ArgNames({"type", "profile"})->ArgsProduct({{1, 2, 3}, {1, 2, 4}})->Unit(benchmark::kMicrosecond);
+
+// The bands of a P picture of profile normal, its vectors found, in processor time of the whole process: on one
+// thread, and shared with `threads` more. With `handed_over`, the main thread writes the reference again before each
+// coding, so that the bands' threads read it from another core's cache, as in a run. With `sleep`, the coding thread
+// sleeps that many microseconds before each coding, as a thread does between the batches that it is woken for.
+void p_picture_bands(benchmark::State& state) {
+    EncSettings settings;
+    settings.geometry = pal;
+    settings.simd_level = detect_simd_level();
+    settings.rate_mode = RateMode::constant_quantiser;
+    Workers workers(static_cast<int>(state.range(0)));
+    const bool handed_over = state.range(1);
+    const std::chrono::microseconds sleep(state.range(2));
+    const CodingSetup setup = {
+        settings, {.writing_pass_flag = true}, workers, Quantisers({}, settings.encoder_profile)};
+
+    const RingSlot sources[] = {source_picture(settings.geometry, 0), source_picture(settings.geometry, 3)};
+    std::vector<ThreadContext> contexts(2, ThreadContext(settings.geometry));
+    PictureJob job = {.source = &sources[0], .context = &contexts[0], .type = PictureType::i, .quantiser_x1000 = 4000};
+    code_picture(setup, job);
+    const Picture reference = contexts[0].recon_planes;
+    job = {.source = &sources[1],
+           .context = &contexts[1],
+           .forward = &contexts[0],
+           .type = PictureType::p,
+           .quantiser_x1000 = 4000};
+    code_picture(setup, job);
+    job.first_attempt = false;  // keeps the vectors
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (handed_over) contexts[0].recon_planes = reference;
+        if (sleep.count()) std::this_thread::sleep_for(sleep);
+        state.ResumeTiming();
+        code_picture(setup, job);
+    }
+    state.counters["bytes"] = contexts[1].picture_bytes();
+}
+BENCHMARK(p_picture_bands)
+    ->ArgNames({"threads", "handed_over", "sleep"})
+    ->Args({0, 0, 0})
+    ->Args({7, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({7, 1, 0})
+    ->Args({0, 0, 100})
+    ->Args({0, 0, 1000})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace movra

@@ -47,15 +47,21 @@ void weigh(benchmark::State& state) {
 }
 BENCHMARK(weigh)->Apply(each_level);
 
-void weigh_all(benchmark::State& state) {
+// Without and with the reconstruction, as for a picture that nothing is predicted from and for one that is.
+void weigh_all(benchmark::State& state, bool reconstructs) {
     Block<int16_t> coefficients = residual_blocks()[0];
     const auto kernels = transform_kernels(level_of(state));
     kernels.forward_dct(coefficients.data(), 8, coefficients);
     QuantisedBlock quantised;
     int gain;
-    for (auto _ : state) kernels.weigh_all(coefficients, quantisers.nonintra[4], zigzag_scan.index_of, quantised, gain);
+    Block<int16_t> reconstruction;
+    for (auto _ : state) {
+        kernels.weigh_all(coefficients, quantisers.nonintra[4], zigzag_scan.index_of, quantised, gain,
+                          reconstructs ? &reconstruction : nullptr);
+    }
 }
-BENCHMARK(weigh_all)->Apply(each_level);
+BENCHMARK_CAPTURE(weigh_all, plain, false)->Apply(each_level);
+BENCHMARK_CAPTURE(weigh_all, reconstructed, true)->Apply(each_level);
 
 void add_inverse_dct(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];
@@ -64,6 +70,15 @@ void add_inverse_dct(benchmark::State& state) {
     for (auto _ : state) kernel(coefficients, samples);
 }
 BENCHMARK(add_inverse_dct)->Apply(each_level);
+
+// With the turn from the forward DCT's layout and mismatch control, which the plain transform leaves to dequantising.
+void add_inverse_weighed(benchmark::State& state) {
+    const Block<int16_t> coefficients = residual_blocks()[0];
+    const auto kernel = transform_kernels(level_of(state)).add_inverse_weighed;
+    Block<uint8_t> samples{};
+    for (auto _ : state) kernel(coefficients, 0, samples);
+}
+BENCHMARK(add_inverse_weighed)->Apply(each_level);
 
 // Levels in the raster, as a block under grain leaves them.
 void dequantise_kernel(benchmark::State& state) {
@@ -99,7 +114,8 @@ BlockRules non_intra_rules(LevelSearch search) {
             false,
             search,
             200,
-            64};
+            64,
+            true};  // as a P picture's
 }
 
 void level_search(benchmark::State& state) {

@@ -30,7 +30,8 @@ std::vector<CodedMacroblock> coded_row(const PictureSyntax& syntax, int quantise
                               false,
                               search,
                               51 * quantiser_code * quantiser_code,  // as a P picture's
-                              64};
+                              64,
+                              false};
     std::minstd_rand random;
     std::vector<CodedMacroblock> row(syntax.mb_width, bare_macroblock(syntax, quantiser_code));
     for (CodedMacroblock& macroblock : row) {

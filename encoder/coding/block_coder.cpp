@@ -160,8 +160,9 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
                                         CodedBlock& block) {
     WeighedBlock weighed;
     int gain;
-    const uint64_t standing =
-        rules.kernels.weigh_all(coefficients, rules.steps, rules.scan.index_of, weighed.quantised, gain);
+    const uint64_t standing = rules.kernels.weigh_all(coefficients, rules.steps, rules.scan.index_of, weighed.quantised,
+                                                      gain, rules.reconstructs ? &block.reconstruction : nullptr);
+    block.has_reconstruction = rules.reconstructs;
     weighed.standing = rules.scan.in_scan_order(standing);
     // The first place of both scans is the DC coefficient, whose code for magnitude 1 is a bit shorter.
     if (standing & 1 && std::abs(weighed.quantised.levels[0] >> 16) == 1) gain += rules.lambda;
@@ -223,6 +224,7 @@ Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, W
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, const WeighedBlock& weighed,
                    CodedBlock& block) {
     block.has_codes = false;
+    block.has_reconstruction = false;
     // With nothing standing, the searches that drop levels come to the end of block alone.
     if (weighed.standing == 0 && rules.search != LevelSearch::none) {
         block.first = 64;

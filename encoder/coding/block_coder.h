@@ -23,6 +23,7 @@ struct BlockRules {
     LevelSearch search;
     int lambda;             // the cost of one bit
     int kept_coefficients;  // the length of the scan, 0..64
+    bool reconstructs;      // keeping every level leaves the blocks' reconstructions: see CodedBlock
 };
 
 struct CodedBlock {
@@ -37,6 +38,10 @@ struct CodedBlock {
     int first = 64;  // the searches fill the storage from its end
     int bits = -1;   // of the codes as the search counted them, the first with the code that it has after others
     bool has_codes = false;  // keeping every level looks up the codes as it counts their bits
+    // Keeping every level, where the rules ask for it, leaves what the levels reconstruct to, from its kernel that
+    // has them at hand: as the transform's add_inverse_weighed takes them.
+    bool has_reconstruction = false;
+    Block<int16_t> reconstruction;
     Coefficient storage[64];
     uint32_t codes[64];  // where it has them, each coefficient's word as CoefficientTable::word_after() gives it
 };

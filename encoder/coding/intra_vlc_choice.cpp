@@ -33,8 +33,8 @@ bool prefers_intra_table_one(const EncSettings& settings, const Picture& source,
             kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients);
             // Without a search the levels don't depend on the table, and nor does the error that they remove.
             CodedBlock coded;
-            choose_levels({kernels, steps, scan, coefficient_table_zero, true, LevelSearch::none, 1, 64}, coefficients,
-                          coded);
+            choose_levels({kernels, steps, scan, coefficient_table_zero, true, LevelSearch::none, 1, 64, false},
+                          coefficients, coded);
             saved_bits += code_bits(coefficient_table_zero, coded) - code_bits(coefficient_table_one, coded);
         }
     }

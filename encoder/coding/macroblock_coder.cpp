@@ -188,8 +188,7 @@ void code_macroblock(const PictureCoding& picture, SliceWriter& writer, int inde
         if (code < max_quantiser_code && writer.is_too_long(trial.coded)) continue;
 
         if (picture.pass.side_info_flag) record_decisions(site, trial.coded);
-        const bool b_picture = picture.job.type == PictureType::b;
-        if (b_picture ? picture.pass.reconstruct_b_pictures : picture.job.referenced) reconstruct(site, trial);
+        if (site.reconstructed()) reconstruct(site, trial);
         return writer.put_macroblock(trial.coded);
     }
 }

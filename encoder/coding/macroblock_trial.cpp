@@ -1,6 +1,7 @@
 #include "encoder/coding/macroblock_trial.h"
 
 #include <cstring>
+#include <utility>
 
 #include "encoder/base/quantiser_scale.h"
 #include "encoder/motion/block_8x8.h"
@@ -18,6 +19,10 @@ constexpr Cost rounding_error = 64 * cost_per_squared_sample / 12;
 // A block whose absolute differences add up to fewer steps than this hardly ever has a coefficient worth coding.
 constexpr int negligible_steps = 12;
 
+// Squared steps (in sixteenths) a block of detail about the blocks' means, in the forward DCT's squared units, from
+// which an intra macroblock has enough levels that their reconstruction from the weighing pays.
+constexpr Cost dense_detail = 8;
+
 BlockRules block_rules(const Site& site, bool intra) {
     const PictureCoding& picture = site.picture;
     return {.kernels = transform_kernels(picture.settings.simd_level),
@@ -27,7 +32,8 @@ BlockRules block_rules(const Site& site, bool intra) {
             .intra = intra,
             .search = picture.quantisers.search,
             .lambda = site.lambda,
-            .kept_coefficients = picture.detail};
+            .kept_coefficients = picture.detail,
+            .reconstructs = site.reconstructed()};
 }
 
 bool chosen_dct_type(const Site& site, bool intra, const ResidualView& residual) {
@@ -83,10 +89,11 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     widen_macroblock(site.source, site.geometry().mb_chroma_height, widened);
     const ResidualView samples(widened);
     describe(site, true, {}, chosen_dct_type(site, true, samples), trial.coded);
-    const BlockRules rules = block_rules(site, true);
+    BlockRules rules = block_rules(site, true);
     const int block_count = site.picture.syntax.block_count;
 
     Cost cost = Cost{residual_energy(samples, site.geometry().mb_chroma_height).total()} * cost_per_squared_sample;
+    Cost detail = cost;
     std::array<Block<int16_t>, max_blocks> coefficients;
     for (int block = 0; block < block_count; ++block) {
         const BlockPlace place(block, trial.coded.dct_type, block_count);
@@ -94,7 +101,11 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
         const int dc = coefficients[block][0], shift = dc_shift(site) + dct_fraction_bits;
         trial.coded.blocks[block].dc_level = (dc + (1 << (shift - 1))) >> shift;
         cost += rounding_error - dc * dc;
+        detail -= dc * dc;
     }
+    // Most intra blocks of a clean picture have few levels, which cost less to dequantise than to reconstruct as they
+    // are weighed.
+    rules.reconstructs = rules.reconstructs && detail >= dense_detail * block_count * site.step * site.step;
     cost += overhead_cost(site, trial.coded);
 
     // Most intra trials in a predicted picture lose by far; the floor of their levels tells them before the search.
@@ -196,9 +207,10 @@ void reconstruct(const Site& site, Trial& trial) {
     // An intra block with its DC coefficient alone, as most of a flat picture's are, is transformed from that.
     const auto dc_only = [&](int block) { return coded.intra && coded.blocks[block].coefficients().empty(); };
     const auto intra_dc = [&](int block) { return coded.intra ? coded.blocks[block].dc_level << dc_shift(site) : 0; };
+    // Keeping every level has left the coefficients reconstructed already.
     std::array<Block<int16_t>, max_blocks> coefficients;
     for (int block = 0; block < block_count; ++block) {
-        if (coded.is_coded(block) && !dc_only(block))
+        if (coded.is_coded(block) && !dc_only(block) && !coded.blocks[block].has_reconstruction)
             dequantise(rules, coded.blocks[block], intra_dc(block), coefficients[block]);
     }
     const SampleView prediction(trial.prediction);
@@ -214,15 +226,30 @@ void reconstruct(const Site& site, Trial& trial) {
             // Mismatch control sets the last coefficient where the DC coefficient is even.
             rules.kernels.add_inverse_dc(intra_dc(block), ~intra_dc(block) & 1, samples);
         } else if (coded.is_coded(block)) {
+            const CodedBlock& levels = coded.blocks[block];
+            const Block<int16_t>& values = coefficients[block];
             // A predicted block of one level, as many are at coarse steps, is transformed from that too, with the 1
             // that mismatch control may have set at its end.
-            const auto levels = coded.blocks[block].coefficients();
-            const int single = !coded.intra && levels.size() == 1 ? rules.scan.position_of[levels[0].index] : -1;
-            const Block<int16_t>& values = coefficients[block];
-            if (single == 0) {
-                rules.kernels.add_inverse_dc(values[0], values[63], samples);
-            } else if (single > 0) {
-                rules.kernels.add_inverse_single(single, values[single], single == 63 ? 0 : values[63], samples);
+            const auto kept = levels.coefficients();
+            const int single = !coded.intra && kept.size() == 1 ? rules.scan.position_of[kept[0].index] : -1;
+            if (single >= 0) {
+                int value = 0, corner = 0;
+                if (levels.has_reconstruction) {
+                    // Mismatch control sets the last coefficient where the one level is even.
+                    value = levels.reconstruction[transposed(single)];
+                    corner = ~value & 1;
+                    if (single == 63) value ^= std::exchange(corner, 0);
+                } else {
+                    value = values[single];
+                    corner = single == 63 ? 0 : values[63];
+                }
+                if (single == 0) {
+                    rules.kernels.add_inverse_dc(value, corner, samples);
+                } else {
+                    rules.kernels.add_inverse_single(single, value, corner, samples);
+                }
+            } else if (levels.has_reconstruction) {
+                rules.kernels.add_inverse_weighed(levels.reconstruction, intra_dc(block), samples);
             } else {
                 rules.kernels.add_inverse_dct(values, samples);
             }

@@ -19,6 +19,8 @@ constexpr int idct_fraction_bits = 4;
 constexpr int max_level = 2047;
 
 alignas(16) constexpr int16_t lane_numbers[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+alignas(16) constexpr int16_t first_lane[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
+alignas(16) constexpr int16_t last_lane[8] = {0, 0, 0, 0, 0, 0, 0, -1};
 
 // A block of 16-bit values in registers. Both transforms work down the columns, many columns at once.
 template <class Vec>
@@ -128,9 +130,24 @@ template <class Vec>
     Vec::finish();
 }
 
-template <class Vec>
-[[gnu::flatten]] void add_inverse_dct(const Block<int16_t>& coefficients, Block<uint8_t>& samples) {
+// With `weighed`, of coefficients laid out as the forward DCT leaves them, without an intra block's DC coefficient
+// or mismatch control, which both take a lane or two in registers.
+template <class Vec, bool weighed>
+[[gnu::flatten]] void inverse_dct(const Block<int16_t>& coefficients, int intra_dc, Block<uint8_t>& samples) {
     BlockRegisters<Vec> block(coefficients.data(), 8);
+    if constexpr (weighed) {
+        constexpr int lanes = Vec::bytes / 2;
+        auto& first = block.regs[0];
+        auto& last = block.regs[block.count - 1];
+        first = Vec::add16(first, Vec::bit_and(Vec::load(first_lane), Vec::splat16(intra_dc)));
+        auto sum = first;
+        for (int i = 1; i < block.count; ++i) sum = Vec::add16(sum, block.regs[i]);
+        // Only the sum's lowest bit counts, which the 16-bit lanes keep. The end of the block is the last lane in
+        // either layout.
+        const int total = Vec::sum32(Vec::multiply_add16(sum, Vec::splat16(1)));
+        last = Vec::bit_xor(last, Vec::bit_and(Vec::load(last_lane + 8 - lanes), Vec::splat16(~total & 1)));
+        block.transpose();
+    }
     inverse_columns(block, cosine_bits - idct_fraction_bits);
     block.transpose();
     inverse_columns(block, cosine_bits + idct_fraction_bits);
@@ -143,6 +160,16 @@ template <class Vec>
         Vec::store_aligned(at, Vec::pack_unsigned16(low, high));
     }
     Vec::finish();
+}
+
+template <class Vec>
+void add_inverse_dct(const Block<int16_t>& coefficients, Block<uint8_t>& samples) {
+    inverse_dct<Vec, false>(coefficients, 0, samples);
+}
+
+template <class Vec>
+void add_inverse_weighed(const Block<int16_t>& reconstruction, int intra_dc, Block<uint8_t>& samples) {
+    inverse_dct<Vec, true>(reconstruction, intra_dc, samples);
 }
 
 // The weight of coefficient u of a column or row in value y of the inverse transform, as its even and odd halves give
@@ -260,12 +287,14 @@ uint64_t quantise(const Block<int16_t>& coefficients, const StepTable& step, Blo
 }
 
 // With `summed`, for a search that keeps every level that stands: no columns, the gains only as their sum, and no DC
-// coefficient of an intra block.
-template <class Vec, bool summed>
+// coefficient of an intra block. With `reconstructs` too, what the levels reconstruct to, from the products that the
+// gains take.
+template <class Vec, bool summed, bool reconstructs = false>
 uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step, const Block<int16_t>& indexes,
-                      QuantisedBlock& quantised, int* gain_sum) {
+                      QuantisedBlock& quantised, int* gain_sum, Block<int16_t>* reconstruction) {
     constexpr int lanes = Vec::bytes / 2;
     const auto zero = Vec::zero(), one = Vec::splat16(1), most = Vec::splat16(max_level);
+    const auto most_below_zero = Vec::splat16(max_level + 1);  // of a reconstruction's magnitude
     const auto escape_column = Vec::splat16(CoefficientTable::column(max_level));
     const auto half_step = Vec::splat16(!step.intra), whole_eighths = Vec::splat16(-1 << dct_fraction_bits);
     // All lanes but the first, which an intra block's DC coefficient takes.
@@ -285,7 +314,13 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
         if (summed && at == 0) stands[0] = Vec::bit_and(stands[0], after_dc);
         const uint64_t group = Vec::sign_mask16(stands[0], stands[1]);
         // The high frequencies of most blocks have nothing standing.
-        if (group == 0) continue;
+        if (group == 0) {
+            if (reconstructs) {
+                Vec::store_aligned(&(*reconstruction)[at], zero);
+                Vec::store_aligned(&(*reconstruction)[at + lanes], zero);
+            }
+            continue;
+        }
         standing |= group << at;
 
         // A level's gain is size x (2 |coefficient| - size), with size its reconstruction; that is size^2 -
@@ -310,6 +345,14 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
                             Vec::bit_and(Vec::shift_right16(low, 5 - dct_fraction_bits), whole_eighths));
             const auto error = Vec::sub16(sizes[half], reconstructed);
             if (summed) {
+                if (reconstructs) {
+                    // As dequantise saturates it: at most 2047, or 2048 below zero.
+                    const auto whole =
+                        Vec::min_signed16(Vec::shift_right16(reconstructed, dct_fraction_bits), most_below_zero);
+                    Vec::store_aligned(
+                        &(*reconstruction)[from],
+                        Vec::bit_and(Vec::min_signed16(Vec::with_sign16(whole, values[half]), most), stands[half]));
+                }
                 // Of the levels that stand only. No pair of squares comes to 2^31, and the sums wrap as an int's do.
                 const auto kept_size = Vec::bit_and(sizes[half], stands[half]);
                 const auto kept_error = Vec::bit_and(error, stands[half]);
@@ -334,13 +377,15 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
 template <class Vec>
 uint64_t weigh(const Block<int16_t>& coefficients, const StepTable& step, const Block<int16_t>& indexes,
                QuantisedBlock& quantised) {
-    return weigh_levels<Vec, false>(coefficients, step, indexes, quantised, nullptr);
+    return weigh_levels<Vec, false>(coefficients, step, indexes, quantised, nullptr, nullptr);
 }
 
 template <class Vec>
 uint64_t weigh_all(const Block<int16_t>& coefficients, const StepTable& step, const Block<int16_t>& indexes,
-                   QuantisedBlock& quantised, int& gain) {
-    return weigh_levels<Vec, true>(coefficients, step, indexes, quantised, &gain);
+                   QuantisedBlock& quantised, int& gain, Block<int16_t>* reconstruction) {
+    if (reconstruction)
+        return weigh_levels<Vec, true, true>(coefficients, step, indexes, quantised, &gain, reconstruction);
+    return weigh_levels<Vec, true>(coefficients, step, indexes, quantised, &gain, nullptr);
 }
 
 // (2 |level| + 1 if not intra) x step / 32, at most 2047 or, below zero, 2048. The product fits in 32 bits: its high
@@ -378,12 +423,13 @@ void dequantise(const Block<int16_t>& levels, const StepTable& step, int intra_d
 template <class Vec>
 constexpr TransformKernels members = {forward_dct<Vec>,        quantise<Vec>,        weigh<Vec>,
                                       weigh_all<Vec>,          add_inverse_dct<Vec>, add_inverse_dc<Vec>,
-                                      add_inverse_single<Vec>, dequantise<Vec>};
+                                      add_inverse_single<Vec>, dequantise<Vec>,      add_inverse_weighed<Vec>};
 
 // SSSE3 weighs and dequantises the levels with their signs in one instruction each.
 constexpr TransformKernels ssse3_members = {
-    forward_dct<Sse2>,     quantise<Sse2>,       for_ssse3<weigh<Ssse3>>,  for_ssse3<weigh_all<Ssse3>>,
-    add_inverse_dct<Sse2>, add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>};
+    forward_dct<Sse2>,        quantise<Sse2>,       for_ssse3<weigh<Ssse3>>,  for_ssse3<weigh_all<Ssse3>>,
+    add_inverse_dct<Sse2>,    add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>,
+    add_inverse_weighed<Sse2>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members};
 

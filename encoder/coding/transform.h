@@ -50,8 +50,10 @@ struct TransformKernels {
 
     // The same for a search that keeps every level that stands: it leaves out the columns, and puts in `gain` what
     // the levels that stand remove together. An intra block's DC coefficient, which is coded apart, never stands.
+    // A `reconstruction`, where there is one, takes what the levels that stand reconstruct to, 0 elsewhere: as
+    // dequantise gives them, but laid out as the coefficients are and without mismatch control.
     uint64_t (*weigh_all)(const Block<int16_t>& coefficients, const StepTable&, const Block<int16_t>& indexes,
-                          QuantisedBlock& quantised, int& gain);
+                          QuantisedBlock& quantised, int& gain, Block<int16_t>* reconstruction);
 
     // Of whole coefficients in raster order, within the accuracy of IEEE 1180. Adds the result to the samples, with
     // saturation.
@@ -68,6 +70,10 @@ struct TransformKernels {
     // Of levels in raster order, at most 2047 in magnitude; an intra block has none at 0, where `intra_dc` goes.
     // ISO/IEC 13818-2 clause 7.4, with saturation and mismatch control.
     void (*dequantise)(const Block<int16_t>& levels, const StepTable&, int intra_dc, Block<int16_t>& coefficients);
+
+    // As add_inverse_dct, of a reconstruction that weigh_all gives, with an intra block's DC coefficient `intra_dc`
+    // (0 for a non-intra block) and mismatch control.
+    void (*add_inverse_weighed)(const Block<int16_t>& reconstruction, int intra_dc, Block<uint8_t>& samples);
 };
 
 const TransformKernels& transform_kernels(SimdLevel level);

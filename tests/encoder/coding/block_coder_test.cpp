@@ -96,7 +96,8 @@ BlockRules searched_rules(const Quantisers& quantisers, bool intra, int code, in
             intra,
             LevelSearch::none,
             lambda,
-            64};
+            64,
+            false};
 }
 
 TEST(BlockCoder, TheSearchesCountTrulyAndTheTrellisFindsTheCheapestLevels) {
@@ -205,7 +206,8 @@ TEST(BlockCoder, TheGreedyWalkKeepsTheLevelsThatPayForTheirBits) {
                                 test.intra,
                                 LevelSearch::none,
                                 test.lambda,
-                                test.kept_coefficients};
+                                test.kept_coefficients,
+                                false};
             Block<int16_t> coefficients;
             const int swing = 1 + round % test.swing;
             for (int16_t& sample : coefficients) sample = std::uniform_int_distribution(-swing, swing)(random);
@@ -282,7 +284,8 @@ TEST(BlockCoder, DequantisingSaturatesAndKeepsTheSumOdd) {
                                   test.intra,
                                   LevelSearch::none,
                                   0,
-                                  64};
+                                  64,
+                                  false};
         CodedBlock block{};
         block.first = 64 - static_cast<int>(test.levels.size());
         std::ranges::copy(test.levels, block.storage + block.first);
@@ -302,8 +305,8 @@ TEST(BlockCoder, AWaveComesBackAtItsPlaceAndItsOwnStep) {
     const TransformKernels& kernels = transform_kernels(SimdLevel::sse2);
     constexpr int code = 1;
     for (const Scan* scan : {&zigzag_scan, &alternate_scan}) {
-        const BlockRules rules = {kernels, quantisers.intra[code], *scan, coefficient_table_zero,
-                                  true,    LevelSearch::none,      1,     64};
+        const BlockRules rules = {
+            kernels, quantisers.intra[code], *scan, coefficient_table_zero, true, LevelSearch::none, 1, 64, true};
         for (int position = 1; position < 64; ++position) {
             const int row = position / 8, column = position % 8;
             Block<int16_t> samples;
@@ -331,6 +334,9 @@ TEST(BlockCoder, AWaveComesBackAtItsPlaceAndItsOwnStep) {
             Block<int16_t> dequantised;
             dequantise(rules, coded, 0, dequantised);
             EXPECT_EQ(dequantised[position], decoded) << position;
+            // Keeping every level reconstructs it where the forward DCT left it.
+            ASSERT_TRUE(coded.has_reconstruction);
+            EXPECT_EQ(coded.reconstruction[transposed(position)], decoded) << position;
         }
     }
 }

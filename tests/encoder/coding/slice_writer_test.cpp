@@ -128,7 +128,8 @@ void expect_as_decoded(const EncSettings& settings, const MadeUpPicture& picture
             macroblock.intra,
             LevelSearch::none,
             0,
-            64};
+            64,
+            false};
         for (int block = 0; block < picture.syntax.block_count; ++block) {
             const BlockPlace place(block, macroblock.dct_type, picture.syntax.block_count);
             Block<uint8_t> expected, actual;
@@ -228,7 +229,8 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
                         macroblock.intra,
                         LevelSearch::none,
                         quantiser_code * quantiser_code,
-                        64};
+                        64,
+                        false};
                     // Sparse coefficients from small to far beyond the longest coded level.
                     std::normal_distribution<float> spread(0, 30 << random() % 8);
                     for (int block = 0; block < syntax.block_count; ++block) {

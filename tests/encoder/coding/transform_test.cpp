@@ -99,14 +99,26 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
             const uint64_t standing = transform_kernels(level).quantise(coefficients, step, magnitudes);
             ASSERT_EQ(transform_kernels(level).weigh(coefficients, step, scan.index_of, quantised), standing);
             // Weighed for keeping every level: the same levels, and their gains summed as an int adds them up.
+            // And what they reconstruct to, as clause 7.4 has it before mismatch control, 0 elsewhere.
             QuantisedBlock kept;
             int gain = 0, expected_gain = 0;
+            Block<int16_t> reconstruction;
+            reconstruction.fill(99);
             const uint64_t all_standing = standing & ~uint64_t{step.intra};
-            ASSERT_EQ(transform_kernels(level).weigh_all(coefficients, step, scan.index_of, kept, gain), all_standing);
+            ASSERT_EQ(
+                transform_kernels(level).weigh_all(coefficients, step, scan.index_of, kept, gain, &reconstruction),
+                all_standing);
             for (int i = 0; i < 64; ++i) {
-                if (!(all_standing >> i & 1)) continue;
+                if (!(all_standing >> i & 1)) {
+                    ASSERT_EQ(reconstruction[i], 0);
+                    continue;
+                }
                 ASSERT_EQ(kept.levels[i], quantised.levels[i]);
                 expected_gain = static_cast<int>(static_cast<unsigned>(expected_gain) + quantised.gains[i]);
+                const int level = quantised.levels[i] >> 16;
+                const int size = std::min((2 * std::abs(level) + !step.intra) * step.step[i] / 32,
+                                          level < 0 ? max_level + 1 : max_level);
+                ASSERT_EQ(reconstruction[i], level < 0 ? -size : size) << round << ' ' << i;
             }
             ASSERT_EQ(gain, expected_gain) << round;
             for (int i = 0; i < 64; ++i) {
@@ -129,8 +141,22 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
     }
 }
 
+// Predictions that the inverse kernels add to: one of random samples, and the two ends, where sums clamp.
+struct Predictions {
+    Block<uint8_t> mixed, dark, bright;
+};
+
+Predictions predictions() {
+    std::mt19937 random;
+    Predictions made{};
+    for (uint8_t& sample : made.mixed) sample = static_cast<uint8_t>(random());
+    made.bright.fill(255);
+    return made;
+}
+
 // Levels few, many and everywhere, up to 2047 at the coarsest steps, where they saturate: every level dequantises a
-// block as clause 7.4 does, with mismatch control, and puts an intra block's DC coefficient first.
+// block as clause 7.4 does, with mismatch control, and puts an intra block's DC coefficient first; and transforms
+// the same coefficients from weigh_all's layout as from the dequantised block.
 TEST(TransformKernels, EveryLevelDequantisesAsTheStandardDoes) {
     std::mt19937 random;
     const std::array quantisers = default_and_flat_quantisers();
@@ -154,27 +180,23 @@ TEST(TransformKernels, EveryLevelDequantisesAsTheStandardDoes) {
             expected[i] = static_cast<int16_t>(levels[i] < 0 ? -size : size);
             sum += expected[i];
         }
+        // The same before mismatch control and the DC coefficient, laid out as weigh_all reconstructs it.
+        Block<int16_t> weighed;
+        for (int i = 0; i < 64; ++i) weighed[transposed(i)] = i == 0 && step.intra ? 0 : expected[i];
         if (sum % 2 == 0) expected[63] ^= 1;
+        Block<uint8_t> whole = predictions().mixed;
+        transform_kernels(SimdLevel::mmx).add_inverse_dct(expected, whole);
         for (SimdLevel level : supported_levels()) {
             Block<int16_t> coefficients;
             coefficients.fill(99);
             transform_kernels(level).dequantise(levels, step, intra_dc, coefficients);
             ASSERT_EQ(coefficients, expected) << round;
+            // Transformed from there, it gives what the dequantised block gives.
+            Block<uint8_t> samples = predictions().mixed;
+            transform_kernels(level).add_inverse_weighed(weighed, intra_dc, samples);
+            ASSERT_EQ(samples, whole) << round;
         }
     }
-}
-
-// Predictions that the inverse kernels add to: one of random samples, and the two ends, where sums clamp.
-struct Predictions {
-    Block<uint8_t> mixed, dark, bright;
-};
-
-Predictions predictions() {
-    std::mt19937 random;
-    Predictions made{};
-    for (uint8_t& sample : made.mixed) sample = static_cast<uint8_t>(random());
-    made.bright.fill(255);
-    return made;
 }
 
 // Every DC coefficient, with and without mismatch control's 1 at the end, over dark, bright and mixed predictions.

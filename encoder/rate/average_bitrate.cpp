@@ -29,6 +29,13 @@ constexpr LadderStep ladder[] = {
 };
 // clang-format on
 
+// At one base quantiser the drift is answered over the GOPs to come, this many, or half of those left towards the end,
+// rather than by the next one alone. Noise that falls into the dead zone makes a GOP's bits fall faster with the step
+// than its steepness tells: film grain's fell by a third from one codable step to the next, 6 % wider, some two and a
+// half times as fast as its curve has them, and the next GOP's full answer came back from it the other way. Its
+// neighbouring GOPs swung from 1.38 to 0.64 of their plans and back, their steps 7 % apart.
+constexpr int64_t gops_answering_drift = 6;
+
 // Below both of these means the source has had no use for its bits for a long time, and still has none.
 constexpr float replan_mean_200 = 0.88001f;
 constexpr float replan_mean_short = 0.8001f;
@@ -68,7 +75,10 @@ AverageAdjustment adjust_average_bitrate(AverageBitrateControl& control, BitPlan
                                          int frames_left, int mb_count) {
     if (gop == 0) return {plan.gop_planned_quant[0], std::nullopt};
 
-    const float factor = correction_factor((spent_bits - plan.planned_bits_cum[gop - 1]) / mb_count, frames_left);
+    const int64_t gops_left = std::ssize(plan.planned_bits_cum) - gop;
+    const int64_t answering = plan.one_base_quantiser ? std::clamp<int64_t>(gops_left / 2, 1, gops_answering_drift) : 1;
+    const float factor =
+        correction_factor((spent_bits - plan.planned_bits_cum[gop - 1]) / answering / mb_count, frames_left);
     const float correction =
         plan.one_base_quantiser ? control.correction_mean_40 * factor * control.correction_mean_short : factor;
     // A steep GOP needs a smaller change of its step for the same change of its bits.

@@ -3,7 +3,8 @@
 // Where the plan gives each GOP a target of its own, the correction answers the drift that stands before the GOP, for
 // that GOP only: a lasting error of the plan's expectations is then the model error's to correct (model_error.h), and
 // carried on to the GOPs after it as well, an answer would count that error twice. Where the plan sets one base
-// quantiser for all GOPs, they are to move together, and the latest answers go on moving them.
+// quantiser for all GOPs, they are to move together: the drift is answered over several GOPs to come, and the latest
+// answers go on moving them.
 #pragma once
 
 #include <array>

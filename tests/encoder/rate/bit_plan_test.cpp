@@ -340,7 +340,7 @@ TEST(AverageBitrate, ASteepGopMovesItsStepByTheRootOfTheCorrection) {
     pass.plan.one_base_quantiser = true;
     pass.plan.gop_steepness.assign(300, 1);
     pass.plan.gop_steepness[1] = 2;
-    EXPECT_FLOAT_EQ(pass.next_gop(100, 3000).base, 10 * std::sqrt(1.03f));
+    EXPECT_FLOAT_EQ(pass.next_gop(600, 3000).base, 10 * std::sqrt(1.03f)) << "six GOPs answer the drift";
     EXPECT_FLOAT_EQ(pass.next_gop(0, 3000).base, 10 * (1 + 0.03f / 40) * (1 + 0.03f / 10)) << "the rings hold 1.03";
 }
 
@@ -349,13 +349,47 @@ TEST(AverageBitrate, EarlierCorrectionsLingerAtOneBaseQuantiser) {
     for (const auto& [frames_left, short_mean] : {std::pair(1000, 1.02), {800, 1.025}, {500, 6.2 / 6}, {499, 1.04}}) {
         SecondPass pass;
         pass.plan.one_base_quantiser = true;
-        pass.next_gop(2000, frames_left);
+        pass.next_gop(6 * 2000, frames_left);
         EXPECT_NEAR(pass.next_gop(0, frames_left).base, 10 * 1.005 * short_mean, 1e-4);
     }
     SecondPass pass;
     pass.plan.one_base_quantiser = true;
-    for (int gop = 0; gop < 40; ++gop) pass.next_gop(2000);
-    EXPECT_NEAR(pass.next_gop(2000).base, 16.128, 1e-4);
+    for (int gop = 0; gop < 40; ++gop) pass.next_gop(6 * 2000);
+    EXPECT_NEAR(pass.next_gop(6 * 2000).base, 16.128, 1e-4);
+}
+
+// At one base quantiser the drift is answered over six GOPs, and over half of those left towards the end; a GOP with a
+// target answers it alone.
+TEST(AverageBitrate, AtOneBaseQuantiserTheGopsToComeAnswerTheDrift) {
+    const struct {
+        bool one_base_quantiser;
+        int gops_before, overspent_bits;
+        float base;
+    } cases[] = {{false, 0, 100, 10.3f},  {true, 0, 100, 10},      {true, 0, 600, 10.3f},
+                 {true, 289, 340, 10.3f}, {true, 297, 100, 10.3f}, {true, 298, 100, 10.3f}};
+    for (const auto& [one_base_quantiser, gops_before, overspent_bits, base] : cases) {
+        SecondPass pass;
+        pass.plan.one_base_quantiser = one_base_quantiser;
+        pass.gop = gops_before;
+        EXPECT_FLOAT_EQ(pass.next_gop(overspent_bits, 3000).base, base) << one_base_quantiser << " " << gops_before;
+    }
+}
+
+// A source whose bits fall with the eighth power of the step where the plan expects the first, as noise falling into
+// the dead zone does, meets its plan at a base of 10.5. Answered by the next GOP in full, the drift swung the GOPs
+// between 9.9 and 12.5 for as long as the pass went on.
+TEST(AverageBitrate, AtOneBaseQuantiserASteepSourceSettles) {
+    SecondPass pass;
+    pass.plan.one_base_quantiser = true;
+    float base = 10;
+    int64_t overspent_bits = 0;
+    std::vector<float> bases;
+    for (int gop = 1; gop < 100; ++gop) {
+        overspent_bits += static_cast<int64_t>(10'000 * std::pow(10.5 / base, 3)) - 10'000;
+        base = pass.next_gop(static_cast<int>(overspent_bits)).base;
+        bases.push_back(base);
+    }
+    for (size_t gop = 60; gop < bases.size(); ++gop) EXPECT_NEAR(bases[gop], 10.5f, 0.03f * 10.5f) << gop;
 }
 
 // Where it gives each GOP a target, a lasting error is the model error's, and an answer holds for its own GOP only.

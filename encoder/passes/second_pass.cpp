@@ -101,12 +101,15 @@ LastGopAim aim_of_last_gop(const Pass& pass, const BitPlan& plan, const Gop& gop
     return last_gop_aim(planned.back(), planned_bits, pass.statistics.stream_picture_bits, exponent);
 }
 
-FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop& gop) {
+FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop& gop, const CurveError& error) {
     const std::vector<int64_t>& planned = plan.planned_bits_cum;
+    const std::optional<GopCurve> curve =
+        curve_through_split_probe(pass.session.first_pass_sizes.gops[gop.index], pass.settings.cq_value);
     return {.planned_bits = static_cast<float>(planned[gop.index] - (gop.index > 0 ? planned[gop.index - 1] : 0)),
             .most_bits = static_cast<float>(pass.settings.max_bitrate * gop.length() / pass.settings.frame_rate),
             .exponent = plan.gop_steepness[gop.index],
-            .last_gop = gop.end_picture() == pass.settings.frames_to_encode()};
+            .last_gop = gop.end_picture() == pass.settings.frames_to_encode(),
+            .curve = curve ? std::optional(corrected_curve(*curve, error)) : std::nullopt};
 }
 
 // The bits that the GOPs before this one have spent over their plans.
@@ -166,17 +169,24 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     Steering steering = {std::move(plan.bits)};
     SteeredGop steered;
     float owed_bits = 0;  // that the GOPs moved to steps between codes were expected to spend over their plans
+    CurveError curve_error;
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
-        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop);
+        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
+        const bool answers_stream = budget.last_gop || budget.curve;
         const FineSteps fine =
-            fine_steps(steered.quants, budget, budget.last_gop ? stream_drift(pass, steering.plan, gop) : owed_bits);
+            fine_steps(steered.quants, budget, answers_stream ? stream_drift(pass, steering.plan, gop) : owed_bits);
         gop.matrix_sixteenths = fine.matrix_sixteenths;
         if (budget.last_gop) guard.last_gop = aim_of_last_gop(pass, steering.plan, gop);
         return fine.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {
-        owed_bits += fine_step_extra_bits(steered.quants, gop.quants, fine_step_budget(pass, steering.plan, gop));
+        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
+        const float extra_bits = fine_step_extra_bits(steered.quants, gop.quants, budget);
+        if (codes_by_curve(steered.quants, budget)) {
+            measure_curve_error(curve_error, budget.planned_bits + extra_bits, gop.picture_bits());
+        }
+        owed_bits += extra_bits;
         learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, coded_base(steered, gop.quants),
                        gop.picture_bits(), pass.settings.cq_value);
         if (gops.read_ahead_thread) gops.read_ahead_thread->wait();

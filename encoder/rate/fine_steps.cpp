@@ -41,8 +41,16 @@ std::vector<CodableStep> codable_steps(int code) {
 }
 
 // A GOP's bits vary about what they are expected to be: so much is left to the maximum. The last GOP leaves none, as
-// nothing after it takes up what it misses.
+// nothing after it takes up what it misses, nor a GOP that goes by its curve, which misses by less: the rate guard
+// codes it again where it ends beyond the maximum. Film at 7,500 kbit/s plans most GOPs at 0.96 of the maximum:
+// with a tenth left it came to -12.0 / -8.0 / -6.7 % (fast / normal / best), with a twentieth -1.6 / -1.9 / -1.8 %,
+// with none -0.6 / -0.8 / -0.6 %.
 constexpr float margin_to_maximum = 0.9f;
+
+// Of a GOP's plan: split rows, which lie below the steps around them, have to leave what is owed nearer to none by so
+// much more than the nearer step does. Film 6,000 with 0.1: 53.24 / 53.47 / 53.58 dB (fast / normal / best), with
+// 0.15: 53.24 / 53.52 / 53.69; film 7,500 within 0.6 / 0.6 / 0.6 % and 0.6 / 0.8 / 0.6 %.
+constexpr float split_rows_gain = 0.15f;
 
 float finest_step(const PictureQuants& quants) {
     return quantiser_scale(std::min({quants.q_i, quants.q_p, quants.q_b}));
@@ -72,7 +80,16 @@ FineSteps at_step(const PictureQuants& quants, CodableStep step) {
 }
 
 float extra_bits(const FineStepBudget& budget, float planned_step, float coded_step) {
+    if (budget.curve) return bits_at(*budget.curve, scaled_quantiser(min_quantiser, coded_step)) - budget.planned_bits;
     return budget.planned_bits * (std::pow(planned_step / coded_step, budget.exponent) - 1);
+}
+
+// The quantisers to move to a step that can be coded: where the GOP's curve spends its plan below code 2, every picture
+// at that step.
+PictureQuants quants_to_move(const PictureQuants& planned, const FineStepBudget& budget) {
+    if (!budget.curve) return planned;
+    const float on_curve = quantiser_for(*budget.curve, budget.planned_bits);
+    return on_curve < 2 ? constant_quants(on_curve, 1, 1) : planned;
 }
 
 constexpr CodableStep code_one = {1, unscaled_matrices}, code_two = {2, unscaled_matrices};
@@ -95,9 +112,28 @@ float split_rows_step(const FineStepBudget& budget, float planned_step, float ex
     return std::lerp(one, two, std::clamp((at_one - extra) / (at_one - at_two), 0.f, 1.f));
 }
 
+// A GOP on its curve between code 1 and the first scaled step: of the two, the one that leaves what is owed nearer to
+// none, code 1 only up to the maximum; split rows where they leave it nearer by more than `split_rows_gain`.
+FineSteps from_code_one_on_curve(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits,
+                                 float step) {
+    constexpr CodableStep first_scaled = {1, sixteenths_above_code_one[0]};
+    const float one_extra = extra_bits(budget, step, step_of(code_one));
+    const float scaled_extra = extra_bits(budget, step, step_of(first_scaled));
+    const float most_extra = budget.most_bits - budget.planned_bits;
+    const auto miss = [&](float extra) { return std::abs(owed_bits + extra); };
+    const bool one_nearer = one_extra <= most_extra && miss(one_extra) < miss(scaled_extra);
+    const float split_extra = std::clamp(-owed_bits, scaled_extra, std::min(one_extra, most_extra));
+    const float step_miss = miss(one_nearer ? one_extra : scaled_extra);
+    if (most_extra > scaled_extra && miss(split_extra) + split_rows_gain * budget.planned_bits < step_miss) {
+        return scaled_to(planned, split_rows_step(budget, step, split_extra), unscaled_matrices);
+    }
+    return at_step(planned, one_nearer ? code_one : first_scaled);
+}
+
 }  // namespace
 
-FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits) {
+FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget, float owed_bits) {
+    const PictureQuants planned = quants_to_move(steered, budget);
     if (!codes_between(planned)) return {unscaled_matrices, planned};
 
     const float step = finest_step(planned);
@@ -105,9 +141,11 @@ FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget,
         codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})));
     const auto coarser = std::ranges::lower_bound(steps, step, {}, step_of);
     const auto finer = coarser == steps.begin() ? coarser : coarser - 1;
+    const bool from_code_one = finer != coarser && finer->code == 1 && finer->sixteenths == unscaled_matrices;
+    if (budget.curve && from_code_one) return from_code_one_on_curve(planned, budget, owed_bits, step);
     const float finer_extra = extra_bits(budget, step, step_of(*finer));
     const float coarser_extra = extra_bits(budget, step, step_of(*coarser));
-    const float margin = budget.last_gop ? 1 : margin_to_maximum;
+    const float margin = budget.last_gop || budget.curve ? 1 : margin_to_maximum;
     const auto nearer = [&](float extra) { return std::abs(owed_bits + extra) < std::abs(owed_bits + coarser_extra); };
     if (budget.planned_bits + finer_extra <= margin * budget.most_bits) {
         return at_step(planned, nearer(finer_extra) ? *finer : *coarser);
@@ -115,7 +153,6 @@ FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget,
     // Code 1 would come near the maximum. While the GOPs that take the two steps keep what is owed within one GOP's
     // difference between them, the coarser one; short by more, the rows split with code 2 to make it up.
     const float most_extra = margin * budget.most_bits - budget.planned_bits;
-    const bool from_code_one = finer != coarser && finer->code == 1 && finer->sixteenths == unscaled_matrices;
     const bool short_of_steps = owed_bits < coarser_extra - finer_extra;
     if (!from_code_one || !short_of_steps || most_extra <= coarser_extra) return at_step(planned, *coarser);
     const float split_extra = std::clamp(-owed_bits, coarser_extra, most_extra);
@@ -123,9 +160,14 @@ FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget,
     return scaled_to(planned, split_rows_step(budget, step, split_extra), unscaled_matrices);
 }
 
-float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& coded, const FineStepBudget& budget) {
+float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& coded, const FineStepBudget& budget) {
+    const PictureQuants planned = quants_to_move(steered, budget);
     if (!codes_between(planned)) return 0;
     return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
+}
+
+bool codes_by_curve(const PictureQuants& steered, const FineStepBudget& budget) {
+    return budget.curve && codes_between(quants_to_move(steered, budget));
 }
 
 float coded_quantiser(float quantiser, int matrix_sixteenths) {

@@ -8,7 +8,10 @@
 // noisy clips at constant quantisers lie up to a fifth of a dB above the mixture of the two codes.
 #pragma once
 
+#include <optional>
+
 #include "encoder/base/mpeg2.h"
+#include "encoder/rate/gop_curve.h"
 #include "encoder/rate/picture_quants.h"
 
 namespace movra {
@@ -19,9 +22,10 @@ inline constexpr int unscaled_matrices = 16;
 // What the GOP is expected to spend at the quantisers planned, in bits.
 struct FineStepBudget {
     float planned_bits;
-    float most_bits;        // that the maximum bitrate lets it spend
-    float exponent;         // with which its bits fall as the step rises
-    bool last_gop = false;  // of the pass: no GOP after it answers what it leaves
+    float most_bits;                     // that the maximum bitrate lets it spend
+    float exponent;                      // with which its bits fall as the step rises
+    bool last_gop = false;               // of the pass: no GOP after it answers what it leaves
+    std::optional<GopCurve> curve = {};  // through its probe between codes 1 and 2, corrected (gop_curve.h)
 };
 
 struct FineSteps {
@@ -41,11 +45,21 @@ struct FineSteps {
 // The last GOP has no GOPs after it to take either: its `owed_bits` are those that the stream stands over its plan
 // before it, and it takes the finer step up to the maximum itself, as the rate guard codes it again where it ends
 // beyond the maximum and the last GOP's own coding again where it ends the stream beyond its plan (last_gop.h).
+// A GOP with a curve through its probe between codes 1 and 2 goes by that curve instead of by the model and the types'
+// shares in the first pass: where the curve spends its plan below code 2, every picture at that step, and the bits of
+// each step as the curve has them. The model put film's whole codes below 2 (1 / 2 / 2.31) at twice what they spent,
+// and at one step between its error ran to -0.4 octaves. Its `owed_bits` are those that the stream stands over its
+// plan, as for the last GOP, and it takes the finer step up to the maximum too. Between code 1 and the first scaled
+// step, whose bits lie about 0.4 of its plan apart, it splits its rows with code 2 instead where that leaves what is
+// owed nearer to none by more than 0.15 of its plan, as split rows lie below the steps.
 FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits);
 
 // What the GOP is expected to spend over its plan, coded at these quantisers where `fine_steps` moved the planned ones;
 // 0 for any other GOP.
 float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& coded, const FineStepBudget& budget);
+
+// Whether `fine_steps` moves the GOP by its curve: what it spends tells how far the curves are off (gop_curve.h).
+bool codes_by_curve(const PictureQuants& planned, const FineStepBudget& budget);
 
 // The quantiser to code with, where the matrices are scaled so, for this step; and the step of a quantiser coded so.
 float coded_quantiser(float quantiser, int matrix_sixteenths);

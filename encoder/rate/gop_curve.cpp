@@ -28,6 +28,8 @@ constexpr float farthest_probe_octaves = 0.5f;
 
 constexpr float ladder_rungs_per_octave = 16;
 
+constexpr float share_of_latest_gop = 0.4f;
+
 // Rung 0 is quantiser 1. Between rungs, a fraction.
 float ladder_base(float rung) { return scaled_quantiser(min_quantiser, std::exp2(rung / ladder_rungs_per_octave)); }
 
@@ -57,6 +59,36 @@ GopCurve gop_curve(const GopSize& gop, float first_pass_quantiser) {
 
 float bits_at(const GopCurve& curve, float base) {
     return curve.bits * std::pow(quantiser_scale(curve.base) / quantiser_scale(base), curve.exponent);
+}
+
+std::optional<GopCurve> curve_through_split_probe(const GopSize& gop, float first_pass_quantiser) {
+    const float to_code_two = gop.gop_probe_base - min_quantiser;
+    if (!has_curve(gop) || to_code_two <= 0 || to_code_two >= 1 || first_pass_quantiser < 2) return std::nullopt;
+    // Where the GOP's bits fall with the square of the step or faster, its texture falls into the dead zone on the way
+    // (the noisy pan's first GOP, probed at 1.69: 3.2), and no one power holds from the first pass to code 1.
+    if (gop_curve(gop, first_pass_quantiser).exponent >= steepness_at_one_step) return std::nullopt;
+    // The probe's bits over the first pass's, as the mixture of the two codes has them at this exponent: they grow
+    // with it, as both codes lie finer than the first pass.
+    const auto probe_ratio = [&](float exponent) {
+        const float code_one = bits_at({1, first_pass_quantiser, exponent}, min_quantiser);
+        return std::lerp(code_one, bits_at({1, first_pass_quantiser, exponent}, 2), to_code_two);
+    };
+    const float ratio = static_cast<float>(gop.gop_probe_bits) / gop.gop_pass1_bits;
+    float flat = flattest_exponent, steep = steepest_exponent;
+    for (int step = 0; step < 40; ++step) {
+        const float middle = (flat + steep) / 2;
+        (probe_ratio(middle) < ratio ? flat : steep) = middle;
+    }
+    return GopCurve{static_cast<float>(gop.gop_pass1_bits), first_pass_quantiser, (flat + steep) / 2};
+}
+
+void measure_curve_error(CurveError& error, float expected_bits, float bits) {
+    error.octaves = std::lerp(error.octaves, error.octaves + std::log2(bits / expected_bits), share_of_latest_gop);
+}
+
+GopCurve corrected_curve(GopCurve curve, const CurveError& error) {
+    curve.bits *= std::exp2(error.octaves);
+    return curve;
 }
 
 float quantiser_for(const GopCurve& curve, float bits) {

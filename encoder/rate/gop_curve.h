@@ -15,6 +15,7 @@
 // usual step, the probe codes at that base too, in the ratios, and the curve passes where the plan codes.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "encoder/rate/first_pass_sizes.h"
@@ -33,6 +34,25 @@ bool has_curve(const GopSize& gop);
 GopCurve gop_curve(const GopSize& gop, float first_pass_quantiser);
 
 float bits_at(const GopCurve& curve, float base);
+
+// A probe between codes 1 and 2 splits each picture's rows between the two codes, and its bits lie on the chord
+// between them, above a power of the step: through it, clean film's curves put code 1 and the scaled steps between
+// 18 to 20 % above what its GOPs spent there (profile normal, 7,000 kbit/s). This curve passes through the first pass's
+// coding and the two codes whose mixture the probe coded instead, and comes within 0.91 to 1.17 of what they spend.
+// None for a GOP probed elsewhere, or whose bits fall steeply (picture_quants.h).
+std::optional<GopCurve> curve_through_split_probe(const GopSize& gop, float first_pass_quantiser);
+
+// How far those curves are off for the source at hand, over all GOPs alike: in octaves of the bits, a running mean of
+// what the GOPs coded by them spent over what their curves expected. A GOP's curve lies off by a lasting amount for
+// some stretches of film (1.05 to 1.17 for the first GOPs of profile fast at 6,000 kbit/s, 0.91 to 0.96 for the last
+// ones of normal), which would otherwise stay in the stream's size where no GOP after them takes a finer step.
+struct CurveError {
+    float octaves = 0;
+};
+
+void measure_curve_error(CurveError& error, float expected_bits, float bits);
+
+GopCurve corrected_curve(GopCurve curve, const CurveError& error);
 
 // The base quantiser, 1..31, at which the GOP comes out at these bits.
 float quantiser_for(const GopCurve& curve, float bits);

@@ -135,6 +135,48 @@ TEST(FineSteps, TheLastGopAnswersTheStreamUpToTheMaximum) {
     }
 }
 
+// A GOP with a curve through its probe between codes 1 and 2 goes by it: its bits halve as the step doubles, a million
+// at code 1, 727,000 at 22 sixteenths, and the plan's 800,000 at 1.25. Whatever its types were steered to (whole codes
+// here), every picture takes one step, and the stream's drift is what is owed: with none, 22 sixteenths (72,700 short,
+// against 200,000 over at code 1); 150,000 short, code 1, up to the maximum itself. Where code 1 doesn't fit, the rows
+// split with code 2 at the share that spends what is owed, as far as the maximum, if that leaves it nearer to none by
+// more than 0.15 of the plan (120,000) than the first scaled step does: 60,000 short, a share of 0.28 at code 2;
+// 150,000 short, 0.2, up to the maximum; with none owed, the scaled step.
+TEST(FineSteps, AGopOnItsCurveTakesTheStepAtWhichTheCurveSpendsThePlan) {
+    const PictureQuants steered = {1, 2, 2.31f};
+    const struct {
+        float most_bits, owed_bits;
+        int matrix_sixteenths;
+        float coded;
+    } cases[] = {{4'000'000, 0, 22, 1},
+                 {1'000'000, -150'000, unscaled_matrices, 1},
+                 {900'000, -60'000, unscaled_matrices, 1.28f},
+                 {900'000, -150'000, unscaled_matrices, 1.2f},
+                 {900'000, 0, 22, 1}};
+    for (const auto& c : cases) {
+        const FineStepBudget budget = {
+            .planned_bits = 800'000, .most_bits = c.most_bits, .exponent = 1, .curve = GopCurve{250'000, 4, 1}};
+        ASSERT_TRUE(codes_by_curve(steered, budget));
+        const FineSteps fine = fine_steps(steered, budget, c.owed_bits);
+        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths) << c.most_bits << " " << c.owed_bits;
+        EXPECT_THAT(fine.quants, FieldsAre(fine.quants.q_i, fine.quants.q_i, fine.quants.q_i));
+        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths), c.coded, 1e-4f)
+            << c.most_bits << " " << c.owed_bits;
+        // Split rows spend the two codes' bits in proportion.
+        const float step = fine.quants.q_i;
+        const float expected = fine.matrix_sixteenths == unscaled_matrices && step > 1
+                                   ? std::lerp(1'000'000.f, 500'000.f, step - 1)
+                                   : 1'000'000 / step;
+        EXPECT_NEAR(800'000 + fine_step_extra_bits(steered, fine.quants, budget), expected, 1)
+            << c.most_bits << " " << c.owed_bits;
+    }
+    // Where its curve spends the plan at code 2 or coarser, the GOP keeps what it was steered to.
+    const FineStepBudget coarse = {
+        .planned_bits = 400'000, .most_bits = 4'000'000, .exponent = 1, .curve = GopCurve{250'000, 4, 1}};
+    EXPECT_FALSE(codes_by_curve({2.5f, 2.5f, 3}, coarse));
+    EXPECT_THAT(fine_steps({2.5f, 2.5f, 3}, coarse, 0).quants, FieldsAre(2.5f, 2.5f, 3));
+}
+
 // The flat non-intra matrix scales exactly, the intra DC entry stays 8, and no entry leaves 8..255.
 TEST(FineSteps, ScaledMatricesKeepTheirBounds) {
     const QuantMatrices scaled = scaled_matrices({}, 22);

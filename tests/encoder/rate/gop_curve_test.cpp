@@ -40,6 +40,43 @@ TEST(GopCurve, PassesThroughBothCodingsAndTurnsBack) {
     EXPECT_FALSE(has_curve({12, 1'000'000, 1, 1, 0}));
 }
 
+// A probe between codes 1 and 2 splits its rows between the two: its bits are theirs in proportion. The curve through
+// it passes through both codes, as GOPs whose bits fall with a power of the step have them. None for a probe at a whole
+// code or coarser than code 2, nor for a GOP whose bits fall with the square of the step or faster.
+TEST(GopCurve, ACurveThroughAProbeOfSplitRowsPassesThroughBothCodes) {
+    for (const float exponent : {0.8f, 1.2f, 1.6f}) {
+        for (const float probe_base : {1.3f, 1.69f}) {
+            const float code_one = 1e6f * std::pow(4.f, exponent), code_two = 1e6f * std::pow(2.f, exponent);
+            const int probe_bits = static_cast<int>(std::lerp(code_one, code_two, probe_base - 1));
+            const std::optional<GopCurve> curve =
+                curve_through_split_probe(probed_gop(1'000'000, probe_bits, probe_base), 4);
+            ASSERT_TRUE(curve) << exponent << " " << probe_base;
+            EXPECT_NEAR(curve->exponent, exponent, 1e-3f);
+            EXPECT_NEAR(bits_at(*curve, 1) / code_one, 1, 1e-3f);
+            EXPECT_NEAR(bits_at(*curve, 2) / code_two, 1, 1e-3f);
+            EXPECT_FLOAT_EQ(bits_at(*curve, 4), 1'000'000);
+        }
+    }
+    EXPECT_FALSE(curve_through_split_probe(probed_gop(1'000'000, 2'300'000, 2), 4));
+    EXPECT_FALSE(curve_through_split_probe(probed_gop(1'000'000, 1'500'000, 3.17f), 4));
+    EXPECT_FALSE(curve_through_split_probe(probed_gop(1'000'000, 0, 1.5f), 4));
+    EXPECT_FALSE(curve_through_split_probe(probed_gop(1'000'000, 16'000'000, 1.5f), 4));  // its chord: 2.8
+}
+
+// GOPs that spend a fifth more than their curves expect move the curves 0.4 of the way there at each, from the one just
+// corrected.
+TEST(GopCurve, TheCurvesErrorFollowsWhatTheGopsSpend) {
+    const GopCurve curve = {1'000'000, 4, 1};
+    CurveError error;
+    EXPECT_FLOAT_EQ(corrected_curve(curve, error).bits, curve.bits);
+    for (int gop = 1; gop <= 8; ++gop) {
+        const float expected = bits_at(corrected_curve(curve, error), 2);
+        measure_curve_error(error, expected, 1.2f * bits_at(curve, 2));
+        EXPECT_NEAR(error.octaves, (1 - std::pow(0.6f, gop)) * std::log2(1.2f), 1e-5f) << gop;
+    }
+    EXPECT_NEAR(corrected_curve(curve, error).bits / curve.bits, 1.2f, 0.01f);
+}
+
 TEST(GopCurve, TheQuantiserStaysWithinItsRange) {
     const GopCurve curve = gop_curve({12, 1'000'000, 1, 1, 0, 999'000}, 4);
     EXPECT_EQ(quantiser_for(curve, 1), max_quantiser);

@@ -101,6 +101,9 @@ Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, unsigned
     return best - Cost{gain} * (Cost{1} << path_cost_shift);
 }
 
+// Which of a lowered choice and the quantiser's wins is as good as random, so it is chosen without a branch.
+uint32_t select(bool condition, uint32_t yes, uint32_t no) { return no ^ ((yes ^ no) & -uint32_t{condition}); }
+
 // Finds the cheapest path through the candidates, each at its magnitude, at one less, or passed over.
 Cost search_trellis(const BlockRules& rules, const Candidates& candidates, CodedBlock& block) {
     Node nodes[65];
@@ -125,7 +128,8 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
             // The lowered choice marks its path, so that it loses a tie.
             const Cost lowered_best =
                 cheapest_step(rules, survivors, 64u * index + lowered.column, lowered.gain) + path_lowered;
-            node.coefficient = lowered_best < best ? lowered.coefficient : stored;
+            node.coefficient = std::bit_cast<CodedBlock::Coefficient>(select(
+                lowered_best < best, std::bit_cast<uint32_t>(lowered.coefficient), std::bit_cast<uint32_t>(stored)));
             best = std::min(best, lowered_best);
         } else {
             best = cheapest_step(rules, survivors, 64u * index + 1, choice.gain);

@@ -1,6 +1,7 @@
 #include "encoder/coding/picture_coder.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "encoder/base/numbers.h"
@@ -58,6 +59,18 @@ void code_band(const PictureCoding& picture, RowRange rows) {
     for (int row = rows.first; row < rows.end; ++row) code_macroblock_row(picture, row);
 }
 
+// Shares the picture's macroblock rows out to the pool in bands, and returns when all are done.
+void for_each_band(const CodingSetup& setup, const PictureJob& job, const std::function<void(RowRange)>& band) {
+    const int rows = setup.settings.geometry.mb_height;
+    const int band_rows = (macroblocks_per_band - 1) / setup.settings.geometry.mb_width + 1;
+    Batch(setup.workers, job.type == PictureType::b ? Urgency::b_rows : Urgency::anchor_rows,
+          (rows - 1) / band_rows + 1,
+          [&](int index) {
+              band({index * band_rows, std::min((index + 1) * band_rows, rows)});
+          })
+        .wait();
+}
+
 // Returns the picture's bytes.
 int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, int detail) {
     const EncSettings& settings = setup.settings;
@@ -70,14 +83,8 @@ int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, 
                                    codes,    detail,     slice_bits};
 
     const int rows = settings.geometry.mb_height;
-    const int band_rows = (macroblocks_per_band - 1) / settings.geometry.mb_width + 1;
     context.slices.resize(coded_rows(settings));
-    Batch(setup.workers, job.type == PictureType::b ? Urgency::b_rows : Urgency::anchor_rows,
-          (rows - 1) / band_rows + 1,
-          [&](int band) {
-              code_band(picture, {band * band_rows, std::min((band + 1) * band_rows, rows)});
-          })
-        .wait();
+    for_each_band(setup, job, [&](RowRange band) { code_band(picture, band); });
     if (coded_rows(settings) > rows) code_filler_row(picture, rows);
 
     context.coded_picture.clear();
@@ -120,6 +127,14 @@ void code_within_limit(const CodingSetup& setup, PictureJob& job) {
     job.quantiser_x1000 = nint(1000 * quantiser);
 }
 
+// A B picture whose vectors the second pass refines restores its rows in bands: profile best's refinement of both
+// sides took 3 to 5 ms of each B picture on its one thread, and the GOP's last B pictures held up the next GOP. A P
+// picture's, on the loop's thread, is short (0.4-0.6 ms), and in bands it waited for threads of the pool that the
+// system had put off: 2.1-2.4 ms on a loaded machine.
+bool restores_in_bands(const CodingSetup& setup, const PictureJob& job) {
+    return job.type == PictureType::b && restores_rows_apart(setup.settings, setup.pass, job);
+}
+
 // `estimate_motion` runs on the picture's first coding only.
 void code_estimated(const CodingSetup& setup, PictureJob& job, auto estimate_motion) try {
     ThreadContext& context = *job.context;
@@ -131,7 +146,14 @@ void code_estimated(const CodingSetup& setup, PictureJob& job, auto estimate_mot
         context.alternate_scan = source.alternate_scan_picture;
         if (setup.settings.aq_flag()) classify_activity(source, context.macroblocks);
     }
-    if (job.first_attempt) estimate_motion(setup.settings, setup.pass, job);
+    if (job.first_attempt && restores_in_bands(setup, job)) {
+        for_each_band(setup, job, [&](RowRange band) {
+            restore_motion_rows(setup.settings, setup.pass, job, band.first, band.end);
+        });
+        set_f_codes(job);
+    } else if (job.first_attempt) {
+        estimate_motion(setup.settings, setup.pass, job);
+    }
     code_within_limit(setup, job);
     if (setup.pass.side_info_flag) put_side_info_record(setup.settings, job);
 } catch (const std::bad_alloc&) {

@@ -29,12 +29,16 @@ bool refines_chosen_side_only(const EncSettings& settings, const PictureJob& job
            !halves_first_pass_step(job.quantiser_x1000 / 1000.0f, settings.cq_value);
 }
 
-// Calls `estimate(index, position)` in raster order.
-void for_each_macroblock(const Geometry& geometry, auto estimate) {
-    int index = 0;
-    for (int y = 0; y < geometry.frame_height; y += 16) {
+// Calls `estimate(index, position)` in raster order, over macroblock rows first..end-1.
+void for_each_macroblock(const Geometry& geometry, auto estimate, int first_row, int end_row) {
+    int index = first_row * geometry.mb_width;
+    for (int y = 16 * first_row; y < std::min(geometry.frame_height, 16 * end_row); y += 16) {
         for (int x = 0; x < geometry.frame_width; x += 16) estimate(index++, Position{x, y});
     }
+}
+
+void for_each_macroblock(const Geometry& geometry, auto estimate) {
+    for_each_macroblock(geometry, estimate, 0, geometry.mb_height);
 }
 
 Block16 source_block(const EncSettings& settings, const PictureJob& job, Position at) {
@@ -126,29 +130,56 @@ FCode f_code_of(const ThreadContext& context, MotionVector MacroblockRecord::*ve
     return {fcode_for_range(largest_x), fcode_for_range(largest_y)};
 }
 
+void restore_b_macroblock_and_direction(const EncSettings& settings, const PassFlags& pass, const PictureJob& job,
+                                        int index, Position at) {
+    restore_b_macroblock(settings, pass, job, index, at);
+    job.context->macroblocks[index].saved_direction = job.context->macroblocks[index].direction;
+}
+
 }  // namespace
 
 void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
-    ThreadContext& context = *job.context;
     const auto estimate = pass.current_pass == 1 ? search_p_macroblock : restore_p_macroblock;
     for_each_macroblock(settings.geometry, [&](int index, Position at) { estimate(settings, job, index, at); });
-    context.f_codes = {.forward = f_code_of(context, &MacroblockRecord::fwd_halfpel),
-                       .backward = {},
-                       .side_forward = f_code_of(context, &MacroblockRecord::side_fwd_halfpel),
-                       .side_backward = {}};
+    set_f_codes(job);
 }
 
 void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
-    ThreadContext& context = *job.context;
     const auto estimate = pass.current_pass == 1 ? search_b_macroblock : restore_b_macroblock;
     for_each_macroblock(settings.geometry, [&](int index, Position at) {
         estimate(settings, pass, job, index, at);
-        context.macroblocks[index].saved_direction = context.macroblocks[index].direction;
+        job.context->macroblocks[index].saved_direction = job.context->macroblocks[index].direction;
     });
+    set_f_codes(job);
+}
+
+bool restores_rows_apart(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
+    const bool searches = settings.encoder_profile == EncoderProfile::fast &&
+                          far_coarser_than_first_pass(job.quantiser_x1000 / 1000.0f, settings.cq_value);
+    return pass.current_pass != 1 && job.type != PictureType::i && !searches && refines_again(settings, job);
+}
+
+void restore_motion_rows(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, int first_row,
+                         int end_row) {
+    if (job.type == PictureType::p) {
+        for_each_macroblock(
+            settings.geometry, [&](int index, Position at) { restore_p_macroblock(settings, job, index, at); },
+            first_row, end_row);
+    } else {
+        for_each_macroblock(
+            settings.geometry,
+            [&](int index, Position at) { restore_b_macroblock_and_direction(settings, pass, job, index, at); },
+            first_row, end_row);
+    }
+}
+
+void set_f_codes(const PictureJob& job) {
+    ThreadContext& context = *job.context;
+    const bool b_picture = job.type == PictureType::b;
     context.f_codes = {.forward = f_code_of(context, &MacroblockRecord::fwd_halfpel),
-                       .backward = f_code_of(context, &MacroblockRecord::bwd_halfpel),
+                       .backward = b_picture ? f_code_of(context, &MacroblockRecord::bwd_halfpel) : FCode{},
                        .side_forward = f_code_of(context, &MacroblockRecord::side_fwd_halfpel),
-                       .side_backward = f_code_of(context, &MacroblockRecord::side_bwd_halfpel)};
+                       .side_backward = b_picture ? f_code_of(context, &MacroblockRecord::side_bwd_halfpel) : FCode{}};
 }
 
 }  // namespace movra

@@ -23,4 +23,16 @@ constexpr int fcode_for_range(int largest) {
 void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job);
 void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job);
 
+// Whether the second pass refines the P or B picture's restored vectors, each macroblock from its own record and the
+// references alone: its rows may then be restored in any order and side by side. A macroblock searched again reads
+// its neighbours' vectors, so a picture that searches goes through estimate_p_motion or estimate_b_motion.
+bool restores_rows_apart(const EncSettings& settings, const PassFlags& pass, const PictureJob& job);
+
+// Macroblock rows first..end-1 of such a picture, as estimate_p_motion or estimate_b_motion restores them.
+void restore_motion_rows(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, int first_row,
+                         int end_row);
+
+// Once every macroblock has its vectors.
+void set_f_codes(const PictureJob& job);
+
 }  // namespace movra

@@ -221,6 +221,64 @@ TEST(Estimation, TheSecondPassRefinesOnlyTheSideThatTheFirstPassChose) {
     }
 }
 
+// The second pass may share a refining picture's rows out to threads: restored row by row from the bottom up, it ends
+// as restored in raster order. Profile fast searches a picture again far coarser than the first pass, in raster order.
+TEST(Estimation, RowsRestoredApartEndAsInRasterOrder) {
+    constexpr PictureType p = PictureType::p, b = PictureType::b;
+    const struct {
+        EncoderProfile profile;
+        PictureType type;
+        float quantiser;
+        PassFlags pass;
+        bool apart;
+    } cases[] = {{best, p, 8, second_pass, true},    {best, b, 8, second_pass, true},
+                 {normal, p, 3, second_pass, true},  {normal, b, 1.5f, second_pass, true},
+                 {fast, b, 3, second_pass, true},    {fast, p, 3, second_pass, true},
+                 {normal, b, 5, second_pass, false}, {fast, p, 8, second_pass, false},
+                 {best, p, 8, first_pass, false},    {best, PictureType::i, 8, second_pass, false}};
+    for (const auto& [profile, type, quantiser, pass, apart] : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " " << static_cast<int>(type) << " at "
+                                        << quantiser << " in pass " << pass.current_pass);
+        const auto restored = [&](bool in_rows) {
+            Scene scene({80, 64, ChromaFormat::yuv420}, type);
+            scene.settings.encoder_profile = profile;
+            scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
+            // Vectors that lie inside the picture, as the first pass records them.
+            std::uniform_int_distribution<int> component(-6, 6);
+            const auto vector_inside = [&](Position at) {
+                for (;;) {
+                    const MotionVector vector = motion_vector(component(scene.random), component(scene.random));
+                    if (stays_inside(scene.geometry, at, vector)) return vector;
+                }
+            };
+            for (int index = 0; MacroblockRecord & record : scene.context.macroblocks) {
+                const Position at = scene.geometry.mb_position(index++);
+                record.side_fwd_halfpel = vector_inside(at);
+                record.side_bwd_halfpel = vector_inside(at);
+                record.direction = component(scene.random) > 0 ? forward_only : both;
+            }
+            if (in_rows) {
+                for (int row = scene.geometry.mb_height - 1; row >= 0; --row)
+                    restore_motion_rows(scene.settings, pass, scene.job, row, row + 1);
+                set_f_codes(scene.job);
+            } else {
+                estimate(scene, pass);
+            }
+            std::vector<Motion> motions;
+            for (const MacroblockRecord& record : scene.context.macroblocks)
+                motions.push_back({record.saved_direction, record.fwd_halfpel, record.bwd_halfpel});
+            return std::pair(motions, scene.context.f_codes);
+        };
+        Scene scene(three_by_three, type);
+        scene.settings.encoder_profile = profile;
+        scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
+        EXPECT_EQ(restores_rows_apart(scene.settings, pass, scene.job), apart);
+        if (apart) {
+            EXPECT_EQ(restored(true), restored(false));
+        }
+    }
+}
+
 // Also on every level, and whatever the context held before.
 TEST(Estimation, NoVectorLeavesAPictureOfAnySize) {
     for (const auto& [width, height] : {std::pair(16, 16), {16, 64}, {64, 16}, {32, 32}, {80, 64}}) {

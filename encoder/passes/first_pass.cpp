@@ -130,15 +130,25 @@ struct Probe {
     std::optional<Batch> running;  // last, so that it ends before what it works on
 };
 
-void add_picture(Probe& probe, const PictureJob& job, int quantiser_x1000) {
-    if (probe.picture_count == std::ssize(probe.pictures)) probe.pictures.emplace_back(probe.geometry);
-    ProbedPicture& picture = probe.pictures[probe.picture_count++];
+void copy_picture(ProbedPicture& picture, const PictureJob& job, int quantiser_x1000) {
     picture.source = *job.source;
     picture.macroblocks = job.context->macroblocks;
     picture.f_codes = job.context->f_codes;
     picture.job = job;
     picture.job.first_attempt = false;
     picture.job.quantiser_x1000 = quantiser_x1000;
+}
+
+// The GOP's anchors and the sampled B picture, each copied by a thread of its own: the loop's thread waits for the
+// copies, since the GOP after overwrites their contexts and the intake their frames, and the pool has nothing else
+// to do then. Copied on the loop's thread alone, they took 0.6 ms of each GOP with the pool idle.
+void add_pictures(Probe& probe, const std::vector<const PictureJob*>& jobs, const PictureQuants& quants,
+                  Workers& workers) {
+    probe.picture_count = static_cast<int>(jobs.size());
+    while (std::ssize(probe.pictures) < probe.picture_count) probe.pictures.emplace_back(probe.geometry);
+    Batch(workers, Urgency::intake, probe.picture_count, [&](int i) {
+        copy_picture(probe.pictures[i], *jobs[i], nint(1000 * quants[jobs[i]->type]));
+    }).wait();
 }
 
 // Coarser than the first pass, profile normal's probe takes its levels from the dead zone, as profile fast does: the
@@ -223,12 +233,13 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
         if (job.type == PictureType::b) b_pictures.push_back(&job);
     }
     const PictureJob* const sample = b_pictures.empty() ? nullptr : b_pictures[b_pictures.size() / 2];
-    probe.picture_count = 0;
+    std::vector<const PictureJob*> probed;
     probe.b_bits = 0;
     for (const PictureJob& job : gop.jobs) {
         if (job.type == PictureType::b) probe.b_bits += job.context->picture_bits();
-        if (job.type != PictureType::b || &job == sample) add_picture(probe, job, nint(1000 * quants[job.type]));
+        if (job.type != PictureType::b || &job == sample) probed.push_back(&job);
     }
+    add_pictures(probe, probed, quants, setup.workers);
     probe.sample_bits = sample ? sample->context->picture_bits() : 0;
     probe.walk_setup.reset();
     probe.walked_samples.clear();

@@ -375,7 +375,7 @@ TEST(AverageBitrate, AtOneBaseQuantiserTheGopsToComeAnswerTheDrift) {
     }
 }
 
-// A source whose bits fall with the eighth power of the step where the plan expects the first, as noise falling into
+// A source whose bits fall with the third power of the step where the plan expects the first, as noise falling into
 // the dead zone does, meets its plan at a base of 10.5. Answered by the next GOP in full, the drift swung the GOPs
 // between 9.9 and 12.5 for as long as the pass went on.
 TEST(AverageBitrate, AtOneBaseQuantiserASteepSourceSettles) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "encoder/base/bit_io.h"
@@ -106,6 +107,9 @@ struct PictureJob {
     bool referenced = true;          // an anchor that nothing is predicted from needs no reconstruction
     int size_limit = no_size_limit;  // bytes
     int quantiser_x1000 = 0;         // the coder raises it when the picture is over its limit
+    // In its header, where it differs from that of the picture before it; it holds for the pictures after it until the
+    // next sequence header.
+    std::optional<QuantMatrix> loaded_nonintra_matrix = {};
     StatusCode result = StatusCode::success;
 };
 

@@ -16,7 +16,7 @@ enum class StartCode {
     sequence_end = 0xB7,
     group = 0xB8
 };
-enum class Extension { sequence = 1, sequence_display = 2, picture_display = 7, picture_coding = 8 };
+enum class Extension { sequence = 1, sequence_display = 2, quant_matrix = 3, picture_display = 7, picture_coding = 8 };
 
 constexpr int high_profile = 1, main_profile = 4;
 constexpr int vbv_size_unit = 16384;        // bits
@@ -134,6 +134,19 @@ void put_picture_coding_extension(BitWriter& bits, const EncSettings& settings, 
     bits.putbits(0, 1);  // composite_display_flag
 }
 
+// The intra matrices stay as they are. Beyond 4:2:0 the chroma non-intra matrix is loaded as the luma one.
+void put_quant_matrix_extension(BitWriter& bits, ChromaFormat chroma_format, const QuantMatrix& nonintra_matrix) {
+    const bool chroma = chroma_format != ChromaFormat::yuv420;
+    put_extension_start(bits, Extension::quant_matrix);
+    bits.putbits(0, 1);                        // load_intra_quantiser_matrix
+    for (bool load : {true, false, chroma}) {  // non-intra, chroma intra, chroma non-intra
+        bits.putbits(load, 1);
+        if (load) {
+            for (int position : zigzag_scan.position_of) bits.putbits(nonintra_matrix[position], 8);
+        }
+    }
+}
+
 void put_picture_display_extension(BitWriter& bits, const EncSettings& settings, const PictureJob& job) {
     const auto later = settings.pan_scan.upper_bound(job.source_frame);
     const PanScanOffset offset = later == settings.pan_scan.begin() ? PanScanOffset{} : std::prev(later)->second;
@@ -165,6 +178,9 @@ void put_picture_headers(BitWriter& bits, const EncSettings& settings, const Pic
                          const PictureSyntax& syntax) {
     put_picture_header(bits, job);
     put_picture_coding_extension(bits, settings, job, syntax);
+    if (job.loaded_nonintra_matrix) {
+        put_quant_matrix_extension(bits, settings.geometry.chroma_format, *job.loaded_nonintra_matrix);
+    }
     if (!settings.pan_scan.empty()) put_picture_display_extension(bits, settings, job);
     bits.align_bits();
 }

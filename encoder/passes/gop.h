@@ -29,12 +29,19 @@ struct Gop : GopStructure {
     std::vector<PictureSize> picture_sizes() const;
     int64_t picture_bits() const;
     int64_t gop_bitrate(double frame_rate) const;
-    QuantMatrices coded_matrices() const { return scaled_matrices(matrices, matrix_sixteenths); }  // as in its headers
+    // Those that the type's pictures code over: the sequence header carries the I picture's, and a picture whose
+    // non-intra matrix differs from that of the picture before it loads its own in its header. The intra matrix is the
+    // I picture's in every picture: outside I pictures intra macroblocks are few, and it needs no load.
+    QuantMatrices coded_matrices(PictureType type = PictureType::i) const {
+        QuantMatrices coded = scaled_matrices(matrices, matrix_sixteenths[type]);
+        coded.intra_matrix = scaled_matrices(matrices, matrix_sixteenths.i).intra_matrix;
+        return coded;
+    }
 
     int index = 0;          // within the pass, from 0
     int first_picture = 0;  // the pictures of the pass before it
     PictureQuants quants;
-    int matrix_sixteenths = unscaled_matrices;  // its matrices' scale, for steps between codes
+    MatrixSixteenths matrix_sixteenths;  // for steps between codes
     BitWriter stream_header_bytes;
     std::vector<PictureJob> jobs;  // in coding order
 };

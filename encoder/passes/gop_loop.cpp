@@ -1,6 +1,7 @@
 #include "encoder/passes/gop_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <list>
 #include <optional>
 #include <span>
@@ -44,12 +45,24 @@ std::vector<PictureJob> picture_jobs(Session& session, const Gop& gop) {
     return jobs;
 }
 
+// Each picture whose non-intra matrix differs from that of the picture coded before it loads its own, the first against
+// the sequence header's, which every GOP starts with. The intra matrix is the I picture's throughout.
+void load_own_matrices(Gop& gop) {
+    QuantMatrix in_force = gop.coded_matrices().nonintra_matrix;
+    for (PictureJob& job : gop.jobs) {
+        const QuantMatrix own = gop.coded_matrices(job.type).nonintra_matrix;
+        job.loaded_nonintra_matrix = own != in_force ? std::optional(own) : std::nullopt;
+        in_force = own;
+    }
+}
+
 void prepare_gop(Pass& pass, const GopMode& mode, Gop& gop, int index, int first_picture) {
     gop.index = index;
     gop.first_picture = first_picture;
     mode.take_gop(gop);
     gop.quants = mode.choose_quants(gop);
     gop.jobs = picture_jobs(pass.session, gop);
+    load_own_matrices(gop);
     const int frames_shown = pass.settings.pulldown_flag ? gop.pulldown.gop_start_field_count / 2 : gop.first_picture;
     gop.stream_header_bytes.clear();
     put_stream_headers(gop.stream_header_bytes, pass.settings, gop.coded_matrices(),
@@ -91,15 +104,22 @@ Quantisers pass_quantisers(const EncSettings& settings, const PassFlags& pass, c
     return Quantisers(matrices, walks ? LevelSearch::greedy : level_search_of(settings.encoder_profile));
 }
 
+// A picture type whose matrices differ from the I picture's codes over quantisers of its own.
+std::optional<Quantisers> own_quantisers(const EncSettings& settings, const PassFlags& pass,
+                                         const QuantMatrices& matrices, const QuantMatrices& own) {
+    if (own == matrices) return {};
+    return pass_quantisers(settings, pass, own);
+}
+
 // Profile normal's first pass of two takes its B pictures' levels from a dead zone: no picture predicts from them, and
 // what reads them needs no walk: the decisions that the second pass may keep, and the GOP's size, which the probe
 // scales to the walk's by some of them coded both ways. The walk was half of that pass's work on grain. Profile best's
 // walks them still: its second pass refines the vectors that it restores, and one picture coded with those that its
 // first coding starts from, not with those that it coded, scaled its GOPs wrongly, and reel lost 0.02 to 0.05 dB.
 std::optional<Quantisers> pass_b_quantisers(const EncSettings& settings, const PassFlags& pass,
-                                            const QuantMatrices& matrices) {
-    if (settings.encoder_profile != EncoderProfile::normal || !pass.side_info_flag) return {};
-    return walkless_b_quantisers(matrices);
+                                            const QuantMatrices& matrices, const QuantMatrices& own) {
+    if (settings.encoder_profile == EncoderProfile::normal && pass.side_info_flag) return walkless_b_quantisers(own);
+    return own_quantisers(settings, pass, matrices, own);
 }
 
 // Profile normal's first pass of two takes its P pictures' levels from profile fast's dead zone. What reads them needs
@@ -109,9 +129,19 @@ std::optional<Quantisers> pass_b_quantisers(const EncSettings& settings, const P
 // to 0.07 dB; with this one 1.10-1.16 times, and 0.00 to 0.02 dB. Its I pictures walk still: coding one once more by
 // the walk, to size it, cost more than its walk, and reel and the interlaced clip took 1.4-2.1 % more instructions.
 std::optional<Quantisers> pass_p_quantisers(const EncSettings& settings, const PassFlags& pass,
-                                            const QuantMatrices& matrices) {
-    if (settings.encoder_profile != EncoderProfile::normal || !pass.side_info_flag) return {};
-    return Quantisers(matrices, LevelSearch::none);
+                                            const QuantMatrices& matrices, const QuantMatrices& own) {
+    if (settings.encoder_profile == EncoderProfile::normal && pass.side_info_flag) {
+        return Quantisers(own, LevelSearch::none);
+    }
+    return own_quantisers(settings, pass, matrices, own);
+}
+
+// Those of all a GOP's pictures, by the matrices of each type.
+void set_quantisers(CodingSetup& setup, const PassFlags& pass, const std::array<QuantMatrices, 3>& matrices) {
+    const auto& [i, p, b] = matrices;
+    setup.quantisers = pass_quantisers(setup.settings, pass, i);
+    setup.p_quantisers = pass_p_quantisers(setup.settings, pass, i, p);
+    setup.b_quantisers = pass_b_quantisers(setup.settings, pass, i, b);
 }
 
 // What the loop's GOPs share.
@@ -121,7 +151,7 @@ struct GopLoop {
     Progress progress;
     StreamWriter stream;
     CodingSetup setup;
-    QuantMatrices matrices;  // those of the setup's quantisers
+    std::array<QuantMatrices, 3> matrices;  // those of the setup's quantisers, of the I, P and B pictures
     int gop_count = 0;
     int frames_taken = 0;  // those of the GOPs taken so far
 };
@@ -149,11 +179,11 @@ void code_gops_in_turn(GopLoop& loop) {
         take_gop(loop, gop);
         loop.mode.read_ahead();
         time_gop_start(loop.progress, pass, gop.length());
-        if (const QuantMatrices matrices = gop.coded_matrices(); matrices != loop.matrices) {
+        const std::array matrices = {gop.coded_matrices(PictureType::i), gop.coded_matrices(PictureType::p),
+                                     gop.coded_matrices(PictureType::b)};
+        if (matrices != loop.matrices) {
             loop.matrices = matrices;
-            loop.setup.quantisers = pass_quantisers(settings, pass.flags, matrices);
-            loop.setup.p_quantisers = pass_p_quantisers(settings, pass.flags, matrices);
-            loop.setup.b_quantisers = pass_b_quantisers(settings, pass.flags, matrices);
+            set_quantisers(loop.setup, pass.flags, matrices);
         }
 
         if (loop.mode.guard) {
@@ -212,10 +242,9 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         .mode = mode,
         .progress = Progress(pass.session.control),
         .stream = StreamWriter(pass.session.files.output),
-        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices),
-                  pass_p_quantisers(settings, pass.flags, settings.base_matrices),
-                  pass_b_quantisers(settings, pass.flags, settings.base_matrices)},
-        .matrices = settings.base_matrices};
+        .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices)},
+        .matrices = {settings.base_matrices, settings.base_matrices, settings.base_matrices}};
+    set_quantisers(loop.setup, pass.flags, loop.matrices);
     overlaps_gops(settings, mode) ? code_gops_overlapped(loop) : code_gops_in_turn(loop);
 
     if (pass.flags.writing_pass_flag) finish_stream(loop.stream, settings.seq_end_code_flag);

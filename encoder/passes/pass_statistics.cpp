@@ -15,7 +15,7 @@ void count_gop(PassStatistics& statistics, const Gop& gop, double frame_rate) {
     statistics.frames_coded += gop.length();
     for (const PictureJob& job : gop.jobs) {
         ++statistics.picture_type_counts[static_cast<int>(job.type)];
-        statistics.quant_sum += step_of_coded(job.quantiser_x1000 / 1000.0f, gop.matrix_sixteenths);
+        statistics.quant_sum += step_of_coded(job.quantiser_x1000 / 1000.0f, gop.matrix_sixteenths[job.type]);
     }
     statistics.stream_picture_bits += gop.picture_bits();
     statistics.gop_bitrate = gop.gop_bitrate(frame_rate);

@@ -54,7 +54,7 @@ void code_as_requested(Pass& pass, const RateGuard& guard, const CodingSetup& se
         const float quantiser =
             std::min(gop.quants[job.type] * requests.picture_quant_factors[position], max_quantiser);
         if (guard.single_pass()) gop.quants[job.type] = quantiser;  // a raise holds for the rest of the GOP
-        job.quantiser_x1000 = nint(1000 * coded_quantiser(quantiser, gop.matrix_sixteenths));
+        job.quantiser_x1000 = nint(1000 * coded_quantiser(quantiser, gop.matrix_sixteenths[job.type]));
         job.size_limit = picture_size_limit(pass.settings, guard, job, gop.first_picture + position);
         if (requests.limits) job.size_limit = std::min(job.size_limit, (*requests.limits)[position]);
     });

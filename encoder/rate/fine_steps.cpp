@@ -57,17 +57,22 @@ float finest_step(const PictureQuants& quants) {
 }
 
 // Below code 2 a GOP codes at such a step only where all its types lie below code 2: the plan gives the others whole
-// codes. From code 2 on, only a GOP at one step between two codes: one in its ratios keeps its fractions, as the reel
-// lost 0.2 dB with its finest type at such a step and the others split over the scaled matrices.
+// codes. From code 2 on, a GOP at one step between two codes, and from code 3 on one in its ratios with a type between
+// two codes. At code 2 a decoder reconstructs every level exactly, and at 17 to 23 sixteenths truncates levels 1 and 2
+// by up to 0.94, a third of the step: there the reel lost 0.03 dB and the interlaced clip 0.08 with the finest type of
+// a GOP in its ratios at a scaled step, and held from code 3 on.
 bool codes_between(const PictureQuants& quants) {
-    const float finest = std::min({quants.q_i, quants.q_p, quants.q_b});
-    if (finest < 2) return std::max({quants.q_i, quants.q_p, quants.q_b}) < 2;
-    const bool one_step = quants.q_i == quants.q_p && quants.q_i == quants.q_b;
-    return one_step && finest < max_quantiser && finest != std::floor(finest);
+    const auto [finest, coarsest] = std::minmax({quants.q_i, quants.q_p, quants.q_b});
+    if (finest < 2) return coarsest < 2;
+    const auto between = [](float quantiser) {
+        return quantiser < max_quantiser && quantiser != std::floor(quantiser);
+    };
+    if (finest == coarsest) return between(finest);
+    return finest >= 3 && (between(quants.q_i) || between(quants.q_p) || between(quants.q_b));
 }
 
 FineSteps scaled_to(const PictureQuants& quants, float step, int matrix_sixteenths) {
-    FineSteps fine = {matrix_sixteenths, quants};
+    FineSteps fine = {{matrix_sixteenths, matrix_sixteenths, matrix_sixteenths}, quants};
     const float factor = step / finest_step(quants);
     for (PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
         fine.quants[type] = scaled_quantiser(quants[type], factor);
@@ -77,6 +82,18 @@ FineSteps scaled_to(const PictureQuants& quants, float step, int matrix_sixteent
 
 FineSteps at_step(const PictureQuants& quants, CodableStep step) {
     return scaled_to(quants, step_of(step), step.sixteenths);
+}
+
+// A GOP in its ratios codes its finest type at the step that can be coded, through matrices of its own, and the others
+// at their fractions, moved with it, over the GOP's matrices. With the others' steps scaled too, their rows split over
+// the scaled matrices or each at a step of its own, the reel lost 0.05 to 0.2 dB; the finest type alone loses next to
+// nothing there, and on noise, where the rate falls off a cliff between two codes, gains what all of them do.
+FineSteps finest_through_own_matrices(FineSteps fine) {
+    const float finest = std::min({fine.quants.q_i, fine.quants.q_p, fine.quants.q_b});
+    for (PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+        if (fine.quants[type] != finest) fine.matrix_sixteenths[type] = unscaled_matrices;
+    }
+    return fine;
 }
 
 float extra_bits(const FineStepBudget& budget, float planned_step, float coded_step) {
@@ -134,7 +151,7 @@ FineSteps from_code_one_on_curve(const PictureQuants& planned, const FineStepBud
 
 FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget, float owed_bits) {
     const PictureQuants planned = quants_to_move(steered, budget);
-    if (!codes_between(planned)) return {unscaled_matrices, planned};
+    if (!codes_between(planned)) return {{}, planned};
 
     const float step = finest_step(planned);
     const std::vector<CodableStep> steps =
@@ -147,14 +164,18 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget,
     const float coarser_extra = extra_bits(budget, step, step_of(*coarser));
     const float margin = budget.last_gop || budget.curve ? 1 : margin_to_maximum;
     const auto nearer = [&](float extra) { return std::abs(owed_bits + extra) < std::abs(owed_bits + coarser_extra); };
+    const auto coded_at = [&](CodableStep codable) {
+        const FineSteps fine = at_step(planned, codable);
+        return finest_step(planned) < quantiser_scales[2] ? fine : finest_through_own_matrices(fine);
+    };
     if (budget.planned_bits + finer_extra <= margin * budget.most_bits) {
-        return at_step(planned, nearer(finer_extra) ? *finer : *coarser);
+        return coded_at(nearer(finer_extra) ? *finer : *coarser);
     }
     // Code 1 would come near the maximum. While the GOPs that take the two steps keep what is owed within one GOP's
     // difference between them, the coarser one; short by more, the rows split with code 2 to make it up.
     const float most_extra = margin * budget.most_bits - budget.planned_bits;
     const bool short_of_steps = owed_bits < coarser_extra - finer_extra;
-    if (!from_code_one || !short_of_steps || most_extra <= coarser_extra) return at_step(planned, *coarser);
+    if (!from_code_one || !short_of_steps || most_extra <= coarser_extra) return coded_at(*coarser);
     const float split_extra = std::clamp(-owed_bits, coarser_extra, most_extra);
     if (!nearer(split_extra)) return at_step(planned, *coarser);
     return scaled_to(planned, split_rows_step(budget, step, split_extra), unscaled_matrices);

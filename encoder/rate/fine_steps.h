@@ -28,13 +28,25 @@ struct FineStepBudget {
     std::optional<GopCurve> curve = {};  // through its probe between codes 1 and 2, corrected (gop_curve.h)
 };
 
+// The matrices' scale of each picture type.
+struct MatrixSixteenths {
+    int& operator[](PictureType type) { return type == PictureType::i ? i : type == PictureType::p ? p : b; }
+    int operator[](PictureType type) const { return MatrixSixteenths(*this)[type]; }
+    bool operator==(const MatrixSixteenths&) const = default;
+
+    int i = unscaled_matrices;
+    int p = unscaled_matrices;
+    int b = unscaled_matrices;
+};
+
 struct FineSteps {
-    int matrix_sixteenths = unscaled_matrices;
+    MatrixSixteenths matrix_sixteenths;
     PictureQuants quants;  // steps as ever, as with the matrices unscaled
 };
 
-// For a GOP planned finer than code 2 throughout, or at one step between two coarser codes: its finest quantiser moved
-// to one of the two steps around it that can be coded, and the others by the same factor; any other GOP as planned. Of
+// For a GOP planned finer than code 2 throughout, or with a type between two coarser codes: its finest quantiser moved
+// to one of the two steps around it that can be coded, and the others by the same factor; any other GOP as planned.
+// From code 2 on only the finest type's matrices are scaled: in a GOP in its ratios the others keep their fractions. Of
 // the two, the one that leaves the bits that the GOPs before were expected to spend over their plans, `owed_bits`,
 // nearer to none, so that GOPs planned between take either in proportion; never the finer one where the maximum bitrate
 // would code it again. Where that one is code 1 and the GOPs before are owed more than one GOP's difference between

@@ -16,8 +16,8 @@ Encode::Encode(const test::SyntheticClip& clip, const std::string& ini) {
                                          "\n*LOGFILE " + here + "/log.txt\n" + ini));
     init_session(session, given);
     session.gop_observer = [this](const Gop& gop) {
-        gops.push_back(
-            {gop, gop.first_picture, gop.gop_bitrate(session.settings.frame_rate), gop.quants, gop.coded_matrices()});
+        gops.push_back({gop, gop.first_picture, gop.gop_bitrate(session.settings.frame_rate), gop.quants,
+                        gop.coded_matrices(), gop.matrix_sixteenths});
         reconstructed.resize(gop.end_picture());
         for (const PictureJob& job : gop.jobs)
             reconstructed[gop.first_picture + job.temporal_reference] = job.context->recon_planes;

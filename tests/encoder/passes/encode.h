@@ -27,6 +27,7 @@ struct AcceptedGop : GopStructure {
     int64_t gop_bitrate;
     PictureQuants quants;
     QuantMatrices coded_matrices;
+    MatrixSixteenths matrix_sixteenths;
 };
 
 struct Encode {

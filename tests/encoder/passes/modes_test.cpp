@@ -50,33 +50,42 @@ TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
 }
 
 // A GOP codes at a step between two codes through its matrices, scaled in its headers: finer than code 2 at code 1,
-// and noise planned at one step between two coarser codes at the finer one. The stream decodes as the encoder
-// reconstructed it, and the same with threads and without.
+// noise planned at one step between two coarser codes at the finer one, and from code 2 on a GOP in its ratios with its
+// finest type so, where the pictures of that type load their own matrices and the others those of the sequence header
+// again. The stream decodes as the encoder reconstructed it, and the same with threads and without.
 TEST(Modes, AGopBetweenTwoCodesCodesThroughItsScaledMatrices) {
     const struct {
         SyntheticClip clip;
         const char* ini;
         bool finer_than_code_two;
-    } cases[] = {{{.frames = 90, .noise = 2, .cuts = {30, 60}}, "*BITRATE 700\n*MAXBITRATE 15000\n", true},
-                 {{.frames = 60, .noise = 10, .cuts = {30}}, "*BITRATE 120\n*MAXBITRATE 15000\n", false}};
+        bool in_ratios;
+    } cases[] = {{{.frames = 90, .noise = 2, .cuts = {30, 60}}, "*BITRATE 700\n*MAXBITRATE 15000\n", true, false},
+                 {{.frames = 60, .noise = 10, .cuts = {30}}, "*BITRATE 120\n*MAXBITRATE 15000\n", false, false},
+                 {{.frames = 60, .noise = 6, .cuts = {30}}, "*BITRATE 150\n*MAXBITRATE 15000\n", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
         std::string streams[2];
         for (const bool threads : {true, false}) {
             Encode encode(c.clip, std::string("*PROGRESSIVE\n") + c.ini + (threads ? "" : "*NOSMP"));
             ASSERT_EQ(encode.run(), StatusCode::success);
-            int scaled = 0;
+            int scaled = 0, by_type = 0;
             for (const AcceptedGop& gop : encode.gops) {
-                if (gop.coded_matrices == gop.matrices) continue;
+                const auto [i, p, b] = gop.matrix_sixteenths;
+                if (i == unscaled_matrices && p == unscaled_matrices && b == unscaled_matrices) continue;
                 ++scaled;
-                EXPECT_GT(gop.coded_matrices.nonintra_matrix[0], unscaled_matrices);
                 const auto [finest, coarsest] = std::minmax({gop.quants.q_i, gop.quants.q_p, gop.quants.q_b});
                 EXPECT_EQ(coarsest < 2, c.finer_than_code_two);
-                if (!c.finer_than_code_two) {
-                    EXPECT_EQ(finest, coarsest);
+                if (i == p && i == b) {
+                    EXPECT_GT(gop.coded_matrices.nonintra_matrix[0], unscaled_matrices);
+                    if (!c.finer_than_code_two) {
+                        EXPECT_EQ(finest, coarsest);
+                    }
+                } else {
+                    ++by_type;
                 }
             }
             EXPECT_GT(scaled, 0);
+            EXPECT_EQ(by_type > 0, c.in_ratios);
             expect_decodes_as_reconstructed(encode);
             streams[threads] = encode.stream();
         }
@@ -127,7 +136,7 @@ TEST(Modes, ARateThatCannotBeKeptEndsWithAWarning) {
 }
 
 TEST(Modes, AZoneGetsItsShareOfTheBits) {
-    Encode encode({.frames = 300, .noise = 30}, "*PROFILE fast\n*BITRATE 200\n*ZONE 1\n150 299 1.5");
+    Encode encode({.frames = 300, .noise = 30}, "*PROFILE fast\n*BITRATE 250\n*ZONE 1\n150 299 1.5");
     ASSERT_EQ(encode.run(), StatusCode::success);
     double rates[2] = {};
     for (const AcceptedGop& gop : encode.gops) rates[gop.first_picture >= 150] += gop.gop_bitrate * gop.decision.length;

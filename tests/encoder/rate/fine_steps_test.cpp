@@ -31,10 +31,10 @@ TEST(FineSteps, AGopFinerThanCodeTwoTakesAStepThatCanBeCoded) {
         const PictureQuants planned = {planned_i, planned_i, scaled_quantiser(planned_i, c.b_ratio)};
         ASSERT_LT(planned.q_b, 2);
         const FineSteps fine = fine_steps(planned, roomy, 0);
-        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths) << c.planned_sixteenths;
-        const float coded_i = coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths);
+        EXPECT_EQ(fine.matrix_sixteenths.i, c.matrix_sixteenths) << c.planned_sixteenths;
+        const float coded_i = coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths.i);
         EXPECT_NEAR(coded_i, c.coded_i, 1e-4f) << c.planned_sixteenths;
-        EXPECT_NEAR(step_of_coded(coded_i, fine.matrix_sixteenths), fine.quants.q_i, 1e-4f);
+        EXPECT_NEAR(step_of_coded(coded_i, fine.matrix_sixteenths.i), fine.quants.q_i, 1e-4f);
         EXPECT_NEAR(quantiser_scale(fine.quants.q_b) / quantiser_scale(fine.quants.q_i), c.b_ratio, 1e-4f);
     }
 }
@@ -53,21 +53,48 @@ TEST(FineSteps, AGopAtOneStepBetweenCoarserCodesTakesAStepThatCanBeCoded) {
     for (const auto& c : cases) {
         const float planned_quantiser = scaled_quantiser(1, c.planned_step);
         const FineSteps fine = fine_steps(constant_quants(planned_quantiser, 1, 1), roomy, 0);
-        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths) << c.planned_step;
+        EXPECT_EQ(fine.matrix_sixteenths.i, c.matrix_sixteenths) << c.planned_step;
         EXPECT_THAT(fine.quants, FieldsAre(fine.quants.q_i, fine.quants.q_i, fine.quants.q_i));
-        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths), c.coded, 1e-3f) << c.planned_step;
+        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths.i), c.coded, 1e-3f) << c.planned_step;
     }
 }
 
-// Where any type codes at code 2 or coarser while another lies below, where the I picture does, where a coarser GOP
-// keeps its ratios between types or lies at a whole code, nothing moves.
+// Where any type codes at code 2 or coarser while another lies below, where the I picture does, where a GOP in its
+// ratios has its finest type below code 3, where a coarser GOP lies at whole codes, in its ratios or not, nothing
+// moves.
 TEST(FineSteps, AGopThatCannotCodeAtOneStepBetweenKeepsItsQuantisers) {
-    for (const PictureQuants planned : {PictureQuants{1.5f, 1.5f, 2.1f}, PictureQuants{2, 2, 2}, PictureQuants{1, 2, 3},
-                                        PictureQuants{3.4f, 3.4f, 4.1f}, PictureQuants{5, 5, 5}}) {
+    for (const PictureQuants planned :
+         {PictureQuants{1.5f, 1.5f, 2.1f}, PictureQuants{2, 2, 2}, PictureQuants{1, 2, 3},
+          PictureQuants{2.6f, 2.6f, 3.8f}, PictureQuants{3, 3, 4}, PictureQuants{5, 5, 5}}) {
         const FineSteps fine = fine_steps(planned, roomy, -1'000'000);
-        EXPECT_EQ(fine.matrix_sixteenths, unscaled_matrices);
+        EXPECT_EQ(fine.matrix_sixteenths.i, unscaled_matrices);
         EXPECT_THAT(fine.quants, FieldsAre(planned.q_i, planned.q_p, planned.q_b));
         EXPECT_EQ(fine_step_extra_bits(planned, {1, 1, 1}, roomy), 0);
+    }
+}
+
+// From code 3 on, a GOP in its ratios moves its finest type as a GOP at one step does, through matrices of its own, and
+// the others with it by the same factor, at their fractions over the GOP's matrices. By the codes planned: 3.4 lies
+// nearer 3 6/16 in bits; 11.3, at 14.6, nearer code 11's 14 17/16; with the P pictures finest, 3.84 nearer 3 20/16 than
+// 3 21/16.
+TEST(FineSteps, FromCodeThreeTheFinestTypeOfAGopInItsRatiosTakesItsOwnMatrices) {
+    const struct {
+        PictureQuants planned;
+        MatrixSixteenths matrix_sixteenths;
+        PictureType finest;
+    } cases[] = {{{3.4f, 3.4f, 4.1f}, {18, 18, 16}, PictureType::i},
+                 {{11.3f, 11.3f, 12.4f}, {17, 17, 16}, PictureType::i},
+                 {{3.96f, 3.84f, 4.83f}, {16, 20, 16}, PictureType::p}};
+    for (const auto& c : cases) {
+        const FineSteps fine = fine_steps(c.planned, roomy, 0);
+        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths) << c.planned.q_i;
+        const float coded_finest = coded_quantiser(fine.quants[c.finest], fine.matrix_sixteenths[c.finest]);
+        EXPECT_NEAR(coded_finest, std::round(coded_finest), 1e-3f) << c.planned.q_i;
+        const float moved = quantiser_scale(fine.quants[c.finest]) / quantiser_scale(c.planned[c.finest]);
+        for (PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+            EXPECT_NEAR(quantiser_scale(fine.quants[type]), moved * quantiser_scale(c.planned[type]), 1e-3f)
+                << c.planned.q_i;
+        }
     }
 }
 
@@ -81,7 +108,7 @@ TEST(FineSteps, GopsPlannedBetweenTwoStepsTakeEitherInProportion) {
     int finer = 0;
     for (int gop = 0; gop < 40; ++gop) {
         const FineSteps fine = fine_steps(planned, roomy, owed_bits);
-        finer += fine.matrix_sixteenths == unscaled_matrices;
+        finer += fine.matrix_sixteenths.i == unscaled_matrices;
         owed_bits += fine_step_extra_bits(planned, fine.quants, roomy);
         EXPECT_LT(std::abs(owed_bits), roomy.planned_bits * (20.f / 16 - 20.f / 22)) << gop;
     }
@@ -97,7 +124,7 @@ TEST(FineSteps, NeverNearerTheMaximumThanATenth) {
     for (const float most_bits : {1'200'000.f, 1'300'000.f, 1'400'000.f}) {
         const FineStepBudget near_maximum = {.planned_bits = 1'000'000, .most_bits = most_bits, .exponent = 1};
         const FineSteps fine = fine_steps(planned, near_maximum, -10'000'000);
-        EXPECT_EQ(fine.matrix_sixteenths, unscaled_matrices) << most_bits;
+        EXPECT_EQ(fine.matrix_sixteenths.i, unscaled_matrices) << most_bits;
         const float expected_bits = 1'000'000 + fine_step_extra_bits(planned, fine.quants, near_maximum);
         EXPECT_NEAR(expected_bits, std::min(1'250'000.f, 0.9f * most_bits), 10) << most_bits;
     }
@@ -128,9 +155,9 @@ TEST(FineSteps, TheLastGopAnswersTheStreamUpToTheMaximum) {
         const FineStepBudget budget = {
             .planned_bits = 1'000'000, .most_bits = c.most_bits, .exponent = 1, .last_gop = c.last_gop};
         const FineSteps fine = fine_steps(planned, budget, c.owed_bits);
-        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths)
+        EXPECT_EQ(fine.matrix_sixteenths.i, c.matrix_sixteenths)
             << c.last_gop << " " << c.most_bits << " " << c.owed_bits;
-        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths), c.coded_i, 1e-4f)
+        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths.i), c.coded_i, 1e-4f)
             << c.last_gop << " " << c.most_bits << " " << c.owed_bits;
     }
 }
@@ -158,13 +185,13 @@ TEST(FineSteps, AGopOnItsCurveTakesTheStepAtWhichTheCurveSpendsThePlan) {
             .planned_bits = 800'000, .most_bits = c.most_bits, .exponent = 1, .curve = GopCurve{250'000, 4, 1}};
         ASSERT_TRUE(codes_by_curve(steered, budget));
         const FineSteps fine = fine_steps(steered, budget, c.owed_bits);
-        EXPECT_EQ(fine.matrix_sixteenths, c.matrix_sixteenths) << c.most_bits << " " << c.owed_bits;
+        EXPECT_EQ(fine.matrix_sixteenths.i, c.matrix_sixteenths) << c.most_bits << " " << c.owed_bits;
         EXPECT_THAT(fine.quants, FieldsAre(fine.quants.q_i, fine.quants.q_i, fine.quants.q_i));
-        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths), c.coded, 1e-4f)
+        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths.i), c.coded, 1e-4f)
             << c.most_bits << " " << c.owed_bits;
         // Split rows spend the two codes' bits in proportion.
         const float step = fine.quants.q_i;
-        const float expected = fine.matrix_sixteenths == unscaled_matrices && step > 1
+        const float expected = fine.matrix_sixteenths.i == unscaled_matrices && step > 1
                                    ? std::lerp(1'000'000.f, 500'000.f, step - 1)
                                    : 1'000'000 / step;
         EXPECT_NEAR(800'000 + fine_step_extra_bits(steered, fine.quants, budget), expected, 1)

@@ -109,7 +109,8 @@ FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop
             .most_bits = static_cast<float>(pass.settings.max_bitrate * gop.length() / pass.settings.frame_rate),
             .exponent = plan.gop_steepness[gop.index],
             .last_gop = gop.end_picture() == pass.settings.frames_to_encode(),
-            .curve = curve ? std::optional(corrected_curve(*curve, error)) : std::nullopt};
+            .curve = curve ? std::optional(corrected_curve(*curve, error)) : std::nullopt,
+            .type_shares = plan.gop_type_shares.empty() ? std::array<float, 3>{} : plan.gop_type_shares[gop.index]};
 }
 
 // The bits that the GOPs before this one have spent over their plans.
@@ -170,18 +171,21 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     SteeredGop steered;
     float owed_bits = 0;  // that the GOPs moved to steps between codes were expected to spend over their plans
     CurveError curve_error;
+    bool keeps_whole_codes = false;
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
-        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
+        FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
         const bool answers_stream = budget.last_gop || budget.curve;
-        const FineSteps fine =
-            fine_steps(steered.quants, budget, answers_stream ? stream_drift(pass, steering.plan, gop) : owed_bits);
+        const float owed = answers_stream ? stream_drift(pass, steering.plan, gop) : owed_bits;
+        keeps_whole_codes = budget.keeps_whole_codes = whole_codes_hold(steered.quants, budget);
+        const FineSteps fine = fine_steps(steered.quants, budget, owed);
         gop.matrix_sixteenths = fine.matrix_sixteenths;
         if (budget.last_gop) guard.last_gop = aim_of_last_gop(pass, steering.plan, gop);
         return fine.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {
-        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
+        FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
+        budget.keeps_whole_codes = keeps_whole_codes;
         const float extra_bits = fine_step_extra_bits(steered.quants, gop.quants, budget);
         if (codes_by_curve(steered.quants, budget)) {
             measure_curve_error(curve_error, budget.planned_bits + extra_bits, gop.picture_bits());

@@ -52,6 +52,15 @@ constexpr float margin_to_maximum = 0.9f;
 // 0.15: 53.24 / 53.52 / 53.69; film 7,500 within 0.6 / 0.6 / 0.6 % and 0.6 / 0.8 / 0.6 %.
 constexpr float split_rows_gain = 0.15f;
 
+// Whole codes in a GOP's ratios below code 2 hold where its curve has them within so much of its plan, and where its
+// plan leaves the maximum so much room that later GOPs can make up what they miss. Reel, fast / normal / best: with the
+// plan up to 0.9 of the maximum, 7,000 kbit/s 49.69 / 49.93 / 50.08 dB; with up to 0.95, 7,500 -1.05 / -0.80 / -0.72 %;
+// with up to 0.93, 49.71 / 50.07 / 50.15 dB and -0.59 / -0.80 / -0.72 %; with no room asked, 7,500 -1.07 / -0.58 /
+// -0.82 %, and within a fifth of the plan -1.65 / -0.75 / -0.86 %. Its plans reach 0.925 of the maximum at 7,000
+// kbit/s, 0.956 at 7,500.
+constexpr float whole_codes_miss = 0.25f;
+constexpr float whole_codes_room = 0.93f;
+
 float finest_step(const PictureQuants& quants) {
     return quantiser_scale(std::min({quants.q_i, quants.q_p, quants.q_b}));
 }
@@ -104,7 +113,7 @@ float extra_bits(const FineStepBudget& budget, float planned_step, float coded_s
 // The quantisers to move to a step that can be coded: where the GOP's curve spends its plan below code 2, every picture
 // at that step.
 PictureQuants quants_to_move(const PictureQuants& planned, const FineStepBudget& budget) {
-    if (!budget.curve) return planned;
+    if (!budget.curve || budget.keeps_whole_codes) return planned;
     const float on_curve = quantiser_for(*budget.curve, budget.planned_bits);
     return on_curve < 2 ? constant_quants(on_curve, 1, 1) : planned;
 }
@@ -171,6 +180,8 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget,
     if (budget.planned_bits + finer_extra <= margin * budget.most_bits) {
         return coded_at(nearer(finer_extra) ? *finer : *coarser);
     }
+    // The rate guard codes a GOP on its curve again where it ends beyond the maximum: the finer step spends that.
+    if (budget.curve) return coded_at(nearer(budget.most_bits - budget.planned_bits) ? *finer : *coarser);
     // Code 1 would come near the maximum. While the GOPs that take the two steps keep what is owed within one GOP's
     // difference between them, the coarser one; short by more, the rows split with code 2 to make it up.
     const float most_extra = margin * budget.most_bits - budget.planned_bits;
@@ -185,6 +196,18 @@ float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& co
     const PictureQuants planned = quants_to_move(steered, budget);
     if (!codes_between(planned)) return 0;
     return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
+}
+
+bool whole_codes_hold(const PictureQuants& steered, const FineStepBudget& budget) {
+    const bool one_step = steered.q_i == steered.q_p && steered.q_i == steered.q_b;
+    if (!budget.curve || one_step) return false;
+    if (budget.planned_bits > whole_codes_room * budget.most_bits) return false;
+    const float on_curve = quantiser_for(*budget.curve, budget.planned_bits);
+    if (on_curve >= 2) return false;
+    const float base = std::max(on_curve, min_quantiser);
+    const float bits =
+        bits_at(*budget.curve, base) * relative_cost(steered, base, budget.curve->exponent, budget.type_shares);
+    return std::abs(bits - budget.planned_bits) <= whole_codes_miss * budget.planned_bits;
 }
 
 bool codes_by_curve(const PictureQuants& steered, const FineStepBudget& budget) {

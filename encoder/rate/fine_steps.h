@@ -8,6 +8,7 @@
 // noisy clips at constant quantisers lie up to a fifth of a dB above the mixture of the two codes.
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "encoder/base/mpeg2.h"
@@ -22,10 +23,12 @@ inline constexpr int unscaled_matrices = 16;
 // What the GOP is expected to spend at the quantisers planned, in bits.
 struct FineStepBudget {
     float planned_bits;
-    float most_bits;                     // that the maximum bitrate lets it spend
-    float exponent;                      // with which its bits fall as the step rises
-    bool last_gop = false;               // of the pass: no GOP after it answers what it leaves
-    std::optional<GopCurve> curve = {};  // through its probe between codes 1 and 2, corrected (gop_curve.h)
+    float most_bits;                        // that the maximum bitrate lets it spend
+    float exponent;                         // with which its bits fall as the step rises
+    bool last_gop = false;                  // of the pass: no GOP after it answers what it leaves
+    std::optional<GopCurve> curve = {};     // through its probe between codes 1 and 2, corrected (gop_curve.h)
+    std::array<float, 3> type_shares = {};  // of its bits in the first pass, by picture type (I, P, B); 0 where unknown
+    bool keeps_whole_codes = false;         // that the steering gave it, rather than its curve's step (see below)
 };
 
 // The matrices' scale of each picture type.
@@ -69,6 +72,14 @@ FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget,
 // What the GOP is expected to spend over its plan, coded at these quantisers where `fine_steps` moved the planned ones;
 // 0 for any other GOP.
 float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& coded, const FineStepBudget& budget);
+
+// Whether a GOP with a curve keeps the codes that the steering gave it in its ratios below code 2 (1 / 2 / 2.3, say)
+// rather than take its curve's one step: where the curve, weighted by the types' shares in the first pass, has those
+// codes spend within a quarter of the GOP's plan, and the plan leaves the maximum room for later GOPs to make up what
+// they miss. The steering's first GOPs come there at 0.55 to 0.6 of their plans and take the step; later ones, once it
+// has learnt, come near their plans. The reel at constant quantisers lies 0.31 dB above its one-step curve at 1 / 2 /
+// 2, and at 7,000 kbit/s lost 0.05 to 0.17 dB where every GOP took the step.
+bool whole_codes_hold(const PictureQuants& steered, const FineStepBudget& budget);
 
 // Whether `fine_steps` moves the GOP by its curve: what it spends tells how far the curves are off (gop_curve.h).
 bool codes_by_curve(const PictureQuants& planned, const FineStepBudget& budget);

@@ -204,6 +204,54 @@ TEST(FineSteps, AGopOnItsCurveTakesTheStepAtWhichTheCurveSpendsThePlan) {
     EXPECT_THAT(fine_steps({2.5f, 2.5f, 3}, coarse, 0).quants, FieldsAre(2.5f, 2.5f, 3));
 }
 
+// Whole codes in the GOP's ratios below code 2 hold where the curve, weighted by the types' shares, has them within a
+// quarter of the plan and the plan leaves the maximum room: at 1 / 2 / 2.31 with shares 0.2 / 0.33 / 0.47 they spend
+// 0.81 of a plan of 700,000 (one step at 1.43), 0.71 of 800,000 (1.25). One step, unknown shares, a plan within 0.93 of
+// the maximum or at code 2 or coarser go as before. A GOP that holds them codes them as they are, and not by its curve.
+TEST(FineSteps, WholeCodesHoldWhereTheCurveHasThemNearThePlan) {
+    const PictureQuants whole_codes = {1, 2, 2.31f};
+    const std::array<float, 3> shares = {0.2f, 0.33f, 0.47f};
+    const struct {
+        PictureQuants steered;
+        float planned_bits, most_bits;
+        std::array<float, 3> shares;
+        bool holds;
+    } cases[] = {
+        {whole_codes, 700'000, 4'000'000, shares, true},         {whole_codes, 800'000, 4'000'000, shares, false},
+        {whole_codes, 700'000, 740'000, shares, false},          {whole_codes, 700'000, 4'000'000, {}, false},
+        {{1.4f, 1.4f, 1.4f}, 700'000, 4'000'000, shares, false}, {whole_codes, 400'000, 4'000'000, shares, false}};
+    for (const auto& c : cases) {
+        FineStepBudget budget = {.planned_bits = c.planned_bits,
+                                 .most_bits = c.most_bits,
+                                 .exponent = 1,
+                                 .curve = GopCurve{250'000, 4, 1},
+                                 .type_shares = c.shares};
+        EXPECT_EQ(whole_codes_hold(c.steered, budget), c.holds) << c.planned_bits << " " << c.most_bits;
+    }
+    const FineStepBudget holding = {.planned_bits = 700'000,
+                                    .most_bits = 4'000'000,
+                                    .exponent = 1,
+                                    .curve = GopCurve{250'000, 4, 1},
+                                    .type_shares = shares,
+                                    .keeps_whole_codes = true};
+    EXPECT_FALSE(codes_by_curve(whole_codes, holding));
+    EXPECT_THAT(fine_steps(whole_codes, holding, -300'000).quants, FieldsAre(1, 2, 2.31f));
+    EXPECT_EQ(fine_step_extra_bits(whole_codes, whole_codes, holding), 0);
+}
+
+// On its curve, the finer step may lie beyond the maximum: the rate guard codes the GOP again there, and the maximum is
+// what it spends. At 1.8 (555,600 bits), 26 sixteenths would spend 615,400 and code 2 500,000, against 600,000 at
+// most: 100,000 short, the finer step leaves 44,400 owed against 155,600; 50,000 over, code 2 leaves 5,600.
+TEST(FineSteps, AGopOnItsCurveTakesAFinerStepBeyondTheMaximumAtTheMaximum) {
+    const FineStepBudget budget = {
+        .planned_bits = 555'556, .most_bits = 600'000, .exponent = 1, .curve = GopCurve{250'000, 4, 1}};
+    const PictureQuants steered = {1.8f, 1.8f, 1.8f};
+    EXPECT_EQ(fine_steps(steered, budget, -100'000).matrix_sixteenths.i, 26);
+    const FineSteps over = fine_steps(steered, budget, 50'000);
+    EXPECT_EQ(over.matrix_sixteenths.i, unscaled_matrices);
+    EXPECT_NEAR(over.quants.q_i, 2, 1e-4f);
+}
+
 // The flat non-intra matrix scales exactly, the intra DC entry stays 8, and no entry leaves 8..255.
 TEST(FineSteps, ScaledMatricesKeepTheirBounds) {
     const QuantMatrices scaled = scaled_matrices({}, 22);

@@ -171,21 +171,18 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     SteeredGop steered;
     float owed_bits = 0;  // that the GOPs moved to steps between codes were expected to spend over their plans
     CurveError curve_error;
-    bool keeps_whole_codes = false;
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
-        FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
+        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
         const bool answers_stream = budget.last_gop || budget.curve;
         const float owed = answers_stream ? stream_drift(pass, steering.plan, gop) : owed_bits;
-        keeps_whole_codes = budget.keeps_whole_codes = whole_codes_hold(steered.quants, budget);
         const FineSteps fine = fine_steps(steered.quants, budget, owed);
         gop.matrix_sixteenths = fine.matrix_sixteenths;
         if (budget.last_gop) guard.last_gop = aim_of_last_gop(pass, steering.plan, gop);
         return fine.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {
-        FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
-        budget.keeps_whole_codes = keeps_whole_codes;
+        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
         const float extra_bits = fine_step_extra_bits(steered.quants, gop.quants, budget);
         if (codes_by_curve(steered.quants, budget)) {
             measure_curve_error(curve_error, budget.planned_bits + extra_bits, gop.picture_bits());

@@ -110,10 +110,10 @@ float extra_bits(const FineStepBudget& budget, float planned_step, float coded_s
     return budget.planned_bits * (std::pow(planned_step / coded_step, budget.exponent) - 1);
 }
 
-// The quantisers to move to a step that can be coded: where the GOP's curve spends its plan below code 2, every picture
-// at that step.
+// The quantisers to move to a step that can be coded: where the GOP's curve spends its plan below code 2 and the
+// steering's whole codes don't hold, every picture at that step.
 PictureQuants quants_to_move(const PictureQuants& planned, const FineStepBudget& budget) {
-    if (!budget.curve || budget.keeps_whole_codes) return planned;
+    if (!budget.curve || whole_codes_hold(planned, budget)) return planned;
     const float on_curve = quantiser_for(*budget.curve, budget.planned_bits);
     return on_curve < 2 ? constant_quants(on_curve, 1, 1) : planned;
 }

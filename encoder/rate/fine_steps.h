@@ -28,7 +28,6 @@ struct FineStepBudget {
     bool last_gop = false;                  // of the pass: no GOP after it answers what it leaves
     std::optional<GopCurve> curve = {};     // through its probe between codes 1 and 2, corrected (gop_curve.h)
     std::array<float, 3> type_shares = {};  // of its bits in the first pass, by picture type (I, P, B); 0 where unknown
-    bool keeps_whole_codes = false;         // that the steering gave it, rather than its curve's step (see below)
 };
 
 // The matrices' scale of each picture type.
@@ -78,7 +77,7 @@ float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& co
 // codes spend within a quarter of the GOP's plan, and the plan leaves the maximum room for later GOPs to make up what
 // they miss. The steering's first GOPs come there at 0.55 to 0.6 of their plans and take the step; later ones, once it
 // has learnt, come near their plans. The reel at constant quantisers lies 0.31 dB above its one-step curve at 1 / 2 /
-// 2, and at 7,000 kbit/s lost 0.05 to 0.17 dB where every GOP took the step.
+// 2, and at 7,000 kbit/s lost 0.05 to 0.17 dB where every GOP took the step. `fine_steps` asks it of such a GOP.
 bool whole_codes_hold(const PictureQuants& steered, const FineStepBudget& budget);
 
 // Whether `fine_steps` moves the GOP by its curve: what it spends tells how far the curves are off (gop_curve.h).

@@ -232,8 +232,7 @@ TEST(FineSteps, WholeCodesHoldWhereTheCurveHasThemNearThePlan) {
                                     .most_bits = 4'000'000,
                                     .exponent = 1,
                                     .curve = GopCurve{250'000, 4, 1},
-                                    .type_shares = shares,
-                                    .keeps_whole_codes = true};
+                                    .type_shares = shares};
     EXPECT_FALSE(codes_by_curve(whole_codes, holding));
     EXPECT_THAT(fine_steps(whole_codes, holding, -300'000).quants, FieldsAre(1, 2, 2.31f));
     EXPECT_EQ(fine_step_extra_bits(whole_codes, whole_codes, holding), 0);

@@ -9,12 +9,14 @@
 
 #include "bench/pictures.h"
 #include "encoder/coding/picture_coder.h"
+#include "encoder/input/analysis.h"
 
 namespace movra {
 namespace {
 
-// A drifting texture with a little grain.
-RingSlot source_picture(const Geometry& geometry, int time) {
+// A drifting texture with a little grain, analysed as the intake would.
+RingSlot source_picture(const EncSettings& settings, int time) {
+    const Geometry& geometry = settings.geometry;
     RingSlot slot(geometry);
     std::minstd_rand grain(time + 1);
     for (int plane = 0; plane < plane_count; ++plane) {
@@ -26,6 +28,7 @@ RingSlot source_picture(const Geometry& geometry, int time) {
                 126 + contrast * std::sin(x * x / 3000 + y / 17) * std::cos(y * y / 4000) + grain() % 5;
         }
     }
+    analyse_picture(slot, slot.planes, settings);
     return slot;
 }
 
@@ -39,8 +42,7 @@ void picture(benchmark::State& state) {
     const CodingSetup setup = {
         settings, {.writing_pass_flag = true}, workers, Quantisers({}, settings.encoder_profile)};
 
-    const RingSlot sources[] = {source_picture(settings.geometry, 0), source_picture(settings.geometry, 3),
-                                source_picture(settings.geometry, 1)};
+    const RingSlot sources[] = {source_picture(settings, 0), source_picture(settings, 3), source_picture(settings, 1)};
     std::vector<ThreadContext> contexts(3, ThreadContext(settings.geometry));
     const auto code = [&](int type) {
         PictureJob job = {.source = &sources[type - 1],
@@ -73,7 +75,7 @@ void p_picture_bands(benchmark::State& state) {
     const CodingSetup setup = {
         settings, {.writing_pass_flag = true}, workers, Quantisers({}, settings.encoder_profile)};
 
-    const RingSlot sources[] = {source_picture(settings.geometry, 0), source_picture(settings.geometry, 3)};
+    const RingSlot sources[] = {source_picture(settings, 0), source_picture(settings, 3)};
     std::vector<ThreadContext> contexts(2, ThreadContext(settings.geometry));
     PictureJob job = {.source = &sources[0], .context = &contexts[0], .type = PictureType::i, .quantiser_x1000 = 4000};
     code_picture(setup, job);

@@ -71,6 +71,12 @@ Cost estimated_cost(const Prediction& prediction) {
     return Cost{prediction.energy.total()} * cost_per_squared_sample + 2 * prediction.motion_cost;
 }
 
+// The source's luma_activity(). The first pass has it from the analysis; the second reads its pictures again without.
+int source_activity(const Site& site) {
+    if (site.second_pass()) return luma_activity(site.source);
+    return luma_activity(site.picture.job.source->picture_record.macroblocks[site.index]);
+}
+
 // Whether the decisions are for a later pass, which codes at other steps.
 bool passes_follow(const Site& site) { return site.picture.pass.current_pass < site.picture.settings.pass_count(); }
 
@@ -103,7 +109,7 @@ Trial& decide_by_estimate(const Site& site, std::array<Trial, 2>& trials) {
         try_inter(site, best, inter);
         return inter;
     }
-    const int activity = luma_activity(site.source);
+    const int activity = source_activity(site);
     const Cost intra_overhead = Cost{intra_overhead_bits} * site.lambda / cost_per_squared_sample;
     if (activity + intra_overhead < best.energy.luma) {
         try_intra(site, intra);
@@ -134,7 +140,7 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
         try_inter(site, prediction, *other, best);
         if (other->cost < best->cost) std::swap(best, other);
     }
-    if (site.keeps_decisions() || !best->coded.pattern || luma_activity(site.source) > 2 * estimated.energy.luma)
+    if (site.keeps_decisions() || !best->coded.pattern || source_activity(site) > 2 * estimated.energy.luma)
         return *best;
     const float weight = passes_follow(site) ? intra_weights[site.picture.settings.quant_ratio_mode()] : 1;
     if (!try_intra(site, *other, losing_cost(weight, best->cost))) return *best;

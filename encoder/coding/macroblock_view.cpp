@@ -52,6 +52,12 @@ int luma_activity(const SampleView& samples) {
     return Vec::sum32(squares) - static_cast<int>(sum * sum / 256);
 }
 
+// The analysis's spread takes (sum / 16) squared where the sum squared / 256 is taken here.
+int luma_activity(const MbAnalysisEntry& analysed) {
+    const int64_t sum = analysed.mb_pixel_sum;
+    return analysed.mb_activity + static_cast<int>((sum >> 4) * (sum >> 4) - sum * sum / 256);
+}
+
 bool prefers_field_dct(const ResidualView& residual) {
     Vec::Reg frame = Vec::zero(), field = Vec::zero();
     for (int x : {0, 8}) {

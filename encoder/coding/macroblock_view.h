@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encoder/base/ring_slot.h"
 #include "encoder/base/simd.h"
 #include "encoder/coding/slice_writer.h"
 #include "encoder/motion/prediction.h"
@@ -110,6 +111,9 @@ Energy residual_energy(const ResidualView& residual, int chroma_height);
 
 // The energy of the luma about its mean: what an intra coding has to spend its bits on.
 int luma_activity(const SampleView& samples);
+
+// The same, from the sums that the analysis of the source left for the macroblock.
+int luma_activity(const MbAnalysisEntry& analysed);
 
 // Whether the luma's rows resemble the next but one more than the next.
 bool prefers_field_dct(const ResidualView& residual);

@@ -7,6 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "encoder/input/analysis.h"
+#include "tests/encoder/fixtures.h"
+
 namespace movra {
 namespace {
 
@@ -30,6 +33,27 @@ TEST(Measures, ResidualEnergyIsTheSumOfSquaresOfLumaAndOfChroma) {
         const Energy energy = residual_energy(ResidualView(residual), chroma_height);
         EXPECT_EQ(energy.luma, luma) << chroma_height;
         EXPECT_EQ(energy.chroma, chroma) << chroma_height;
+    }
+}
+
+// Noise, with a macroblock all white and one all black: a mean rounded as the analysis rounds it, or a square of the
+// white one's sum in 32 bits, shows.
+TEST(Measures, LumaActivityFollowsFromTheAnalysisSums) {
+    EncSettings settings;
+    settings.geometry = {64, 48, ChromaFormat::yuv420};
+    const Geometry& geometry = settings.geometry;
+    std::mt19937 random(5);
+    RingSlot slot(geometry);
+    slot.planes = noise_picture(geometry, random);
+    for (int row = 0; row < 16; ++row) {
+        std::memset(slot.planes.luma() + row * geometry.frame_width, 255, 16);
+        std::memset(slot.planes.luma() + (row + 16) * geometry.frame_width + 16, 0, 16);
+    }
+    analyse_picture(slot, slot.planes, settings);
+    for (int index = 0; index < geometry.mb_count; ++index) {
+        EXPECT_EQ(luma_activity(slot.picture_record.macroblocks[index]),
+                  luma_activity(SampleView(slot.planes, geometry, geometry.mb_position(index))))
+            << index;
     }
 }
 

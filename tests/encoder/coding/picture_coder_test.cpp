@@ -6,6 +6,7 @@
 #include <random>
 
 #include "encoder/coding/mb_quant.h"
+#include "encoder/input/analysis.h"
 #include "tests/encoder/fixtures.h"
 
 namespace movra {
@@ -22,6 +23,8 @@ protected:
     PictureJob code(PictureType type, float quantiser, int size_limit = no_size_limit, PassFlags pass = {},
                     bool referenced = true) {
         const int index = type == PictureType::p;
+        // As the intake would have: the first pass decides from the analysis.
+        analyse_picture(sources[index], sources[0].planes, settings);
         PictureJob job = {.source = &sources[index],
                           .context = &contexts[index],
                           .forward = &contexts[0],

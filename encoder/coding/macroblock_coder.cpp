@@ -149,8 +149,8 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
 
 // In the second pass a macroblock keeps its recorded DCT type, and its recorded kind and motion unless its quantiser is
 // far coarser than the first pass's, or, in profile normal, at half its step or finer; profile fast then decides again
-// only whether to predict what the first pass coded intra, and keeps the motion. Whether it needs coefficients, or can
-// be skipped, follows anew from the quantiser and the references.
+// only whether to predict what the first pass coded intra, and takes the motion that the estimate gives. Whether it
+// needs coefficients, or can be skipped, follows anew from the quantiser and the references.
 Trial& decide(const Site& site, std::array<Trial, 2>& trials) {
     if (site.picture.detail == bare_detail) {
         try_bare(site, trials[0]);

@@ -76,7 +76,8 @@ Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macrobloc
 // The first pass decided at its own quantiser. Where the second codes far coarser, a bit is worth so much more error
 // that the kind and motion chosen then no longer pay: there it decides again, by trials as the first pass does.
 // Profile normal decides again at half the first pass's step or finer too, where it has refined its vectors again.
-// Profile fast decides again, by its estimate, only whether to predict what it coded intra, and keeps the motion.
+// Profile fast decides again, by its estimate, only whether to predict what it coded intra. At twice the first pass's
+// step or wider every profile has its vectors searched again (motion/estimation.cpp).
 bool Site::keeps_decisions() const {
     if (!second_pass()) return false;
     const float first_pass_quantiser = picture.settings.cq_value;

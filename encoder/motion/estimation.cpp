@@ -85,11 +85,14 @@ void search_b_macroblock(const EncSettings& settings, const PassFlags& pass, con
     record.side_bwd_halfpel = side_vector(settings, record.bwd_fullpel, record.bwd_halfpel);
 }
 
-// Where the second pass codes far coarser than the first, profile fast decides again whether to predict what the first
-// pass coded intra. The first pass recorded no vectors for it, so they are searched again.
-bool searches_again(const EncSettings& settings, const PictureJob& job, const MacroblockRecord& record) {
-    return settings.encoder_profile == EncoderProfile::fast && record.intra &&
-           far_coarser_than_first_pass(job.quantiser_x1000 / 1000.0f, settings.cq_value);
+// At twice the first pass's step or wider every profile searches the vectors again on the final references
+// (quantiser_scale.h). Far coarser than the first pass, profile fast decides again whether to predict what the first
+// pass coded intra, which has no vectors recorded, and searches them too.
+bool searches_again(const EncSettings& settings, const PictureJob& job, bool intra) {
+    const float quantiser = job.quantiser_x1000 / 1000.0f;
+    return doubles_first_pass_step(quantiser, settings.cq_value) ||
+           (settings.encoder_profile == EncoderProfile::fast && intra &&
+            far_coarser_than_first_pass(quantiser, settings.cq_value));
 }
 
 // The whole-sample vectors are set in every macroblock, since a search takes those of its neighbours and, in a P
@@ -98,7 +101,7 @@ void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, in
     MacroblockRecord& record = job.context->macroblocks[index];
     record.fwd_halfpel = record.side_fwd_halfpel;
     record.fwd_fullpel = halved(record.fwd_halfpel);
-    if (searches_again(settings, job, record)) return search_p_macroblock(settings, job, index, at);
+    if (searches_again(settings, job, record.intra)) return search_p_macroblock(settings, job, index, at);
     if (!refines_again(settings, job)) return;
     refine_p_halfpel(settings, job, at, source_block(settings, job, at), record);
 }
@@ -110,7 +113,7 @@ void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, co
     record.bwd_halfpel = record.side_bwd_halfpel;
     record.fwd_fullpel = halved(record.fwd_halfpel);
     record.bwd_fullpel = halved(record.bwd_halfpel);
-    if (searches_again(settings, job, record)) return search_b_macroblock(settings, pass, job, index, at);
+    if (searches_again(settings, job, record.intra)) return search_b_macroblock(settings, pass, job, index, at);
     // A macroblock that the first pass coded intra has no vectors. Should the second pass predict it, it is still.
     if (record.direction == Direction{}) record.direction = {true, true};
     if (!refines_again(settings, job)) return;
@@ -154,9 +157,8 @@ void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const
 }
 
 bool restores_rows_apart(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
-    const bool searches = settings.encoder_profile == EncoderProfile::fast &&
-                          far_coarser_than_first_pass(job.quantiser_x1000 / 1000.0f, settings.cq_value);
-    return pass.current_pass != 1 && job.type != PictureType::i && !searches && refines_again(settings, job);
+    return pass.current_pass != 1 && job.type != PictureType::i && !searches_again(settings, job, true) &&
+           refines_again(settings, job);
 }
 
 void restore_motion_rows(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, int first_row,

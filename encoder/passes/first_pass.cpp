@@ -8,6 +8,7 @@
 
 #include "encoder/base/fields.h"
 #include "encoder/base/numbers.h"
+#include "encoder/base/quantiser_scale.h"
 #include "encoder/passes/decided_gops.h"
 #include "encoder/passes/gop_loop.h"
 #include "encoder/passes/pass_database.h"
@@ -119,6 +120,7 @@ struct Probe {
     std::vector<ProbedPicture> pictures;  // in coding order, the first `picture_count`
     int picture_count = 0;
     std::optional<CodingSetup> setup;
+    bool beyond_usual_step = false;         // where the plan is expected to code
     std::optional<CodingSetup> walk_setup;  // where the first pass didn't walk: its own quantisers
     std::vector<WalkedSample> walked_samples;
     std::array<WalkedType, 2> walked_types;  // P, B
@@ -261,7 +263,8 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     pass.reconstruct_b_pictures = false;
     // Beyond its usual step the probe codes as the second pass will there, from the first pass's decisions: decided
     // as the first pass decides, at the probe's step, film grain cost far less than the second pass then spent.
-    if (base > probe_base_quantiser) pass.current_pass = 2;
+    probe.beyond_usual_step = base > probe_base_quantiser;
+    if (probe.beyond_usual_step) pass.current_pass = 2;
     probe.setup.emplace(setup.settings, pass, setup.workers, probe_quantisers(settings, gop.matrices, base));
     probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
 }
@@ -311,6 +314,12 @@ void run_probe(Probe& probe, const RunControl& control) {
         job.forward = job.type == PictureType::i ? nullptr : &probe.contexts[(anchors + (b_picture ? 0 : 1)) % 2];
         job.backward = b_picture ? &probe.contexts[(anchors + 1) % 2] : nullptr;
         restore_first_coding(picture, *job.context);
+        // Beyond its usual step the plan codes where the probe does, and where the second pass searches the vectors
+        // again there, so does the probe. At the usual step the plan may code anywhere from the first pass's step on,
+        // and mostly keeps the first pass's vectors: searched there, a short noisy clip coding at codes 5 to 6 came
+        // out 4.7 % over its size.
+        job.first_attempt = probe.beyond_usual_step &&
+                            doubles_first_pass_step(job.quantiser_x1000 / 1000.0f, probe.setup->settings.cq_value);
         job.referenced = i + 1 < probe.picture_count;
         code_pictures(*probe.setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();

@@ -47,6 +47,18 @@ void weigh(benchmark::State& state) {
 }
 BENCHMARK(weigh)->Apply(each_level);
 
+// As an intra trial's floor asks it, above the root of an intra P picture's shortest code at quantiser 4.
+void squares_above(benchmark::State& state) {
+    Block<int16_t> coefficients = residual_blocks()[0];
+    const auto kernels = transform_kernels(level_of(state));
+    kernels.forward_dct(coefficients.data(), 8, coefficients);
+    int squares;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kernels.squares_above(coefficients, quantisers.intra[4], 28, squares));
+    }
+}
+BENCHMARK(squares_above)->Apply(each_level);
+
 // Without and with the reconstruction, as for a picture that nothing is predicted from and for one that is.
 void weigh_all(benchmark::State& state, bool reconstructs) {
     Block<int16_t> coefficients = residual_blocks()[0];

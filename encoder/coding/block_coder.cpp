@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -22,6 +23,24 @@ int count_ones(uint64_t word) {
     word = (word & 0x3333'3333'3333'3333) + (word >> 2 & 0x3333'3333'3333'3333);
     word = (word + (word >> 4)) & 0x0f0f'0f0f'0f0f'0f0f;
     return static_cast<int>(word * 0x0101'0101'0101'0101 >> 56);
+}
+
+// Of any level's code after any run. A longer run never has a shorter code.
+constexpr int shortest_code(const CoefficientTable& table) {
+    int shortest = CoefficientTable::escape_length;
+    for (int column = 1; column < 64; ++column) shortest = std::min(shortest, table.bits(0, column));
+    return shortest;
+}
+constexpr int shortest_code_zero = shortest_code(coefficient_table_zero);
+constexpr int shortest_code_one = shortest_code(coefficient_table_one);
+
+// The largest value whose square is at most `limit`, up to a magnitude's 32,767.
+int root_within(Cost limit) {
+    if (limit >= Cost{32767} * 32767) return 32767;
+    Cost root = static_cast<Cost>(std::sqrt(static_cast<double>(limit)));
+    while (root * root > limit) --root;
+    while ((root + 1) * (root + 1) <= limit) ++root;
+    return static_cast<int>(root);
 }
 
 // The quantiser's levels, with what they cost and gain.
@@ -223,6 +242,27 @@ Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, W
     const Candidates candidates(rules, weighed, &coefficients);
     if (rules.search == LevelSearch::trellis) return floor_of<true>(rules, candidates);
     return floor_of<false>(rules, candidates);
+}
+
+Cost intra_floors_unweighed(const BlockRules& rules, std::span<const Block<int16_t>> blocks, std::span<Cost> floors) {
+    // Each level that stands costs at least the shortest code less its coefficient's square, which only counts where
+    // that comes below 0. The DC coefficient is coded apart.
+    const Cost shortest =
+        Cost{rules.lambda} * (&rules.table == &coefficient_table_one ? shortest_code_one : shortest_code_zero);
+    const int root = root_within(shortest);
+    Cost sum = 0;
+    for (size_t block = 0; block < blocks.size(); ++block) {
+        const Block<int16_t>& coefficients = blocks[block];
+        int squares;
+        uint64_t counted = rules.kernels.squares_above(coefficients, rules.steps, root, squares);
+        if (counted & 1) {
+            squares -= coefficients[0] * coefficients[0];
+            counted &= ~1ull;
+        }
+        sum += floors[block] =
+            rules.lambda * rules.table.end_of_block.length + shortest * count_ones(counted) - squares;
+    }
+    return sum;
 }
 
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, const WeighedBlock& weighed,

@@ -63,6 +63,11 @@ struct WeighedBlock {
 // that costs less than the error that it removes.
 Cost weigh_levels(const BlockRules& rules, const Block<int16_t>& coefficients, WeighedBlock& weighed);
 
+// For each of a macroblock's intra blocks, what weigh_levels() can come to at the least, from the coefficients alone,
+// which is far cheaper to find: a level can remove no more than its coefficient's square, and its code is no shorter
+// than the table's shortest. Returns their sum.
+Cost intra_floors_unweighed(const BlockRules& rules, std::span<const Block<int16_t>> blocks, std::span<Cost> floors);
+
 // As choose_levels(), for a block so weighed.
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, const WeighedBlock& weighed,
                    CodedBlock& block);

@@ -110,11 +110,14 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     cost += overhead_cost(site, trial.coded);
 
     // Most intra trials in a predicted picture lose by far; the floor of their levels tells them before the search.
+    // A rougher floor from the coefficients alone tells many before any block is weighed, and more as each block's own
+    // floor takes the place of its rougher one.
     if (ceiling < std::numeric_limits<Cost>::max()) {
+        std::array<Cost, max_blocks> rough;
+        Cost floor = cost + intra_floors_unweighed(rules, std::span(coefficients).first(block_count), rough);
         std::array<WeighedBlock, max_blocks> weighed;
-        Cost floor = cost;
-        for (int block = 0; block < block_count; ++block)
-            floor += weigh_levels(rules, coefficients[block], weighed[block]);
+        for (int block = 0; block < block_count && floor < ceiling; ++block)
+            floor += weigh_levels(rules, coefficients[block], weighed[block]) - rough[block];
         if (floor >= ceiling) {
             trial.cost = floor;
             return false;

@@ -269,6 +269,28 @@ void add_inverse_single(int position, int value, int corner, Block<uint8_t>& sam
 }
 
 template <class Vec>
+uint64_t squares_above(const Block<int16_t>& coefficients, const StepTable& step, int least, int& squares) {
+    const auto floor = Vec::splat16(least);
+    auto sums = Vec::zero();
+    const auto counts = [&](int at) {
+        const auto value = Vec::load_aligned(&coefficients[at]);
+        const auto above =
+            Vec::greater_signed16(Vec::abs16(value), Vec::max_signed16(Vec::load_aligned(&step.dead_zone[at]), floor));
+        const auto kept = Vec::bit_and(value, above);
+        sums = Vec::add32(sums, Vec::multiply_add16(kept, kept));
+        return above;
+    };
+    uint64_t mask = 0;
+    for (int at = 0; at < 64; at += Vec::bytes) {
+        const auto low = counts(at);
+        mask |= static_cast<uint64_t>(Vec::sign_mask16(low, counts(at + Vec::bytes / 2))) << at;
+    }
+    squares = Vec::sum32(sums);
+    Vec::finish();
+    return mask;
+}
+
+template <class Vec>
 uint64_t quantise(const Block<int16_t>& coefficients, const StepTable& step, Block<int16_t>& magnitudes) {
     const auto stands = [&](int at) {
         const auto value = Vec::load_aligned(&coefficients[at]);
@@ -421,15 +443,15 @@ void dequantise(const Block<int16_t>& levels, const StepTable& step, int intra_d
 }
 
 template <class Vec>
-constexpr TransformKernels members = {forward_dct<Vec>,        quantise<Vec>,        weigh<Vec>,
-                                      weigh_all<Vec>,          add_inverse_dct<Vec>, add_inverse_dc<Vec>,
-                                      add_inverse_single<Vec>, dequantise<Vec>,      add_inverse_weighed<Vec>};
+constexpr TransformKernels members = {
+    forward_dct<Vec>,    quantise<Vec>,           weigh<Vec>,      weigh_all<Vec>,           add_inverse_dct<Vec>,
+    add_inverse_dc<Vec>, add_inverse_single<Vec>, dequantise<Vec>, add_inverse_weighed<Vec>, squares_above<Vec>};
 
 // SSSE3 weighs and dequantises the levels with their signs in one instruction each.
 constexpr TransformKernels ssse3_members = {
-    forward_dct<Sse2>,        quantise<Sse2>,       for_ssse3<weigh<Ssse3>>,  for_ssse3<weigh_all<Ssse3>>,
-    add_inverse_dct<Sse2>,    add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>,
-    add_inverse_weighed<Sse2>};
+    forward_dct<Sse2>,         quantise<Sse2>,       for_ssse3<weigh<Ssse3>>,  for_ssse3<weigh_all<Ssse3>>,
+    add_inverse_dct<Sse2>,     add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>,
+    add_inverse_weighed<Sse2>, squares_above<Sse2>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members};
 

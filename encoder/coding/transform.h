@@ -74,6 +74,10 @@ struct TransformKernels {
     // As add_inverse_dct, of a reconstruction that weigh_all gives, with an intra block's DC coefficient `intra_dc`
     // (0 for a non-intra block) and mismatch control.
     void (*add_inverse_weighed)(const Block<int16_t>& reconstruction, int intra_dc, Block<uint8_t>& samples);
+
+    // As quantise's mask, of the coefficients whose magnitude is above `least` too, 0..32767; puts in `squares` what
+    // their squares add up to. Those of a block from the forward DCT add up to below 2^29.
+    uint64_t (*squares_above)(const Block<int16_t>& coefficients, const StepTable&, int least, int& squares);
 };
 
 const TransformKernels& transform_kernels(SimdLevel level);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <vector>
+
+#include "tests/encoder/fixtures.h"
 
 namespace movra {
 namespace {
@@ -235,6 +238,75 @@ TEST(BlockCoder, TheGreedyWalkKeepsTheLevelsThatPayForTheirBits) {
                                            [](auto a, auto b) { return a.index == b.index && a.level == b.level; }));
             ASSERT_EQ(floor, plain_floor(rules, coefficients, quantised.coefficients()));
             ASSERT_LE(floor, cost);
+        }
+    }
+}
+
+// The shortest code of any level after any run, from the table.
+int shortest_bits(const CoefficientTable& table) {
+    int shortest = CoefficientTable::escape_length;
+    for (int run = 0; run < 64; ++run) {
+        for (int column = 1; column < 64; ++column) shortest = std::min(shortest, table.bits(run, column));
+    }
+    return shortest;
+}
+
+// Intra blocks of sources across the range, at fine and coarse steps, with either table, every level of the kernels:
+// the floor from the coefficients alone is never above the weighed one, for either search that weighs. And it is that
+// of its rule: the end of block, and for each level that stands, its coefficient's square less the shortest code where
+// that is more; the DC coefficient, coded apart, left out.
+TEST(BlockCoder, AnIntraFloorFromTheCoefficientsAloneIsBelowTheWeighedOne) {
+    struct Case {
+        int quantiser_code;
+        int lambda;
+        const CoefficientTable& table;
+        int kept_coefficients;
+    };
+    const Case cases[] = {{1, 30, coefficient_table_zero, 64},
+                          {4, 600, coefficient_table_one, 64},
+                          {8, 2000, coefficient_table_zero, 20},
+                          {20, 9000, coefficient_table_one, 64}};
+    const Quantisers quantisers({}, EncoderProfile::best);
+    std::mt19937 random;
+    for (const Case& test : cases) {
+        for (SimdLevel level : supported_levels()) {
+            BlockRules rules = {transform_kernels(level),
+                                quantisers.intra[test.quantiser_code],
+                                zigzag_scan,
+                                test.table,
+                                true,
+                                LevelSearch::greedy,
+                                test.lambda,
+                                test.kept_coefficients,
+                                false};
+            const int shortest = shortest_bits(test.table);
+            for (int round = 0; round < 100; ++round) {
+                std::array<Block<int16_t>, 2> blocks;
+                const int middle = round % 256, swing = 1 + round % 128;
+                for (int16_t& sample : blocks[0])
+                    sample = std::clamp(middle + std::uniform_int_distribution(-swing, swing)(random), 0, 255);
+                rules.kernels.forward_dct(blocks[0].data(), 8, blocks[0]);
+                // A flat block but for one coefficient, which some rounds leave in the dead zone.
+                blocks[1] = {};
+                blocks[1][0] = static_cast<int16_t>(8 * 8 * middle);
+                const int position = 1 + round % 63;
+                blocks[1][position] = static_cast<int16_t>(round % 2 ? 8 * swing : -4 * round);
+
+                std::array<Cost, 2> floors;
+                const Cost sum = intra_floors_unweighed(rules, blocks, floors);
+                ASSERT_EQ(sum, floors[0] + floors[1]);
+                for (const LevelSearch search : {LevelSearch::greedy, LevelSearch::trellis}) {
+                    rules.search = search;
+                    for (int block = 0; block < 2; ++block) {
+                        WeighedBlock weighed;
+                        ASSERT_LE(floors[block], weigh_levels(rules, blocks[block], weighed)) << round;
+                    }
+                }
+                const Cost single = blocks[1][position];
+                const bool stands = std::abs(single) > rules.steps.dead_zone[position];
+                const Cost gain = std::max<Cost>(0, single * single - Cost{test.lambda} * shortest);
+                ASSERT_EQ(floors[1], test.lambda * test.table.end_of_block.length - (stands ? gain : 0)) << round;
+            }
         }
     }
 }

@@ -121,6 +121,19 @@ TEST(TransformKernels, EveryLevelGivesTheSameBitsCloseToTheExactOnes) {
                 ASSERT_EQ(reconstruction[i], level < 0 ? -size : size) << round << ' ' << i;
             }
             ASSERT_EQ(gain, expected_gain) << round;
+            // Above the dead zone and a magnitude of their own: the mask of those, and their squares summed.
+            for (const int least : {0, 300, 32767}) {
+                uint64_t expected_mask = 0;
+                int squares = -1, expected_squares = 0;
+                for (int i = 0; i < 64; ++i) {
+                    const int size = std::abs(coefficients[i]);
+                    if (size <= step.dead_zone[i] || size <= least) continue;
+                    expected_mask |= uint64_t{1} << i;
+                    expected_squares += size * size;
+                }
+                ASSERT_EQ(transform_kernels(level).squares_above(coefficients, step, least, squares), expected_mask);
+                ASSERT_EQ(squares, expected_squares) << round << ' ' << least;
+            }
             for (int i = 0; i < 64; ++i) {
                 const int size = std::abs(coefficients[i]);
                 ASSERT_EQ(standing >> i & 1, size > step.dead_zone[i]);

@@ -312,6 +312,7 @@ BitPlan finished_plan(const Allocation& allocation, const FirstPassSizes& sizes,
         plan.gop_own_curve.push_back(allocation.own_curve[gop]);
         plan.gop_base_at_one_step.push_back(allocation.own_curve[gop] &&
                                             probes_at_one_step(size.gop_probe_base, first_pass_quantiser));
+        plan.gop_curve_below_two.push_back(curve_through_split_probe(size, first_pass_quantiser).has_value());
         plan.gop_steepness.push_back(allocation.own_curve[gop] ? gop_curve(size, first_pass_quantiser).exponent : 1);
         plan.gop_planned_quant.push_back(allocation.own_curve[gop]
                                              ? quantiser_for(gop_curve(size, first_pass_quantiser), target)
@@ -423,9 +424,13 @@ PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int q
             set_picture_quants(scaled_quantiser(base, std::pow(cost, 1 / exponent)), quant_ratio_mode, gop_ratio_index);
     }
     if (in_ratios.q_i >= 2) return in_ratios;
-    // One matrix serves the whole GOP, and the steps that it gives between codes 1 and 2 can keep no ratio.
+    // One matrix serves the whole GOP, and the steps that it gives between codes 1 and 2 can keep no ratio. Only a GOP
+    // with a curve there knows what such a step costs: by the model and the types' shares in the first pass, clean
+    // film's GOPs at one step spent 1.12 to 1.28 times their plans (fast and normal, 4,000 kbit/s), and the GOPs after
+    // them made it up coarser. In whole codes, from the third GOP on, all but one came within 0.89 to 1.12.
+    const bool curve_below_two = !plan.gop_curve_below_two.empty() && plan.gop_curve_below_two[gop];
     const bool all_below_two = std::max({in_ratios.q_i, in_ratios.q_p, in_ratios.q_b}) < 2;
-    if (all_below_two || quantiser_scale(in_ratios.q_i) < std::numbers::sqrt2_v<float>) {
+    if (curve_below_two && (all_below_two || quantiser_scale(in_ratios.q_i) < std::numbers::sqrt2_v<float>)) {
         return at_one_step(in_ratios, base, exponent, shares);
     }
     return whole_codes_below_two(in_ratios, exponent, shares);

@@ -19,6 +19,7 @@ struct BitPlan {
     std::vector<float> gop_planned_quant;
     std::vector<bool> gop_own_curve;         // planned by its own curve, where the model doesn't hold for it
     std::vector<bool> gop_base_at_one_step;  // planned by a curve probed at one step: its base is that step
+    std::vector<bool> gop_curve_below_two;   // with a curve through its probe between codes 1 and 2 (gop_curve.h)
     std::vector<float> gop_steepness;        // how much faster its bits fall with the step than the model's; mostly 1
     std::vector<std::array<float, 3>> gop_type_shares;  // of its bits in the first pass, by picture type; may be empty
     bool one_base_quantiser = false;  // all GOPs planned at one base quantiser, where the model doesn't hold for some
@@ -49,8 +50,9 @@ float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, flo
 // The GOP's picture quantisers at this base: in the ratios that suit the run's bitrate and the GOP's complexity, or,
 // where the GOP's texture falls into the dead zone, all at the one step at which it costs what it would in the ratios.
 // Where its base is one step, as its probe coded it, the ratios take the base at which they cost what that step does.
-// Finer than code 2, the anchors nearer code 1 or every type below code 2 put all pictures at one step again, which
-// the second pass codes with its matrices scaled (fine_steps.h); the anchors nearer code 2 take whole codes.
+// Finer than code 2, a GOP with a curve through its probe there puts all pictures at one step again where its anchors
+// lie nearer code 1 or every type below code 2, which the second pass codes with its matrices scaled (fine_steps.h);
+// the others take whole codes.
 PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index);
 
 }  // namespace movra

@@ -49,17 +49,17 @@ TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
     }
 }
 
-// A GOP codes at a step between two codes through its matrices, scaled in its headers: finer than code 2 at code 1,
-// noise planned at one step between two coarser codes at the finer one, and from code 2 on a GOP in its ratios with its
-// finest type so, where the pictures of that type load their own matrices and the others those of the sequence header
-// again. The stream decodes as the encoder reconstructed it, and the same with threads and without.
+// A GOP codes at a step between two codes through its matrices, scaled in its headers: finer than code 2, probed there,
+// at code 1, noise planned at one step between two coarser codes at the finer one, and from code 2 on a GOP in its
+// ratios with its finest type so, where the pictures of that type load their own matrices and the others those of the
+// sequence header again. The stream decodes as the encoder reconstructed it, and the same with threads and without.
 TEST(Modes, AGopBetweenTwoCodesCodesThroughItsScaledMatrices) {
     const struct {
         SyntheticClip clip;
         const char* ini;
         bool finer_than_code_two;
         bool in_ratios;
-    } cases[] = {{{.frames = 90, .noise = 2, .cuts = {30, 60}}, "*BITRATE 700\n*MAXBITRATE 15000\n", true, false},
+    } cases[] = {{{.frames = 90, .noise = 2, .cuts = {30, 60}}, "*BITRATE 120\n*MAXBITRATE 15000\n", true, false},
                  {{.frames = 60, .noise = 10, .cuts = {30}}, "*BITRATE 120\n*MAXBITRATE 15000\n", false, false},
                  {{.frames = 60, .noise = 6, .cuts = {30}}, "*BITRATE 150\n*MAXBITRATE 15000\n", false, true}};
     for (const auto& c : cases) {

@@ -249,8 +249,9 @@ TEST(BitPlan, ABaseOnACurveProbedFinerIsOneStep) {
 // Between codes 1 and 2 the step doubles, and a fraction would split a picture's rows between the two. Where the
 // anchors lie nearer code 2 and the B pictures beyond it, the picture types take whole codes, the finer one in the
 // order in which they serve as references, at the cost nearest to that of the ratios: worked by hand for shares of 15,
-// 37 and 48 % and bits that fall as the step. Nearer code 1, or with every type below code 2, all pictures code at the
-// one step that costs what the ratios do, for the matrices to give.
+// 37 and 48 % and bits that fall as the step. Nearer code 1, or with every type below code 2, a GOP with a curve
+// through its probe there codes all pictures at the one step that costs what the ratios do, for the matrices to give;
+// one planned by the model takes whole codes there too, worked by hand alike: it has only the model for their costs.
 TEST(BitPlan, BelowCodeTwoThePicturesTakeWholeCodesOrOneStep) {
     BitPlan plan;
     plan.gop_steepness = {1};
@@ -258,13 +259,28 @@ TEST(BitPlan, BelowCodeTwoThePicturesTakeWholeCodesOrOneStep) {
     const PictureQuants at_1_6 = set_picture_quants(1.6f, 5, 20), at_2_5 = set_picture_quants(2.5f, 5, 20);
     ASSERT_GT(at_1_6.q_b, 2);
     const std::pair<float, PictureQuants> whole_cases[] = {{1.6f, {1, 2, at_1_6.q_b}}, {2.5f, at_2_5}};
-    for (const auto& [base, whole] : whole_cases) {
-        EXPECT_THAT(gop_picture_quants(plan, 0, base, 5, 20), FieldsAre(whole.q_i, whole.q_p, whole.q_b)) << base;
+    for (const bool curve : {false, true}) {
+        plan.gop_curve_below_two = {curve};
+        for (const auto& [base, whole] : whole_cases) {
+            EXPECT_THAT(gop_picture_quants(plan, 0, base, 5, 20), FieldsAre(whole.q_i, whole.q_p, whole.q_b))
+                << base << curve;
+        }
     }
     // By base and GOP ratio index: every type below code 2; the anchors nearer code 1 and the B pictures beyond 2.
     ASSERT_LT(set_picture_quants(1.5f, 5, 20).q_b, 2);
-    ASSERT_GT(set_picture_quants(1.4f, 5, 1).q_b, 2);
-    for (const auto& [base, ratio_index] : {std::pair{1.5f, 20}, {1.4f, 1}, {1.f, 20}}) {
+    const float b_beyond_two = set_picture_quants(1.4f, 5, 1).q_b;
+    ASSERT_GT(b_beyond_two, 2);
+    const struct {
+        float base;
+        int ratio_index;
+        PictureQuants by_model;
+    } cases[] = {{1.5f, 20, {1, 2, 2}}, {1.4f, 1, {1, 2, b_beyond_two}}, {1.f, 20, {1, 1, 1}}};
+    for (const auto& [base, ratio_index, by_model] : cases) {
+        plan.gop_curve_below_two = {false};
+        EXPECT_THAT(gop_picture_quants(plan, 0, base, 5, ratio_index),
+                    FieldsAre(by_model.q_i, by_model.q_p, by_model.q_b))
+            << base;
+        plan.gop_curve_below_two = {true};
         const PictureQuants one_step = gop_picture_quants(plan, 0, base, 5, ratio_index);
         EXPECT_THAT(one_step, FieldsAre(one_step.q_i, one_step.q_i, one_step.q_i)) << base;
         EXPECT_NEAR(relative_cost(one_step, 1, 1, plan.gop_type_shares[0]) /

@@ -51,12 +51,13 @@ inline bool far_coarser_than_first_pass(float quantiser, float first_pass_quanti
     return quantiser_scale(quantiser) >= 1.5f * quantiser_scale(first_pass_quantiser);
 }
 
-// Whether a second pass at `quantiser` codes at twice the first pass's step or wider, where it searches the vectors
-// again on the final references. Those that the first pass found on references coded at its own step cost more there:
-// on film grain at code 9 its P pictures took 8 % more bits than a constant-quantiser run's and its B pictures 2.5 %,
-// and searched again both take what that run's do. From half as wide again on, the second pass of a short noisy clip
-// coding at codes 5 to 6.4 moved its GOPs across the bound and came out 2.9 % short of its size, for a hundredth of a
-// dB on grain at 6,000 kbit/s; film grain and tape noise code beyond twice the step and gain the same either way.
+// Whether a second pass at `quantiser` codes at twice the first pass's step or wider, where it searches vectors again
+// on the final references (motion/estimation.h). Those that the first pass found on references coded at its own step
+// cost more there: on film grain at code 9 its P pictures took 8 % more bits than a constant-quantiser run's and its B
+// pictures 2.5 %, and searched again both take what that run's do. From half as wide again on, the second pass of a
+// short noisy clip coding at codes 5 to 6.4 moved its GOPs across the bound and came out 2.9 % short of its size, for a
+// hundredth of a dB on grain at 6,000 kbit/s; film grain and tape noise code beyond twice the step and gain the same
+// either way.
 inline bool doubles_first_pass_step(float quantiser, float first_pass_quantiser) {
     return quantiser_scale(quantiser) >= 2 * quantiser_scale(first_pass_quantiser);
 }

@@ -85,14 +85,12 @@ void search_b_macroblock(const EncSettings& settings, const PassFlags& pass, con
     record.side_bwd_halfpel = side_vector(settings, record.bwd_fullpel, record.bwd_halfpel);
 }
 
-// At twice the first pass's step or wider every profile searches the vectors again on the final references
-// (quantiser_scale.h). Far coarser than the first pass, profile fast decides again whether to predict what the first
-// pass coded intra, which has no vectors recorded, and searches them too.
+// Far coarser than the first pass, profile fast decides again whether to predict what the first pass coded intra,
+// which has no vectors recorded, and searches them too.
 bool searches_again(const EncSettings& settings, const PictureJob& job, bool intra) {
     const float quantiser = job.quantiser_x1000 / 1000.0f;
-    return doubles_first_pass_step(quantiser, settings.cq_value) ||
-           (settings.encoder_profile == EncoderProfile::fast && intra &&
-            far_coarser_than_first_pass(quantiser, settings.cq_value));
+    return searches_vectors_again(settings, quantiser) || (settings.encoder_profile == EncoderProfile::fast && intra &&
+                                                           far_coarser_than_first_pass(quantiser, settings.cq_value));
 }
 
 // The whole-sample vectors are set in every macroblock, since a search takes those of its neighbours and, in a P
@@ -140,6 +138,14 @@ void restore_b_macroblock_and_direction(const EncSettings& settings, const PassF
 }
 
 }  // namespace
+
+// Profile normal alone: profile fast's B pictures searched again lost the reel 0.09 dB at 2,000 kbit/s (43.25
+// -> 43.16), as much with the direction that the first pass chose kept, and its P pictures alone set the GOPs of a
+// noisy clip that the plan codes about twice the first pass's step swinging between codes 6 and 10. Profile best, which
+// refines the restored vectors again anyway, gained 0.01 dB on film grain and lost 0.01 to 0.03 on tape noise.
+bool searches_vectors_again(const EncSettings& settings, float quantiser) {
+    return settings.encoder_profile == EncoderProfile::normal && doubles_first_pass_step(quantiser, settings.cq_value);
+}
 
 void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
     const auto estimate = pass.current_pass == 1 ? search_p_macroblock : restore_p_macroblock;

@@ -23,6 +23,11 @@ constexpr int fcode_for_range(int largest) {
 void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job);
 void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job);
 
+// Whether the second pass searches the vectors of a P or B picture coded at this quantiser again on the final
+// references, rather than restore the first pass's: in profile normal, at twice the first pass's step or wider
+// (quantiser_scale.h).
+bool searches_vectors_again(const EncSettings& settings, float quantiser);
+
 // Whether the second pass refines the P or B picture's restored vectors, each macroblock from its own record and the
 // references alone: its rows may then be restored in any order and side by side. A macroblock searched again reads
 // its neighbours' vectors, so a picture that searches goes through estimate_p_motion or estimate_b_motion.

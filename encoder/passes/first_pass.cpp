@@ -8,7 +8,7 @@
 
 #include "encoder/base/fields.h"
 #include "encoder/base/numbers.h"
-#include "encoder/base/quantiser_scale.h"
+#include "encoder/motion/estimation.h"
 #include "encoder/passes/decided_gops.h"
 #include "encoder/passes/gop_loop.h"
 #include "encoder/passes/pass_database.h"
@@ -318,8 +318,8 @@ void run_probe(Probe& probe, const RunControl& control) {
         // again there, so does the probe. At the usual step the plan may code anywhere from the first pass's step on,
         // and mostly keeps the first pass's vectors: searched there, a short noisy clip coding at codes 5 to 6 came
         // out 4.7 % over its size.
-        job.first_attempt = probe.beyond_usual_step &&
-                            doubles_first_pass_step(job.quantiser_x1000 / 1000.0f, probe.setup->settings.cq_value);
+        job.first_attempt =
+            probe.beyond_usual_step && searches_vectors_again(probe.setup->settings, job.quantiser_x1000 / 1000.0f);
         job.referenced = i + 1 < probe.picture_count;
         code_pictures(*probe.setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();

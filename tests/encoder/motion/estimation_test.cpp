@@ -161,8 +161,8 @@ TEST(Estimation, ProfileBestTriesAllPairsWhenItWrites) {
     }
 }
 
-// Short of twice the first pass's step, profile best refines the restored vectors again on the final references, and
-// the other profiles do where their step is four fifths of the first pass's or finer, in P and B pictures alike.
+// Profile best refines the restored vectors again on the final references, and the other profiles do where their step
+// is four fifths of the first pass's or finer, in P and B pictures alike.
 TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
     constexpr PictureType p = PictureType::p, b = PictureType::b;
     const struct {
@@ -172,7 +172,7 @@ TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
         bool refines;
     } cases[] = {{fast, b, 4, false},     {fast, b, 3.1f, true},    {fast, p, 3.1f, true}, {fast, p, 3.3f, false},
                  {normal, b, 4, false},   {normal, b, 3.3f, false}, {normal, b, 3, true},  {normal, b, 1.5f, true},
-                 {normal, p, 3.1f, true}, {normal, p, 7.9f, false}, {best, b, 4, true},    {best, p, 7.9f, true}};
+                 {normal, p, 3.1f, true}, {normal, p, 5, false},    {best, b, 4, true},    {best, p, 8, true}};
     for (const auto& [profile, type, quantiser, refines] : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(profile) << " " << static_cast<int>(type) << " at "
                                         << quantiser);
@@ -188,8 +188,8 @@ TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
     }
 }
 
-// From twice the first pass's step on, every profile searches again on the final references, whatever the first pass
-// recorded: it ends where a first pass's search on them ends.
+// From twice the first pass's step on, profile normal searches again on the final references, whatever the first pass
+// recorded: it ends where a first pass's search on them ends. The other profiles keep their vectors, or refine them.
 TEST(Estimation, AtTwiceTheFirstPassStepTheVectorsAreSearchedAgain) {
     for (const EncoderProfile profile : {fast, normal, best}) {
         for (const PictureType type : {PictureType::p, PictureType::b}) {
@@ -213,7 +213,7 @@ TEST(Estimation, AtTwiceTheFirstPassStepTheVectorsAreSearchedAgain) {
             };
             const auto searched = estimated(first_pass, 8);
             EXPECT_EQ(searched.first, motion_vector(9, -4));
-            EXPECT_EQ(estimated(second_pass, 8), searched);
+            EXPECT_EQ(estimated(second_pass, 8) == searched, profile == normal);
             EXPECT_NE(estimated(second_pass, 7.9f).first, searched.first);
         }
     }
@@ -253,8 +253,8 @@ TEST(Estimation, TheSecondPassRefinesOnlyTheSideThatTheFirstPassChose) {
 }
 
 // The second pass may share a refining picture's rows out to threads: restored row by row from the bottom up, it ends
-// as restored in raster order. Every profile searches a picture again at twice the first pass's step, and profile fast
-// far coarser than the first pass, in raster order.
+// as restored in raster order. Profile fast searches a picture again far coarser than the first pass, and profile
+// normal at twice its step, in raster order.
 TEST(Estimation, RowsRestoredApartEndAsInRasterOrder) {
     constexpr PictureType p = PictureType::p, b = PictureType::b;
     const struct {
@@ -263,8 +263,7 @@ TEST(Estimation, RowsRestoredApartEndAsInRasterOrder) {
         float quantiser;
         PassFlags pass;
         bool apart;
-    } cases[] = {{best, p, 7.9f, second_pass, true}, {best, b, 7.9f, second_pass, true},
-                 {best, b, 8, second_pass, false},   {fast, b, 6, second_pass, false},
+    } cases[] = {{best, p, 8, second_pass, true},    {best, b, 8, second_pass, true},
                  {normal, p, 3, second_pass, true},  {normal, b, 1.5f, second_pass, true},
                  {fast, b, 3, second_pass, true},    {fast, p, 3, second_pass, true},
                  {normal, b, 5, second_pass, false}, {fast, p, 8, second_pass, false},

@@ -60,15 +60,16 @@ int root_within(Cost limit) {
 // Keeps every candidate, so that each code follows from the one before. It looks up the codes themselves, with the
 // lengths in them, which spares the slice writer looking them up again. `gain` is what the candidates remove, where
 // the kernel has added that up; else each candidate's is added here. It has registers to spare, and reads the
-// candidates through the scan's own places, which its block then needs no copy of.
-template <bool summed>
+// candidates through the scan's own places, which its block then needs no copy of. A block whose bits are only
+// counted keeps no codes: the counting writer takes its bits as they are.
+template <bool summed, bool keeps_codes>
 Cost keep_all(const BlockRules& rules, const WeighedBlock& weighed, int gain, CodedBlock& block) {
     const CoefficientTable& table = rules.table;
     const QuantisedBlock& quantised = weighed.quantised;
     int bits = 0;
     ptrdiff_t after = 128 * (rules.intra - 1) + 64;  // as CoefficientTable::word_after() counts it
     block.first = 64 - count_ones(weighed.standing);
-    block.has_codes = true;
+    block.has_codes = keeps_codes;
     int at = block.first;
     for (uint64_t left = weighed.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left), position = rules.scan.coefficient_of[index];
@@ -77,7 +78,8 @@ Cost keep_all(const BlockRules& rules, const WeighedBlock& weighed, int gain, Co
         bits += CoefficientTable::length_of(code);
         if (!summed) gain += quantised.gains[position];
         block.storage[at] = std::bit_cast<CodedBlock::Coefficient>(stored);
-        block.codes[at++] = code;
+        if (keeps_codes) block.codes[at] = code;
+        ++at;
     }
     block.bits = bits;
     return Cost{rules.lambda} * bits - gain;
@@ -175,10 +177,13 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 
 // Each search on its own, so that none takes registers from another.
 [[gnu::noinline]] Cost all_levels(const BlockRules& rules, const WeighedBlock& weighed, CodedBlock& block) {
-    return keep_all<false>(rules, weighed, 0, block) + rules.lambda * rules.table.end_of_block.length;
+    const Cost cost = rules.keeps_codes ? keep_all<false, true>(rules, weighed, 0, block)
+                                        : keep_all<false, false>(rules, weighed, 0, block);
+    return cost + rules.lambda * rules.table.end_of_block.length;
 }
 
 // Keeping every level needs their gains only as a sum, which the kernel adds up. Not where the scan is cut short.
+template <bool keeps_codes>
 [[gnu::noinline]] Cost keep_every_level(const BlockRules& rules, const Block<int16_t>& coefficients,
                                         CodedBlock& block) {
     WeighedBlock weighed;
@@ -189,7 +194,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
     weighed.standing = rules.scan.in_scan_order(standing);
     // The first place of both scans is the DC coefficient, whose code for magnitude 1 is a bit shorter.
     if (standing & 1 && std::abs(weighed.quantised.levels[0] >> 16) == 1) gain += rules.lambda;
-    return keep_all<true>(rules, weighed, gain, block) + rules.lambda * rules.table.end_of_block.length;
+    return keep_all<true, keeps_codes>(rules, weighed, gain, block) + rules.lambda * rules.table.end_of_block.length;
 }
 
 // The trellis weighs the level below the quantiser's where it has one.
@@ -232,7 +237,8 @@ Cost floor_of(const BlockRules& rules, const Candidates& candidates) {
 
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
     if (rules.search == LevelSearch::none && rules.kept_coefficients == 64) {
-        return keep_every_level(rules, coefficients, block);
+        return rules.keeps_codes ? keep_every_level<true>(rules, coefficients, block)
+                                 : keep_every_level<false>(rules, coefficients, block);
     }
     return weigh_and_choose_levels(rules, coefficients, block);
 }

@@ -21,9 +21,10 @@ struct BlockRules {
     const CoefficientTable& table;
     bool intra;  // the DC coefficient is coded apart
     LevelSearch search;
-    int lambda;             // the cost of one bit
-    int kept_coefficients;  // the length of the scan, 0..64
-    bool reconstructs;      // keeping every level leaves the blocks' reconstructions: see CodedBlock
+    int lambda;               // the cost of one bit
+    int kept_coefficients;    // the length of the scan, 0..64
+    bool reconstructs;        // keeping every level leaves the blocks' reconstructions: see CodedBlock
+    bool keeps_codes = true;  // keeping every level leaves the codes, for a writer that writes them: see CodedBlock
 };
 
 struct CodedBlock {
@@ -37,7 +38,7 @@ struct CodedBlock {
     int dc_level;    // of an intra block
     int first = 64;  // the searches fill the storage from its end
     int bits = -1;   // of the codes as the search counted them, the first with the code that it has after others
-    bool has_codes = false;  // keeping every level looks up the codes as it counts their bits
+    bool has_codes = false;  // keeping every level looks up the codes as it counts their bits, where the rules ask
     // Keeping every level, where the rules ask for it, leaves what the levels reconstruct to, from its kernel that
     // has them at hand: as the transform's add_inverse_weighed takes them.
     bool has_reconstruction = false;

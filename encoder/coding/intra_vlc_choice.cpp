@@ -31,11 +31,12 @@ bool prefers_intra_table_one(const EncSettings& settings, const Picture& source,
             const BlockPlace place(block, false, block_count(geometry));
             Block<int16_t> coefficients;
             kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients);
-            // Without a search the levels don't depend on the table, and nor does the error that they remove.
+            // Without a search the levels don't depend on the table, and nor does the error that they remove. Keeping
+            // every level counts table zero's bits; table one's are counted here.
             CodedBlock coded;
-            choose_levels({kernels, steps, scan, coefficient_table_zero, true, LevelSearch::none, 1, 64, false},
+            choose_levels({kernels, steps, scan, coefficient_table_zero, true, LevelSearch::none, 1, 64, false, false},
                           coefficients, coded);
-            saved_bits += code_bits(coefficient_table_zero, coded) - code_bits(coefficient_table_one, coded);
+            saved_bits += coded_bits(coded, coefficient_table_zero) - code_bits(coefficient_table_one, coded);
         }
     }
     return saved_bits > 0;

@@ -33,7 +33,8 @@ BlockRules block_rules(const Site& site, bool intra) {
             .search = picture.quantisers.search,
             .lambda = site.lambda,
             .kept_coefficients = picture.detail,
-            .reconstructs = site.reconstructed()};
+            .reconstructs = site.reconstructed(),
+            .keeps_codes = site.picture.slice_bits.empty()};
 }
 
 bool chosen_dct_type(const Site& site, bool intra, const ResidualView& residual) {

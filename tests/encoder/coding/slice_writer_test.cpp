@@ -203,7 +203,8 @@ TEST(SliceWriter, EveryCodeMeansToADecoderWhatItMeansToUs) {
 }
 
 // Keeping every level looks up each code as it counts the bits, and the writer takes the codes from the block: they
-// must be those that it looks up itself for a block without them, escapes and a shorter first code among them.
+// must be those that it looks up itself for a block without them, escapes and a shorter first code among them. A
+// block searched for a counting writer keeps no codes, and is counted as long as the one with them is written.
 TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
     const Geometry geometry = {720, 576, ChromaFormat::yuv420};
     const Quantisers quantisers({}, EncoderProfile::fast);
@@ -216,8 +217,9 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
             const PictureSyntax syntax = {type, {f_code, f_code, {}, {}}, false, false, intra_vlc_format, 8,
                                           6,    geometry.mb_width};
             for (const int quantiser_code : {1, 8, 31}) {
-                BitWriter taken, looked_up;
-                SliceWriter taking(taken, syntax, 0, quantiser_code), looking(looked_up, syntax, 0, quantiser_code);
+                BitWriter taken, looked_up, unused;
+                SliceWriter taking(taken, syntax, 0, quantiser_code), looking(looked_up, syntax, 0, quantiser_code),
+                    counting(unused, syntax, 0, quantiser_code, true);
                 for (int column = 0; column < syntax.mb_width; ++column) {
                     CodedMacroblock macroblock = bare_macroblock(syntax, quantiser_code);
                     macroblock.intra = type == PictureType::i || column % 4 == 0;
@@ -231,6 +233,9 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
                         quantiser_code * quantiser_code,
                         64,
                         false};
+                    BlockRules without_codes = rules;
+                    without_codes.keeps_codes = false;
+                    CodedMacroblock uncoded = macroblock;
                     // Sparse coefficients from small to far beyond the longest coded level.
                     std::normal_distribution<float> spread(0, 30 << random() % 8);
                     for (int block = 0; block < syntax.block_count; ++block) {
@@ -239,6 +244,8 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
                             coefficient = random() % 3 ? 0 : std::clamp(spread(random), -16000.f, 16000.f);
                         CodedBlock& coded = macroblock.blocks[block];
                         choose_levels(rules, coefficients, coded);
+                        choose_levels(without_codes, coefficients, uncoded.blocks[block]);
+                        ASSERT_FALSE(uncoded.blocks[block].has_codes);
                         if (!coded.coefficients().empty()) macroblock.pattern |= CodedMacroblock::pattern_bit(block);
                         for (const uint32_t word : std::span(coded.codes).subspan(coded.first)) {
                             escapes +=
@@ -249,12 +256,14 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
                             coded.has_codes && !kept.empty() && kept[0].index == 0 && std::abs(kept[0].level) == 1;
                     }
                     if (macroblock.intra) macroblock.pattern = 0;
+                    uncoded.pattern = macroblock.pattern;
                     taking.put_macroblock(macroblock);
-                    for (CodedBlock& block : macroblock.blocks) block.has_codes = false;
-                    looking.put_macroblock(macroblock);
+                    looking.put_macroblock(uncoded);
+                    counting.put_macroblock(uncoded);
                 }
                 taken.align_bits();
                 looked_up.align_bits();
+                EXPECT_EQ((counting.counted_bits() + 7) / 8, taken.byte_count());
                 ASSERT_TRUE(std::ranges::equal(taken.bytes(), looked_up.bytes()))
                     << "intra_vlc_format " << intra_vlc_format << ", type " << static_cast<int>(type)
                     << ", quantiser_code " << quantiser_code;

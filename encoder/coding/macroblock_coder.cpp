@@ -56,7 +56,7 @@ private:
 Prediction predict(const Site& site, const Motion& motion, Trial& trial, MacroblockSamples<int16_t>& residual) {
     const Energy energy =
         predict_macroblock(site.picture.settings, site.picture.job, site.at, motion, trial.prediction, residual);
-    return {motion, trial.prediction, residual, energy, motion_cost(site, motion)};
+    return {motion, trial.prediction, residual, energy, motion_cost(site, motion, trial.coded)};
 }
 
 // By the vectors and, in a B picture, the direction that motion estimation found.

@@ -191,8 +191,7 @@ void try_bare(const Site& site, Trial& trial) {
     }
 }
 
-Cost motion_cost(const Site& site, const Motion& motion) {
-    CodedMacroblock coded;
+Cost motion_cost(const Site& site, const Motion& motion, CodedMacroblock& coded) {
     describe(site, false, motion, false, coded);
     return overhead_cost(site, coded);
 }

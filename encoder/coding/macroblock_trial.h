@@ -56,8 +56,9 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
 // For a picture that has bits for nothing else. Its cost is not counted.
 void try_bare(const Site& site, Trial& trial);
 
-// What the bits of the motion alone would cost.
-Cost motion_cost(const Site& site, const Motion& motion);
+// What the bits of the motion alone would cost. They are counted in `coded`, which is left described as a macroblock
+// without blocks: the trial's own, whose prediction is formed for the motion, so that none is set up for the count.
+Cost motion_cost(const Site& site, const Motion& motion, CodedMacroblock& coded);
 
 // Puts what a decoder will make of the trial into the context's recon_planes.
 void reconstruct(const Site& site, Trial& trial);

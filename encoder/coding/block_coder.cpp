@@ -141,6 +141,12 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         const CodedBlock::Coefficient stored = std::bit_cast<CodedBlock::Coefficient>(candidates.stored(index));
         Node& node = nodes[index + 1];
         Cost best;
+        // Whether the node drops the last survivor, told from the step from that survivor alone: the node is no
+        // dearer than it where its gain pays for the bits of that step (the survivor's low bits lie below the cost),
+        // and a step from another survivor is only cheaper. Which way that goes is as good as random; told from the
+        // node's own figures, the branch need not wait for the path of the node before. A lowered candidate leaves
+        // it to the pop.
+        bool drops_last = false;
         // A magnitude of 1 is not lowered: its one choice would tie with itself, and the first of a tie wins. Most
         // candidates are such.
         if (choice.column > 1) [[unlikely]] {
@@ -155,12 +161,19 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         } else {
             best = cheapest_step(rules, survivors, 64u * index + 1, choice.gain);
             node.coefficient = stored;
+            const unsigned last_after = survivors.afters[survivors.last];
+            drops_last = rules.lambda * rules.table.bits_at(64u * index + 1 - last_after) <= choice.gain;
         }
         node.from = static_cast<unsigned>(best);
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.
         const Cost cost = best & -(Cost{1} << path_cost_shift);
         int last = survivors.last;
-        while (survivors.paths[last] >= cost) --last;
+        if (drops_last) {
+            do --last;
+            while (survivors.paths[last] >= cost);
+        } else {
+            while (survivors.paths[last] >= cost) --last;
+        }
         survivors.paths[++last] = cost + (best & path_bits) + (Cost{index + 1} << path_node_shift);
         survivors.afters[last] = 64u * (index + 1);
         survivors.last = last;

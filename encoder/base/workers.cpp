@@ -61,7 +61,7 @@ void Workers::call(int thread) {
     called_[thread] = true;
 }
 
-Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(int)> step)
+Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(int)> step, Waking waking)
     : workers_(workers), urgency_(urgency), count_(count), step_(std::move(step)) {
     if (count == 0) return;
     std::vector<int> woken;
@@ -73,7 +73,9 @@ Batch::Batch(Workers& workers, Urgency urgency, int count, std::function<void(in
         // would. Each wake costs the system a switch, and the woken thread the caches of another core. A thread woken
         // for no step only goes back to sleep. Those woken count busy at once, so that a batch that follows within
         // their wake-up plans on the others only.
-        const int wakes = count > 1 ? threads_to_wake(count, workers_.idle_count_) : std::min(1, workers_.idle_count_);
+        const int wakes = waking == Waking::none ? 0
+                          : count > 1            ? threads_to_wake(count, workers_.idle_count_)
+                                                 : std::min(1, workers_.idle_count_);
         for (int thread = 0; thread < std::ssize(workers_.idle_) && std::ssize(woken) < wakes; ++thread) {
             if (!workers_.idle_[thread]) continue;
             workers_.call(thread);

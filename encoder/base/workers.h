@@ -15,6 +15,10 @@ class Batch;
 // Which batch a free thread takes first: what the rest of the GOP has to wait for.
 enum class Urgency { intake, anchor_rows, b_picture, b_rows, probe };
 
+// Whether a batch wakes idle threads for its steps, or leaves them to the threads that come free and the one that
+// waits.
+enum class Waking { idle_threads, none };
+
 class Workers {
 public:
     // With no threads, every batch is done by the thread that waits for it. Throws a Failure when one can't start.
@@ -46,7 +50,8 @@ private:
 // Steps 0..count-1 of a piece of work, which may run in any order and side by side from construction on.
 class Batch {
 public:
-    Batch(Workers& workers, Urgency urgency, int count, std::function<void(int)> step);
+    Batch(Workers& workers, Urgency urgency, int count, std::function<void(int)> step,
+          Waking waking = Waking::idle_threads);
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 

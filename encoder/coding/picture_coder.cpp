@@ -60,14 +60,16 @@ void code_band(const PictureCoding& picture, RowRange rows) {
 }
 
 // Shares the picture's macroblock rows out to the pool in bands, and returns when all are done.
-void for_each_band(const CodingSetup& setup, const PictureJob& job, const std::function<void(RowRange)>& band) {
+void for_each_band(const CodingSetup& setup, const PictureJob& job, const std::function<void(RowRange)>& band,
+                   Waking waking = Waking::idle_threads) {
     const int rows = setup.settings.geometry.mb_height;
     const int band_rows = (macroblocks_per_band - 1) / setup.settings.geometry.mb_width + 1;
-    Batch(setup.workers, job.type == PictureType::b ? Urgency::b_rows : Urgency::anchor_rows,
-          (rows - 1) / band_rows + 1,
-          [&](int index) {
-              band({index * band_rows, std::min((index + 1) * band_rows, rows)});
-          })
+    Batch(
+        setup.workers, job.type == PictureType::b ? Urgency::b_rows : Urgency::anchor_rows, (rows - 1) / band_rows + 1,
+        [&](int index) {
+            band({index * band_rows, std::min((index + 1) * band_rows, rows)});
+        },
+        waking)
         .wait();
 }
 
@@ -127,12 +129,13 @@ void code_within_limit(const CodingSetup& setup, PictureJob& job) {
     job.quantiser_x1000 = nint(1000 * quantiser);
 }
 
-// A B picture whose vectors the second pass refines restores its rows in bands: profile best's refinement of both
-// sides took 3 to 5 ms of each B picture on its one thread, and the GOP's last B pictures held up the next GOP. A P
-// picture's, on the loop's thread, is short (0.4-0.6 ms), and in bands it waited for threads of the pool that the
-// system had put off: 2.1-2.4 ms on a loaded machine.
-bool restores_in_bands(const CodingSetup& setup, const PictureJob& job) {
-    return job.type == PictureType::b && restores_rows_apart(setup.settings, setup.pass, job);
+// A picture whose vectors the second pass refines restores its rows in bands. Profile best's refinement of both sides
+// took 3 to 5 ms of each B picture on its one thread, and the GOP's last B pictures held up the next GOP. A P picture's
+// took 0.3-0.4 ms on the loop's thread, which the next anchor waits for; but threads of the pool woken for it were put
+// off by the system (2.1-2.4 ms on a loaded machine), so its bands wake none: threads that come free from the B
+// pictures take some, and the loop's thread the rest.
+Waking restore_waking(const PictureJob& job) {
+    return job.type == PictureType::b ? Waking::idle_threads : Waking::none;
 }
 
 // `estimate_motion` runs on the picture's first coding only.
@@ -146,10 +149,11 @@ void code_estimated(const CodingSetup& setup, PictureJob& job, auto estimate_mot
         context.alternate_scan = source.alternate_scan_picture;
         if (setup.settings.aq_flag()) classify_activity(source, context.macroblocks);
     }
-    if (job.first_attempt && restores_in_bands(setup, job)) {
-        for_each_band(setup, job, [&](RowRange band) {
-            restore_motion_rows(setup.settings, setup.pass, job, band.first, band.end);
-        });
+    if (job.first_attempt && restores_rows_apart(setup.settings, setup.pass, job)) {
+        for_each_band(
+            setup, job,
+            [&](RowRange band) { restore_motion_rows(setup.settings, setup.pass, job, band.first, band.end); },
+            restore_waking(job));
         set_f_codes(job);
     } else if (job.first_attempt) {
         estimate_motion(setup.settings, setup.pass, job);

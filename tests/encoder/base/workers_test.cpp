@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
 #include <latch>
 #include <list>
@@ -57,6 +58,32 @@ TEST(Workers, BatchesStartedOneAfterAnotherWakeAThreadEach) {
     }
     EXPECT_TRUE(until_all_run());
     for (Batch& batch : batches) batch.wait();
+}
+
+// A batch that wakes no thread is still queued: a thread that comes free from other work takes a step of it. Both steps
+// hold their threads until both run, so a step that only the waiting thread could take fails at the deadline.
+TEST(Workers, ABatchThatWakesNoneGoesToAThreadThatComesFree) {
+    Workers workers(1);
+    std::atomic<bool> queued = false;
+    Batch holder(workers, Urgency::b_picture, 1, [&](int) {
+        while (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    std::latch both_running(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::atomic<int> ran = 0;
+    Batch unwoken(
+        workers, Urgency::anchor_rows, 2,
+        [&](int) {
+            both_running.count_down();
+            while (!both_running.try_wait() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (both_running.try_wait()) ++ran;
+        },
+        Waking::none);
+    queued = true;
+    unwoken.wait();
+    holder.wait();
+    EXPECT_EQ(ran, 2);
 }
 
 TEST(Workers, HelpRunsOnlyStepsThatNoThreadHasStarted) {

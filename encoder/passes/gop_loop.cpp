@@ -241,7 +241,7 @@ void run_gop_loop(Pass& pass, const GopMode& mode) {
         .pass = pass,
         .mode = mode,
         .progress = Progress(pass.session.control),
-        .stream = StreamWriter(pass.session.files.output),
+        .stream = StreamWriter(pass.session.files.output, pass.workers),
         .setup = {settings, pass.flags, pass.workers, pass_quantisers(settings, pass.flags, settings.base_matrices)},
         .matrices = {settings.base_matrices, settings.base_matrices, settings.base_matrices}};
     set_quantisers(loop.setup, pass.flags, loop.matrices);

@@ -299,14 +299,6 @@ Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, 
     return greedy_levels(rules, weighed, block);
 }
 
-int coded_bits(const CodedBlock& block, const CoefficientTable& table) {
-    if (block.bits < 0) return -1;
-    // A block's very first coefficient has a shorter code for magnitude 1.
-    const auto coefficients = block.coefficients();
-    const bool shorter = !coefficients.empty() && coefficients[0].index == 0 && std::abs(coefficients[0].level) == 1;
-    return block.bits - shorter + table.end_of_block.length;
-}
-
 void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, Block<int16_t>& coefficients) {
     // A dense block is cheaper spread out in the raster and dequantised there whole.
     if (block.first <= 64 - dense_coefficients) {

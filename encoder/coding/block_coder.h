@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 #include "encoder/coding/quantiser.h"
@@ -73,8 +74,15 @@ Cost intra_floors_unweighed(const BlockRules& rules, std::span<const Block<int16
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, const WeighedBlock& weighed,
                    CodedBlock& block);
 
-// The bits of a block's coefficient codes and its end of block, or -1 where the search didn't count them.
-int coded_bits(const CodedBlock& block, const CoefficientTable& table);
+// The bits of a block's coefficient codes and its end of block, or -1 where the search didn't count them. Inline: a
+// counting writer takes it for every block, and the call cost about as much as the count.
+inline int coded_bits(const CodedBlock& block, const CoefficientTable& table) {
+    if (block.bits < 0) return -1;
+    // A block's very first coefficient has a shorter code for magnitude 1.
+    const auto coefficients = block.coefficients();
+    const bool shorter = !coefficients.empty() && coefficients[0].index == 0 && std::abs(coefficients[0].level) == 1;
+    return block.bits - shorter + table.end_of_block.length;
+}
 
 // ISO/IEC 13818-2 clause 7.4, with saturation and mismatch control. `intra_dc` is 0 for a non-intra block.
 void dequantise(const BlockRules& rules, const CodedBlock& block, int intra_dc, Block<int16_t>& coefficients);

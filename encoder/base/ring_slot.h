@@ -28,6 +28,7 @@ struct PictureRecord {
     bool interlaced_picture = false;
     bool alternate_scan_picture = false;
     bool field_heavy = false;  // too interlaced for its scene score to be trusted
+    bool analysed = false;     // the entries are those of the frame in the planes
 };
 
 struct RingSlot {

@@ -71,10 +71,12 @@ Cost estimated_cost(const Prediction& prediction) {
     return Cost{prediction.energy.total()} * cost_per_squared_sample + 2 * prediction.motion_cost;
 }
 
-// The source's luma_activity(). The first pass has it from the analysis; the second reads its pictures again without.
+// The source's luma_activity(). The first pass has it from the analysis; the second pass reads its pictures again
+// without, and so do one-pass VBR's samples.
 int source_activity(const Site& site) {
-    if (site.second_pass()) return luma_activity(site.source);
-    return luma_activity(site.picture.job.source->picture_record.macroblocks[site.index]);
+    const PictureRecord& record = site.picture.job.source->picture_record;
+    if (site.second_pass() || !record.analysed) return luma_activity(site.source);
+    return luma_activity(record.macroblocks[site.index]);
 }
 
 // Whether the decisions are for a later pass, which codes at other steps.

@@ -99,6 +99,7 @@ void analyse_picture(RingSlot& slot, const Picture& previous, const EncSettings&
     const auto plane_sad = analysis_kernels(settings.simd_level).plane_sad;
     record.cb_sad = plane_sad(slot.planes[1], previous[1], settings.geometry.chroma_size);
     record.cr_sad = plane_sad(slot.planes[2], previous[2], settings.geometry.chroma_size);
+    record.analysed = true;
 }
 
 }  // namespace movra

@@ -85,6 +85,7 @@ void read_again(Pass2Intake& intake, int index) {
     }
     shift_and_mask_picture(slot.planes, settings.geometry, settings.shift_and_mask);
     slot.picture_record.source_frame = frame;
+    slot.picture_record.analysed = false;
 }
 
 }  // namespace

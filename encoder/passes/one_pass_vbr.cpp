@@ -12,12 +12,15 @@
 namespace movra {
 namespace {
 
-// A sample's I, P and B picture lie in the first three slots and are coded in the first three contexts.
+// A sample's I, P and B picture lie in the first three slots and are coded in the first three contexts. They are not
+// analysed.
 void fetch_sample_frames(Session& session, int offset) {
     const auto fetch_sample_frame = [&](int distance, int slot) {
         session.control.checkpoint();
-        fetch_frame(session.source, session.settings, session.settings.first_frame + offset + distance,
-                    session.frame_ring.slots[slot].planes, 1, session.reporter);
+        RingSlot& into = session.frame_ring.slots[slot];
+        fetch_frame(session.source, session.settings, session.settings.first_frame + offset + distance, into.planes, 1,
+                    session.reporter);
+        into.picture_record.analysed = false;
     };
     fetch_sample_frame(0, 0);
     fetch_sample_frame(sample_b_distance, 2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -24,7 +25,7 @@ protected:
                     bool referenced = true) {
         const int index = type == PictureType::p;
         // As the intake would have: the first pass decides from the analysis.
-        analyse_picture(sources[index], sources[0].planes, settings);
+        if (analysed) analyse_picture(sources[index], sources[0].planes, settings);
         PictureJob job = {.source = &sources[index],
                           .context = &contexts[index],
                           .forward = &contexts[0],
@@ -43,6 +44,7 @@ protected:
     }
 
     EncSettings settings = tall_pictures();
+    bool analysed = true;
     Workers workers{0};
     std::vector<RingSlot> sources{2, RingSlot(settings.geometry)};
     std::vector<ThreadContext> contexts{2, ThreadContext(settings.geometry)};
@@ -73,6 +75,25 @@ TEST_F(PictureCoder, AnAnchorThatNothingPredictsFromIsCodedAlikeWithoutItsRecons
         EXPECT_EQ(context.recon_planes, marked);
         EXPECT_NE(reconstructed, marked);
     }
+}
+
+// One-pass VBR's samples read their frames without the analysis, whose entries in the slot are then another frame's
+// or none. A P picture of the I picture's noise with a little more of its own: its macroblocks hold far more than their
+// prediction leaves, and it takes no intra macroblock wherever it knows.
+TEST_F(PictureCoder, AFrameReadWithoutTheAnalysisIsCodedAsIfAnalysed) {
+    std::mt19937 random;
+    sources[1].planes = sources[0].planes;
+    uint8_t* luma = sources[1].planes.luma();
+    for (int i = 0; i < settings.geometry.luma_size; ++i)
+        luma[i] = std::clamp(luma[i] + int(random() % 21) - 10, 0, 255);
+    settings.encoder_profile = EncoderProfile::fast;
+    code(PictureType::i, 6);
+    const int bytes = code(PictureType::p, 6).context->picture_bytes();
+    PictureRecord& record = sources[1].picture_record;
+    std::fill(record.macroblocks.begin(), record.macroblocks.end(), MbAnalysisEntry{});
+    record.analysed = false;
+    analysed = false;
+    EXPECT_EQ(code(PictureType::p, 6).context->picture_bytes(), bytes);
 }
 
 // A pass that writes no stream counts its pictures' bytes: alike in every profile's level search, with either intra

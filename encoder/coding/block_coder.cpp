@@ -110,16 +110,23 @@ struct Survivors {
     int last;
 };
 
-// The cheapest step to a choice from any survivor, less its gain. Most steps have one survivor to come from; the
-// minimum starts at the last, which the step before has just pushed.
-Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, unsigned place, int gain) {
-    // A bit adds lambda to the cost and 1 to the bits: one product.
-    const Cost lambda = (Cost{rules.lambda} << path_cost_shift) + 1;
+// A bit adds lambda to a path's cost and 1 to its bits: one product.
+Cost bit_of_path(const BlockRules& rules) { return (Cost{rules.lambda} << path_cost_shift) + 1; }
+
+// The cheapest step to a choice from any survivor, less its gain, from that of the step from the last survivor, which
+// the step before has just pushed. Most steps have that one survivor to come from.
+Cost cheapest_step(const BlockRules& rules, const Survivors& survivors, unsigned place, int gain, Cost step_from_last) {
+    const Cost lambda = bit_of_path(rules);
     int from = survivors.last;
-    Cost best = survivors.paths[from] + lambda * rules.table.bits_at(place - survivors.afters[from]);
+    Cost best = survivors.paths[from] + step_from_last;
     while (--from > 0)
         best = std::min(best, survivors.paths[from] + lambda * rules.table.bits_at(place - survivors.afters[from]));
     return best - Cost{gain} * (Cost{1} << path_cost_shift);
+}
+
+// What the bits of a step from the last survivor add to its path.
+Cost step_from_last(const BlockRules& rules, const Survivors& survivors, unsigned place) {
+    return bit_of_path(rules) * rules.table.bits_at(place - survivors.afters[survivors.last]);
 }
 
 // Which of a lowered choice and the quantiser's wins is as good as random, so it is chosen without a branch.
@@ -151,18 +158,22 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
         // candidates are such.
         if (choice.column > 1) [[unlikely]] {
             const Choice lowered = candidates.lowered_choice(choice);
-            best = cheapest_step(rules, survivors, 64u * index + choice.column, choice.gain);
+            const unsigned place = 64u * index + choice.column, lowered_place = 64u * index + lowered.column;
+            best = cheapest_step(rules, survivors, place, choice.gain, step_from_last(rules, survivors, place));
             // The lowered choice marks its path, so that it loses a tie.
-            const Cost lowered_best =
-                cheapest_step(rules, survivors, 64u * index + lowered.column, lowered.gain) + path_lowered;
+            const Cost lowered_best = cheapest_step(rules, survivors, lowered_place, lowered.gain,
+                                                    step_from_last(rules, survivors, lowered_place)) +
+                                      path_lowered;
             node.coefficient = std::bit_cast<CodedBlock::Coefficient>(select(
                 lowered_best < best, std::bit_cast<uint32_t>(lowered.coefficient), std::bit_cast<uint32_t>(stored)));
             best = std::min(best, lowered_best);
         } else {
-            best = cheapest_step(rules, survivors, 64u * index + 1, choice.gain);
+            const unsigned place = 64u * index + 1;
+            const Cost from_last = step_from_last(rules, survivors, place);
+            best = cheapest_step(rules, survivors, place, choice.gain, from_last);
             node.coefficient = stored;
-            const unsigned last_after = survivors.afters[survivors.last];
-            drops_last = rules.lambda * rules.table.bits_at(64u * index + 1 - last_after) <= choice.gain;
+            // The step's cost lies above its bits, which are fewer than 2^24.
+            drops_last = from_last >> path_cost_shift <= choice.gain;
         }
         node.from = static_cast<unsigned>(best);
         // A longer run never has a shorter code, so an earlier node that is also dearer can't win again.

@@ -6,6 +6,7 @@
 #include "encoder/base/quantiser_scale.h"
 #include "encoder/motion/compensation_kernels.h"
 #include "encoder/motion/refinement.h"
+#include "encoder/motion/sad_kernels.h"
 #include "encoder/motion/search.h"
 #include "encoder/motion/vectors.h"
 
@@ -49,37 +50,52 @@ Block16 source_block(const EncSettings& settings, const PictureJob& job, Positio
     return block;
 }
 
+// Searching again in the second pass, every profile takes the small pattern only, from the neighbours' vectors as
+// found again, and keeps the macroblock's own vector from the first pass where that matches better. On film grain the
+// whole pattern's wider walk found nothing that these two miss, for 1.7 times the search's instructions.
 MotionVector fullpel_vector(const EncSettings& settings, const ThreadContext& reference, PictureType type,
-                            const Block16& current_block, const CandidateSet& candidates) {
+                            const Block16& current_block, const CandidateSet& candidates, bool again,
+                            MotionVector kept) {
     const SearchKernels& kernels = search_kernels(settings.simd_level);
-    const auto search =
-        settings.encoder_profile == EncoderProfile::fast ? kernels.search_fullpel_fast : kernels.search_fullpel;
+    const auto search = settings.encoder_profile == EncoderProfile::fast || again ? kernels.search_fullpel_fast
+                                                                                  : kernels.search_fullpel;
     const SearchTarget target = {settings.geometry, reference.recon_planes.luma(), current_block};
     const Position best = search(target, type, candidates), origin = candidates.zero;
-    return motion_vector(std::clamp(best.x - origin.x, -max_fullpel_x, max_fullpel_x),
-                         std::clamp(best.y - origin.y, -max_fullpel_y, max_fullpel_y));
+    const MotionVector found = motion_vector(std::clamp(best.x - origin.x, -max_fullpel_x, max_fullpel_x),
+                                             std::clamp(best.y - origin.y, -max_fullpel_y, max_fullpel_y));
+    if (!again || kept == found || !is_inside(settings.geometry, displaced(origin, kept))) return found;
+    const auto sad = [&](MotionVector vector) {
+        const Position at = displaced(origin, vector);
+        return sad_kernels(settings.simd_level)
+            .sad_16x16(sample_at(target.reference, settings.geometry.frame_width, at), settings.geometry.frame_width,
+                       current_block);
+    };
+    return sad(kept) < sad(found) ? kept : found;
 }
 
 MotionVector side_vector(const EncSettings& settings, MotionVector fullpel, MotionVector halfpel) {
     return refines_twice(settings) ? doubled(fullpel) : halfpel;
 }
 
-void search_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at) {
+void search_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at, bool again) {
     MacroblockRecord& record = job.context->macroblocks[index];
     const Block16 current_block = source_block(settings, job, at);
     const CandidateSet candidates = p_motion_candidates(settings.geometry, *job.context, *job.forward, index, at);
-    record.fwd_fullpel = fullpel_vector(settings, *job.forward, PictureType::p, current_block, candidates);
+    record.fwd_fullpel =
+        fullpel_vector(settings, *job.forward, PictureType::p, current_block, candidates, again, record.fwd_fullpel);
     refine_p_halfpel(settings, job, at, current_block, record);
     record.side_fwd_halfpel = side_vector(settings, record.fwd_fullpel, record.fwd_halfpel);
 }
 
 void search_b_macroblock(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, int index,
-                         Position at) {
+                         Position at, bool again) {
     MacroblockRecord& record = job.context->macroblocks[index];
     const Block16 current_block = source_block(settings, job, at);
     const auto [forward, backward] = b_motion_candidates(settings.geometry, *job.context, index, at);
-    record.fwd_fullpel = fullpel_vector(settings, *job.forward, PictureType::b, current_block, forward);
-    record.bwd_fullpel = fullpel_vector(settings, *job.backward, PictureType::b, current_block, backward);
+    record.fwd_fullpel =
+        fullpel_vector(settings, *job.forward, PictureType::b, current_block, forward, again, record.fwd_fullpel);
+    record.bwd_fullpel =
+        fullpel_vector(settings, *job.backward, PictureType::b, current_block, backward, again, record.bwd_fullpel);
     refine_b_halfpel(settings, pass, job, at, current_block, record);
     record.side_fwd_halfpel = side_vector(settings, record.fwd_fullpel, record.fwd_halfpel);
     record.side_bwd_halfpel = side_vector(settings, record.bwd_fullpel, record.bwd_halfpel);
@@ -99,7 +115,7 @@ void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, in
     MacroblockRecord& record = job.context->macroblocks[index];
     record.fwd_halfpel = record.side_fwd_halfpel;
     record.fwd_fullpel = halved(record.fwd_halfpel);
-    if (searches_again(settings, job, record.intra)) return search_p_macroblock(settings, job, index, at);
+    if (searches_again(settings, job, record.intra)) return search_p_macroblock(settings, job, index, at, true);
     if (!refines_again(settings, job)) return;
     refine_p_halfpel(settings, job, at, source_block(settings, job, at), record);
 }
@@ -111,7 +127,7 @@ void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, co
     record.bwd_halfpel = record.side_bwd_halfpel;
     record.fwd_fullpel = halved(record.fwd_halfpel);
     record.bwd_fullpel = halved(record.bwd_halfpel);
-    if (searches_again(settings, job, record.intra)) return search_b_macroblock(settings, pass, job, index, at);
+    if (searches_again(settings, job, record.intra)) return search_b_macroblock(settings, pass, job, index, at, true);
     // A macroblock that the first pass coded intra has no vectors. Should the second pass predict it, it is still.
     if (record.direction == Direction{}) record.direction = {true, true};
     if (!refines_again(settings, job)) return;
@@ -148,15 +164,19 @@ bool searches_vectors_again(const EncSettings& settings, float quantiser) {
 }
 
 void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
-    const auto estimate = pass.current_pass == 1 ? search_p_macroblock : restore_p_macroblock;
-    for_each_macroblock(settings.geometry, [&](int index, Position at) { estimate(settings, job, index, at); });
+    for_each_macroblock(settings.geometry, [&](int index, Position at) {
+        if (pass.current_pass == 1) return search_p_macroblock(settings, job, index, at, false);
+        restore_p_macroblock(settings, job, index, at);
+    });
     set_f_codes(job);
 }
 
 void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
-    const auto estimate = pass.current_pass == 1 ? search_b_macroblock : restore_b_macroblock;
     for_each_macroblock(settings.geometry, [&](int index, Position at) {
-        estimate(settings, pass, job, index, at);
+        if (pass.current_pass == 1)
+            search_b_macroblock(settings, pass, job, index, at, false);
+        else
+            restore_b_macroblock(settings, pass, job, index, at);
         job.context->macroblocks[index].saved_direction = job.context->macroblocks[index].direction;
     });
     set_f_codes(job);

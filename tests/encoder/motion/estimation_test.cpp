@@ -219,6 +219,27 @@ TEST(Estimation, AtTwiceTheFirstPassStepTheVectorsAreSearchedAgain) {
     }
 }
 
+// Searching again, the search walks from the neighbours' vectors, and on noise it stops near them; the macroblock's own
+// vector from the first pass, far from them, is kept where the search finds none better.
+TEST(Estimation, SearchedAgainAMacroblockKeepsItsVectorWhereTheSearchFindsNoneBetter) {
+    for (const PictureType type : {PictureType::p, PictureType::b}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Scene scene({80, 80, ChromaFormat::yuv420}, type);
+        paint(scene.geometry, scene.forward.recon_planes,
+              [](int x, int y) { return (static_cast<unsigned>(x * 7919 + y * 104729) * 2654435761u) >> 24; });
+        scene.backward.recon_planes = scene.forward.recon_planes;
+        scene.source.planes = scene.forward.recon_planes;
+        scene.settings.encoder_profile = normal;
+        scene.job.quantiser_x1000 = 8000;
+        const MotionVector far = {-20, 14};
+        for (MacroblockRecord& record : scene.context.macroblocks) record.direction = forward_only;
+        scene.context.macroblocks[12].side_fwd_halfpel = far;
+        move(scene, 12, {forward_only, far, {}});
+        estimate(scene, second_pass);
+        EXPECT_EQ(scene.context.macroblocks[12].fwd_halfpel, far);
+    }
+}
+
 // Where the first pass predicted from one side, profiles fast and normal refine that side again and measure the other
 // only at its own vector, so that either side may win; at half the first pass's step or finer they refine both, as
 // profile best always does.

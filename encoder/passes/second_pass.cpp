@@ -168,6 +168,8 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     RecordedGops gops(pass);
     RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
     Steering steering = {std::move(plan.bits)};
+    steering.model_error =
+        model_error_from_curves(steering.plan, pass.session.first_pass_sizes, pass.settings.cq_value);
     SteeredGop steered;
     float owed_bits = 0;  // that the GOPs moved to steps between codes were expected to spend over their plans
     CurveError curve_error;

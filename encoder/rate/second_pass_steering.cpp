@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "encoder/base/quantiser_scale.h"
 #include "encoder/rate/gop_curve.h"
 
 namespace movra {
@@ -40,6 +41,21 @@ float steepness_over_model(const BitPlan& plan, const GopSize& size, int gop, fl
 }
 
 }  // namespace
+
+ModelError model_error_from_curves(const BitPlan& plan, const FirstPassSizes& sizes, float first_pass_quantiser) {
+    if (plan.one_base_quantiser) return {};
+    double octaves = 0, weight = 0;
+    for (size_t gop = 0; gop < sizes.gops.size(); ++gop) {
+        const GopSize& size = sizes.gops[gop];
+        if (!has_curve(size) || probes_at_one_step(size.gop_probe_base, first_pass_quantiser)) continue;
+        const int64_t planned = plan.planned_bits_cum[gop] - (gop > 0 ? plan.planned_bits_cum[gop - 1] : 0);
+        const float own = quantiser_for(gop_curve(size, first_pass_quantiser), static_cast<float>(planned));
+        if (own < first_pass_quantiser) continue;
+        octaves += planned * std::log2(quantiser_scale(own) / quantiser_scale(plan.gop_planned_quant[gop]));
+        weight += planned;
+    }
+    return {weight > 0 ? static_cast<float>(octaves / weight) : 0};
+}
 
 AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, int frames_left, int mb_count) {
     float& planned = steering.plan.gop_planned_quant[gop];

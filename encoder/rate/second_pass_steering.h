@@ -16,6 +16,16 @@ struct Steering {
     ModelError model_error = {};
 };
 
+// Where the model plans every GOP, the error that the GOPs' own curves tell of it before any GOP is coded, so that the
+// first GOPs code where the later ones will: a mean, by the GOPs' planned bits, of how far the step at which a GOP's
+// curve spends its plan lies from the model's. Only a chord from the first pass to a coarser probe, for a plan coarser
+// than the first pass, spans the step planned: clean film's chords finer than the first pass (6,000 kbit/s) or past
+// its plan (2,000, first GOPs probed at 8, planned at 3.5) put its first GOPs off where the model had them right, and
+// it lost 0.01 to 0.03 dB. Interlaced footage at 4,000 kbit/s, whose bits fall with the step to the power of 1.8
+// there, came out at 0.69 of its first GOP's plan at 5.6 where the steering learnt from the GOPs alone, and the GOPs
+// after it made that up finer, at 4.0 to 4.5.
+ModelError model_error_from_curves(const BitPlan& plan, const FirstPassSizes& sizes, float first_pass_quantiser);
+
 // Once for every GOP, before it is coded; the arguments are those of adjust_average_bitrate.
 AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, int frames_left, int mb_count);
 

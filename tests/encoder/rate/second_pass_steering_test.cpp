@@ -133,5 +133,67 @@ TEST(SecondPassSteering, GopsWhoseBitsFallFarFasterThanTheModelsDoNotSwing) {
     EXPECT_NEAR(spent, steering.plan.planned_bits_total, 0.015 * steering.plan.planned_bits_total);
 }
 
+// Interlaced footage at 4,000 kbit/s: the model plans every GOP, within its tolerance of their curves, whose bits fall
+// with the step to the power of 1.8 from the first pass to the probe. Learning from the first GOPs alone, the first
+// came out at 0.69 of its plan and the ones after it made that up finer.
+TEST(SecondPassSteering, TheCurvesTellTheModelsErrorBeforeTheFirstGop) {
+    constexpr float exponent = 1.8f;
+    const auto bits_at_base = [&](int pass1_bits, float base) {
+        return pass1_bits * std::pow(quantiser_scale(4) / quantiser_scale(base), exponent);
+    };
+    FirstPassSizes sizes;
+    for (int gop = 0; gop < 15; ++gop) {
+        const int pass1_bits = 2'800'000 + 300'000 * (gop % 4);
+        sizes.gops.push_back(
+            {15, pass1_bits, 1, 1, int64_t{100} * 15 * pal.luma_size, static_cast<int>(bits_at_base(pass1_bits, 8))});
+    }
+    const BitPlan plan = plan_bits(pal_settings(4'000'000, 8'000'000, 225), sizes, [](int) {});
+    ASSERT_FALSE(plan.one_base_quantiser);
+    Steering steering = {plan, {}, model_error_from_curves(plan, sizes, 4)};
+    int64_t spent = 0;
+    std::vector<float> bases;
+    for (int gop = 0; gop < std::ssize(sizes.gops); ++gop) {
+        const int frames_left = 15 * (std::ssize(sizes.gops) - gop);
+        const float base = steered_base(steering, gop, spent, frames_left, pal.mb_count).base;
+        const float bits = bits_at_base(sizes.gops[gop].gop_pass1_bits, base);
+        learn_from_gop(steering, sizes, gop, base, bits, 4);
+        spent += std::llround(bits);
+        bases.push_back(base);
+    }
+    EXPECT_NEAR(bits_at_base(sizes.gops[0].gop_pass1_bits, bases[0]), plan.planned_bits_cum[0],
+                0.05 * plan.planned_bits_cum[0]);
+    const auto [lowest, highest] = std::ranges::minmax(bases);
+    EXPECT_LT(std::log2(quantiser_scale(highest) / quantiser_scale(lowest)), 0.1f);
+    EXPECT_NEAR(spent, plan.planned_bits_total, 0.01 * plan.planned_bits_total);
+}
+
+// A chord through the first pass and a probe finer than the plan's step, or a plan where some GOPs go by their own
+// curves, whose error the steering learns within a tolerance, tells nothing of the model's error beforehand.
+TEST(SecondPassSteering, OnlyChordsAcrossThePlansStepsTellTheModelsError) {
+    const struct {
+        float probe_base;
+        double probe_ratio;  // of the first pass's bits
+        int planned_bits;
+        bool one_base_quantiser;
+        bool tells;
+    } cases[] = {
+        {8, 0.3, 700'000, false, true},
+        {3.2f, 1.6, 700'000, false, false},  // clean film probed finer than the first pass
+        {8, 0.3, 1'200'000, false, false},   // planned finer than the first pass
+        {8, 0.3, 700'000, true, false},
+    };
+    for (const auto& c : cases) {
+        const FirstPassSizes sizes = {{},
+                                      {{15, 1'000'000, 1, 1, int64_t{100} * 15 * pal.luma_size,
+                                        static_cast<int>(c.probe_ratio * 1'000'000), c.probe_base}}};
+        BitPlan plan;
+        plan.planned_bits_cum = {c.planned_bits};
+        plan.gop_planned_quant = {quant_from_bits(c.planned_bits / 1e6f)};
+        plan.one_base_quantiser = c.one_base_quantiser;
+        EXPECT_EQ(model_error_from_curves(plan, sizes, 4).octaves != 0, c.tells)
+            << c.probe_base << " " << c.planned_bits;
+    }
+}
+
 }  // namespace
 }  // namespace movra

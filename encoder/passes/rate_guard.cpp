@@ -81,7 +81,7 @@ bool overshoot_rejects(const EncSettings& settings, Gop& gop, Requests& requests
     return true;
 }
 
-// The second pass's last GOP, until it keeps what the plan has left it.
+// A GOP of the second pass, until it keeps what the plan has left it as far as the GOPs after it cannot make it up.
 bool last_gop_rejects(const RateGuard& guard, Gop& gop, Requests& requests) {
     if (!guard.last_gop || requests.last_gop_codings == most_last_gop_codings) return false;
     const LastGopCoding coding = {gop.quants, gop.picture_bits()};

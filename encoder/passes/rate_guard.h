@@ -24,7 +24,7 @@ struct RateGuard {
     VbvState vbv;
     AnchorWindow window;
     std::vector<int> picture_limit_table;
-    std::optional<LastGopAim> last_gop;  // for the second pass's last GOP
+    std::optional<LastGopAim> last_gop;  // for the second pass's GOPs, what the stream's size needs of this one
     bool underflow_reported = false;
 };
 

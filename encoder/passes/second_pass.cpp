@@ -92,13 +92,26 @@ SteeredGop steered_quants(const Pass& pass, Steering& steering, const Gop& gop) 
                                      gop.decision.gop_ratio_index)};
 }
 
-LastGopAim aim_of_last_gop(const Pass& pass, const BitPlan& plan, const Gop& gop) {
+// What the maximum bitrate lets each GOP's pictures spend.
+std::vector<int64_t> most_gop_bits(const Pass& pass) {
+    std::vector<int64_t> most;
+    for (const GopSize& size : pass.session.first_pass_sizes.gops) {
+        most.push_back(nint<int64_t>(static_cast<double>(pass.settings.max_bitrate) * size.gop_frame_count /
+                                     pass.settings.frame_rate));
+    }
+    return most;
+}
+
+LastGopAim aim_of_gop(const Pass& pass, const BitPlan& plan, const std::vector<int64_t>& most_bits, const Gop& gop,
+                      bool last_gop) {
     const std::vector<int64_t>& planned = plan.planned_bits_cum;
     const GopSize& size = pass.session.first_pass_sizes.gops[gop.index];
     const int64_t planned_bits = planned[gop.index] - (gop.index > 0 ? planned[gop.index - 1] : 0);
     const float exponent = has_curve(size) ? gop_curve(size, pass.settings.cq_value).exponent
                                            : model_exponent(static_cast<float>(planned_bits) / size.gop_pass1_bits);
-    return last_gop_aim(planned.back(), planned_bits, pass.statistics.stream_picture_bits, exponent);
+    const int64_t spent_bits = pass.statistics.stream_picture_bits;
+    if (last_gop) return last_gop_aim(planned.back(), planned_bits, spent_bits, exponent);
+    return aim_before_last(planned, most_bits, gop.index, spent_bits, exponent);
 }
 
 FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop& gop, const CurveError& error) {
@@ -173,6 +186,7 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     SteeredGop steered;
     float owed_bits = 0;  // that the GOPs moved to steps between codes were expected to spend over their plans
     CurveError curve_error;
+    const std::vector<int64_t> most_bits = most_gop_bits(pass);
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
         const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
@@ -180,7 +194,7 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
         const float owed = answers_stream ? stream_drift(pass, steering.plan, gop) : owed_bits;
         const FineSteps fine = fine_steps(steered.quants, budget, owed);
         gop.matrix_sixteenths = fine.matrix_sixteenths;
-        if (budget.last_gop) guard.last_gop = aim_of_last_gop(pass, steering.plan, gop);
+        guard.last_gop = aim_of_gop(pass, steering.plan, most_bits, gop, budget.last_gop);
         return fine.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {

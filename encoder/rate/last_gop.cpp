@@ -12,6 +12,9 @@ namespace {
 // its bits are worth.
 constexpr double tolerated_share = 0.0025;
 
+// Of the maximum: the rate guard eases a GOP that the maximum bitrate codes again back to this (overshoot.h).
+constexpr double eased_share_of_maximum = 0.95;
+
 // Of its own share: answering more of the drift would code it far coarser than the GOPs before it.
 constexpr double smallest_share_kept = 0.8;
 
@@ -20,15 +23,31 @@ constexpr double smallest_share_kept = 0.8;
 LastGopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_bits, float exponent) {
     const int64_t bits =
         std::max<int64_t>(planned_total - spent_bits, std::llround(smallest_share_kept * planned_bits));
-    return {bits, static_cast<int64_t>(std::llround(tolerated_share * planned_total)), exponent};
+    const int64_t tolerated_bits = std::llround(tolerated_share * planned_total);
+    return {bits, tolerated_bits, exponent, tolerated_bits};
+}
+
+LastGopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
+                           int64_t spent_bits, float exponent) {
+    int64_t room = 0;
+    for (size_t after = gop + 1; after < planned_cum.size(); ++after) {
+        const int64_t planned = planned_cum[after] - planned_cum[after - 1];
+        room += std::max<int64_t>(std::llround(eased_share_of_maximum * most_bits[after]) - planned, 0);
+    }
+    const int64_t left = planned_cum[gop] - spent_bits - room;
+    const int64_t bits = std::min(left, most_bits[gop]);
+    return {bits, std::llround(tolerated_share * planned_cum.back()), exponent};
 }
 
 std::optional<PictureQuants> code_last_gop_again(const LastGopAim& aim, const LastGopCoding& coding,
                                                  const std::optional<LastGopCoding>& before) {
     const int64_t miss = coding.bits - aim.bits;
-    if (miss <= aim.tolerated_bits && (!before || miss >= -aim.tolerated_bits)) return std::nullopt;
+    if (miss >= -aim.tolerated_bits && miss <= aim.tolerated_over_bits) return std::nullopt;
+    // Where a coding again came out at the same bits, its step told nothing of the slope, and one taken from the power
+    // alone may come out far over, with no coding after it to check it: a 60-frame clip ended 2.6 % over its size.
+    if (before && before->bits == coding.bits) return std::nullopt;
     const double over = std::log(static_cast<double>(coding.bits) / aim.bits);
-    const bool on_line = before && before->bits != coding.bits;
+    const bool on_line = before.has_value();
     PictureQuants quants = coding.quants;
     for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
         const float octaves =

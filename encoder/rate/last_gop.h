@@ -5,11 +5,16 @@
 // a GOP's own miss is large: a still under light noise, coded just finer than a whole code whose next finer one costs
 // three times as much, has GOPs of one kind come out at 84 to 125 % of their plan. So where the last GOP ends the
 // stream beyond its plan by more than a small share of it, the GOP is coded again, coarser, and where that coding
-// falls as far short, once more between the two.
+// falls as far short, once more between the two; where it ends the stream short of its plan, finer.
+//
+// A GOP before the last may miss by more than the GOPs after it can make up, where the maximum bitrate leaves them
+// little room; it is coded again as the last one is, finer.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 
 #include "encoder/rate/picture_quants.h"
 
@@ -19,20 +24,31 @@ struct LastGopAim {
     int64_t bits;            // of its pictures: what the plan has left it
     int64_t tolerated_bits;  // a miss up to these stands
     float exponent;          // of the step, with which its bits are taken to fall until it has been coded twice
+    int64_t tolerated_over_bits = std::numeric_limits<int64_t>::max();  // ... and so far over the aim
 };
 
 // `planned_total` are the plan's picture bits, `planned_bits` the GOP's share of them and `spent_bits` those of the
 // GOPs before it. The GOP gives up at most a fifth of its share to answer the drift.
 LastGopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_bits, float exponent);
 
+// A GOP before the last misses for the stream's size only what the GOPs after it cannot make up, and they can spend
+// beyond their plans only as far as the maximum bitrate leaves them room: interlaced footage at 7,500 kbit/s has
+// nearly every GOP planned at 0.96 of the maximum, and its first GOP, planned by the model, came out at 0.71 of its
+// plan: the run ended 0.6 to 1.3 % short. Such a GOP aims at what the plan has left it, less that room, up to the
+// maximum; over its aim it stands, as the GOPs after it can spend less. `planned_cum` are the plan's picture bits up to
+// and including each GOP, `most_bits` those that the maximum lets each GOP spend, and `spent_bits` the bits of the GOPs
+// before this one.
+LastGopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
+                           int64_t spent_bits, float exponent);
+
 struct LastGopCoding {
     PictureQuants quants;
     int64_t bits;  // of its pictures
 };
 
-// The quantisers at which the GOP, which came out at `coding`, meets the aim; none where the coding stands: it is
-// within the tolerance, or short of the aim at its first coding. Where it was coded before, at `before`, they lie on
-// the straight line through the two codings, the logarithm of the size over that of the step.
+// The quantisers at which the GOP, which came out at `coding`, meets the aim; none where the coding stands within the
+// tolerance. Where it was coded before, at `before`, they lie on the straight line through the two codings, the
+// logarithm of the size over that of the step.
 std::optional<PictureQuants> code_last_gop_again(const LastGopAim& aim, const LastGopCoding& coding,
                                                  const std::optional<LastGopCoding>& before);
 

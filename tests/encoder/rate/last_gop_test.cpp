@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <vector>
 
 #include "encoder/base/quantiser_scale.h"
 
@@ -72,15 +73,48 @@ TEST(LastGop, ASecondCodingAgainTakesTheLineThroughTheTwoBefore) {
     }
 }
 
-TEST(LastGop, AFirstCodingStandsWithinItsToleranceOrShortOfItsAim) {
+// Clean film whose first GOPs came out far short: the last GOP, at its first coding, is coded again finer too.
+TEST(LastGop, AFirstCodingStandsOnlyWithinItsTolerance) {
     const LastGopAim aim = last_gop_aim(24'000'000, 1'200'000, 22'800'000, 4.3f);
     const PictureQuants quants = constant_quants(4, 1, 1.2f);
-    const int64_t most = aim.bits + aim.tolerated_bits;
-    EXPECT_FALSE(code_last_gop_again(aim, {quants, most}, std::nullopt));
-    EXPECT_FALSE(code_last_gop_again(aim, {quants, aim.bits / 2}, std::nullopt));
-    const std::optional<PictureQuants> again = code_last_gop_again(aim, {quants, most + 1}, std::nullopt);
+    EXPECT_FALSE(code_last_gop_again(aim, {quants, aim.bits + aim.tolerated_bits}, std::nullopt));
+    EXPECT_FALSE(code_last_gop_again(aim, {quants, aim.bits - aim.tolerated_bits}, std::nullopt));
+    for (const int64_t bits : {aim.bits + aim.tolerated_bits + 1, aim.bits / 2}) {
+        const std::optional<PictureQuants> again = code_last_gop_again(aim, {quants, bits}, std::nullopt);
+        ASSERT_TRUE(again) << bits;
+        EXPECT_EQ(again->q_p > quants.q_p, bits > aim.bits) << bits;
+    }
+    // Coded again a little finer at the same bits, it tells nothing of its slope, and stands.
+    const LastGopCoding first = {quants, aim.bits / 2};
+    EXPECT_FALSE(code_last_gop_again(aim, {constant_quants(3.9f, 1, 1.2f), first.bits}, first));
+}
+
+// Interlaced footage at 7,500 kbit/s: the GOPs after the first are planned at 0.96 of the maximum, and the rate guard
+// eases those beyond it back to 0.95, so they have no room to make up what the first misses.
+TEST(LastGop, AGopBeforeTheLastAimsAtWhatTheGopsAfterItCannotMakeUp) {
+    const std::vector<int64_t> most(4, 4'800'000);
+    const struct {
+        std::vector<int64_t> planned;
+        int gop;
+        int64_t spent, bits;
+    } cases[] = {
+        {{4'590'000, 9'180'000, 13'770'000, 18'360'000}, 0, 0, 4'590'000},                 // no room after it
+        {{3'000'000, 6'000'000, 9'000'000, 12'000'000}, 0, 0, 3'000'000 - 3 * 1'560'000},  // room for all it misses
+        {{4'590'000, 9'180'000, 13'770'000, 18'360'000}, 1, 4'000'000, 4'800'000},         // short before, to the most
+        {{4'590'000, 9'180'000, 13'770'000, 18'360'000}, 2, 9'400'000, 4'370'000},         // over before it
+    };
+    for (const auto& c : cases) {
+        const LastGopAim aim = aim_before_last(c.planned, most, c.gop, c.spent, 1);
+        EXPECT_EQ(aim.bits, c.bits) << c.gop << " " << c.spent;
+    }
+    // Over its aim a GOP before the last stands: the GOPs after it spend less.
+    const LastGopAim aim = aim_before_last(cases[0].planned, most, 0, 0, 1);
+    const PictureQuants quants = constant_quants(2, 1, 1.3f);
+    EXPECT_FALSE(code_last_gop_again(aim, {quants, 2 * aim.bits}, std::nullopt));
+    EXPECT_FALSE(code_last_gop_again(aim, {quants, aim.bits - aim.tolerated_bits}, std::nullopt));
+    const std::optional<PictureQuants> again = code_last_gop_again(aim, {quants, 3'274'856}, std::nullopt);
     ASSERT_TRUE(again);
-    EXPECT_GT(again->q_p, quants.q_p);
+    EXPECT_LT(again->q_p, quants.q_p);
 }
 
 }  // namespace

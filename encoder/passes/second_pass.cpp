@@ -184,24 +184,28 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     steering.model_error =
         model_error_from_curves(steering.plan, pass.session.first_pass_sizes, pass.settings.cq_value);
     SteeredGop steered;
-    float owed_bits = 0;  // that the GOPs moved to steps between codes were expected to spend over their plans
+    FineStepBudget budget = {};  // of the GOP being coded, as it was chosen
+    float owed_bits = 0;         // that the GOPs moved to steps between codes were expected to spend over their plans
     CurveError curve_error;
     const std::vector<int64_t> most_bits = most_gop_bits(pass);
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
-        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
-        const bool answers_stream = budget.last_gop || budget.curve;
-        const float owed = answers_stream ? stream_drift(pass, steering.plan, gop) : owed_bits;
+        budget = fine_step_budget(pass, steering.plan, gop, curve_error);
+        const float drift = stream_drift(pass, steering.plan, gop);
+        float owed = budget.last_gop ? drift : owed_bits;
+        if (budget.curve) {
+            budget.drift_share = share_answering_drift(steering.plan, gop.index, pass.statistics.stream_picture_bits);
+            owed = drift + aimed_bits(budget) - budget.planned_bits;
+        }
         const FineSteps fine = fine_steps(steered.quants, budget, owed);
         gop.matrix_sixteenths = fine.matrix_sixteenths;
         guard.last_gop = aim_of_gop(pass, steering.plan, most_bits, gop, budget.last_gop);
         return fine.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {
-        const FineStepBudget budget = fine_step_budget(pass, steering.plan, gop, curve_error);
         const float extra_bits = fine_step_extra_bits(steered.quants, gop.quants, budget);
         if (codes_by_curve(steered.quants, budget)) {
-            measure_curve_error(curve_error, budget.planned_bits + extra_bits, gop.picture_bits());
+            measure_curve_error(curve_error, aimed_bits(budget) + extra_bits, gop.picture_bits());
         }
         owed_bits += extra_bits;
         learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, coded_base(steered, gop.quants),

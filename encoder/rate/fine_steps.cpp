@@ -106,16 +106,18 @@ FineSteps finest_through_own_matrices(FineSteps fine) {
 }
 
 float extra_bits(const FineStepBudget& budget, float planned_step, float coded_step) {
-    if (budget.curve) return bits_at(*budget.curve, scaled_quantiser(min_quantiser, coded_step)) - budget.planned_bits;
+    if (budget.curve) return bits_at(*budget.curve, scaled_quantiser(min_quantiser, coded_step)) - aimed_bits(budget);
     return budget.planned_bits * (std::pow(planned_step / coded_step, budget.exponent) - 1);
 }
 
 // The quantisers to move to a step that can be coded: where the GOP's curve spends its plan below code 2 and the
-// steering's whole codes don't hold, every picture at that step.
+// steering's whole codes don't hold, every picture at the step where it spends its aim, up to code 2. Its plan, not its
+// aim, tells whether it codes so: a GOP on the curve's edge at code 2 otherwise went from whole codes to code 2 for a
+// share of 1.007 (0.95 of its plan against 0.89), and film best at 4,000 kbit/s lost 0.04 dB.
 PictureQuants quants_to_move(const PictureQuants& planned, const FineStepBudget& budget) {
     if (!budget.curve || whole_codes_hold(planned, budget)) return planned;
-    const float on_curve = quantiser_for(*budget.curve, budget.planned_bits);
-    return on_curve < 2 ? constant_quants(on_curve, 1, 1) : planned;
+    if (quantiser_for(*budget.curve, budget.planned_bits) >= 2) return planned;
+    return constant_quants(std::min(quantiser_for(*budget.curve, aimed_bits(budget)), 2.f), 1, 1);
 }
 
 constexpr CodableStep code_one = {1, unscaled_matrices}, code_two = {2, unscaled_matrices};
@@ -145,7 +147,7 @@ FineSteps from_code_one_on_curve(const PictureQuants& planned, const FineStepBud
     constexpr CodableStep first_scaled = {1, sixteenths_above_code_one[0]};
     const float one_extra = extra_bits(budget, step, step_of(code_one));
     const float scaled_extra = extra_bits(budget, step, step_of(first_scaled));
-    const float most_extra = budget.most_bits - budget.planned_bits;
+    const float most_extra = budget.most_bits - aimed_bits(budget);
     const auto miss = [&](float extra) { return std::abs(owed_bits + extra); };
     const bool one_nearer = one_extra <= most_extra && miss(one_extra) < miss(scaled_extra);
     const float split_extra = std::clamp(-owed_bits, scaled_extra, std::min(one_extra, most_extra));
@@ -177,14 +179,14 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget,
         const FineSteps fine = at_step(planned, codable);
         return finest_step(planned) < quantiser_scales[2] ? fine : finest_through_own_matrices(fine);
     };
-    if (budget.planned_bits + finer_extra <= margin * budget.most_bits) {
+    if (aimed_bits(budget) + finer_extra <= margin * budget.most_bits) {
         return coded_at(nearer(finer_extra) ? *finer : *coarser);
     }
     // The rate guard codes a GOP on its curve again where it ends beyond the maximum: the finer step spends that.
-    if (budget.curve) return coded_at(nearer(budget.most_bits - budget.planned_bits) ? *finer : *coarser);
+    if (budget.curve) return coded_at(nearer(budget.most_bits - aimed_bits(budget)) ? *finer : *coarser);
     // Code 1 would come near the maximum. While the GOPs that take the two steps keep what is owed within one GOP's
     // difference between them, the coarser one; short by more, the rows split with code 2 to make it up.
-    const float most_extra = margin * budget.most_bits - budget.planned_bits;
+    const float most_extra = margin * budget.most_bits - aimed_bits(budget);
     const bool short_of_steps = owed_bits < coarser_extra - finer_extra;
     if (!from_code_one || !short_of_steps || most_extra <= coarser_extra) return coded_at(*coarser);
     const float split_extra = std::clamp(-owed_bits, coarser_extra, most_extra);
@@ -196,6 +198,15 @@ float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& co
     const PictureQuants planned = quants_to_move(steered, budget);
     if (!codes_between(planned)) return 0;
     return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
+}
+
+// No nearer the maximum than a tenth, unless planned there: coded beyond it, the rate guard codes the GOP again,
+// coarser, and its curve learns a miss that is none. Up to the maximum itself the reel fast at 7,500 kbit/s lost 0.21
+// dB. Whole codes keep the plan (whole_codes_hold): they are the steering's, which answers the drift itself.
+float aimed_bits(const FineStepBudget& budget) {
+    if (!budget.curve || budget.drift_share == 1) return budget.planned_bits;
+    return std::min(budget.planned_bits * budget.drift_share,
+                    std::max(budget.planned_bits, margin_to_maximum * budget.most_bits));
 }
 
 bool whole_codes_hold(const PictureQuants& steered, const FineStepBudget& budget) {

@@ -28,7 +28,11 @@ struct FineStepBudget {
     bool last_gop = false;                  // of the pass: no GOP after it answers what it leaves
     std::optional<GopCurve> curve = {};     // through its probe between codes 1 and 2, corrected (gop_curve.h)
     std::array<float, 3> type_shares = {};  // of its bits in the first pass, by picture type (I, P, B); 0 where unknown
+    float drift_share = 1;                  // of its plan that a GOP on its curve spends (second_pass_steering.h)
 };
+
+// What a GOP on its curve aims at: its share of the plan, where that leaves a tenth to the maximum.
+float aimed_bits(const FineStepBudget& budget);
 
 // The matrices' scale of each picture type.
 struct MatrixSixteenths {
@@ -60,10 +64,11 @@ struct FineSteps {
 // before it, and it takes the finer step up to the maximum itself, as the rate guard codes it again where it ends
 // beyond the maximum and the last GOP's own coding again where it ends the stream beyond its plan (last_gop.h).
 // A GOP with a curve through its probe between codes 1 and 2 goes by that curve instead of by the model and the types'
-// shares in the first pass: where the curve spends its plan below code 2, every picture at that step, and the bits of
-// each step as the curve has them. The model put film's whole codes below 2 (1 / 2 / 2.31) at twice what they spent,
-// and at one step between its error ran to -0.4 octaves. Its `owed_bits` are those that the stream stands over its
-// plan, as for the last GOP, and it takes the finer step up to the maximum too. Between code 1 and the first scaled
+// shares in the first pass: where the curve spends its plan below code 2, every picture at the step where it spends its
+// aim (`drift_share`, aimed_bits), and the bits of each step as the curve has them. The model put film's whole codes
+// below 2 (1 / 2 / 2.31) at twice what they spent, and at one step between its error ran to -0.4 octaves. Its
+// `owed_bits` are those that the stream stands over its plan and its aim over its plan together, and it takes the finer
+// step up to the maximum too. Between code 1 and the first scaled
 // step, whose bits lie about 0.4 of its plan apart, it splits its rows with code 2 instead where that leaves what is
 // owed nearer to none by more than 0.15 of its plan, as split rows lie below the steps.
 FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits);

@@ -71,6 +71,14 @@ AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, 
     return adjustment;
 }
 
+float share_answering_drift(const BitPlan& plan, int gop, int64_t spent_bits) {
+    const std::vector<int64_t>& planned = plan.planned_bits_cum;
+    const double planned_before = gop > 0 ? planned[gop - 1] : 0;
+    const double still_planned = planned.back() - planned_before;
+    const double share = 1 - (spent_bits - planned_before) / still_planned;
+    return static_cast<float>(std::clamp(share, 1 / largest_share, largest_share));
+}
+
 void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float base, float bits,
                     float first_pass_quantiser) {
     const float average_bits = static_cast<float>(steering.plan.planned_bits_total) / sizes.gops.size();

@@ -29,6 +29,14 @@ ModelError model_error_from_curves(const BitPlan& plan, const FirstPassSizes& si
 // Once for every GOP, before it is coded; the arguments are those of adjust_average_bitrate.
 AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, int frames_left, int mb_count);
 
+// The share of its plan that a GOP coded by its own curve is to spend: as the GOPs still to come, each in proportion to
+// its plan, it answers what the stream stands off its plan before it, short or over. Such a GOP meets its aim within a
+// few percent, but its step, taken on the curve for its plan alone, would answer none of what the GOPs before it
+// missed: clean film at 5,000 kbit/s, whose first two GOPs spent 0.57 and 0.76 of their plans by the model, ended
+// 2.2 % short, the GOPs after them each at their plans. The last GOP answers all that is left, as far as the share
+// goes.
+float share_answering_drift(const BitPlan& plan, int gop, int64_t spent_bits);
+
 // Once for every GOP that was accepted: it came out at these picture bits at that base quantiser.
 void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float base, float bits,
                     float first_pass_quantiser);

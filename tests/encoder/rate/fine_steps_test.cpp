@@ -204,6 +204,29 @@ TEST(FineSteps, AGopOnItsCurveTakesTheStepAtWhichTheCurveSpendsThePlan) {
     EXPECT_THAT(fine_steps({2.5f, 2.5f, 3}, coarse, 0).quants, FieldsAre(2.5f, 2.5f, 3));
 }
 
+// The same curve: a GOP planned at 600,000 bits lies at 1.67 on it, and takes 26 sixteenths (615,000). Where it answers
+// a quarter of its plan for the GOPs before, it aims at 750,000, at 1.33, and takes 22 sixteenths (727,000); but no
+// further than 0.9 of the maximum (630,000 of 700,000, at 1.59: 25 sixteenths, 640,000). What it spends over its aim
+// is what is owed after it.
+TEST(FineSteps, AGopOnItsCurveAimsAtItsShareOfThePlanUpToATenthBelowTheMaximum) {
+    const PictureQuants steered = {1, 2, 2.31f};
+    const struct {
+        float drift_share, most_bits, coded;
+    } cases[] = {{1, 4'000'000, 1.625f}, {1.25f, 4'000'000, 1.375f}, {1.25f, 700'000, 1.5625f}};
+    for (const auto& c : cases) {
+        const FineStepBudget budget = {.planned_bits = 600'000,
+                                       .most_bits = c.most_bits,
+                                       .exponent = 1,
+                                       .curve = GopCurve{250'000, 4, 1},
+                                       .drift_share = c.drift_share};
+        const FineSteps fine = fine_steps(steered, budget, 0);
+        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths.i), 1, 1e-4f) << c.drift_share;
+        EXPECT_NEAR(fine.quants.q_i, c.coded, 1e-4f) << c.drift_share << " " << c.most_bits;
+        EXPECT_NEAR(aimed_bits(budget) + fine_step_extra_bits(steered, fine.quants, budget), 1'000'000 / c.coded, 1)
+            << c.drift_share << " " << c.most_bits;
+    }
+}
+
 // Whole codes in the GOP's ratios below code 2 hold where the curve, weighted by the types' shares, has them within a
 // quarter of the plan and the plan leaves the maximum room: at 1 / 2 / 2.31 with shares 0.2 / 0.33 / 0.47 they spend
 // 0.81 of a plan of 700,000 (one step at 1.43), 0.71 of 800,000 (1.25). One step, unknown shares, a plan within 0.93 of

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "encoder/base/quantiser_scale.h"
 #include "encoder/rate/gop_curve.h"
@@ -193,6 +195,38 @@ TEST(SecondPassSteering, OnlyChordsAcrossThePlansStepsTellTheModelsError) {
         EXPECT_EQ(model_error_from_curves(plan, sizes, 4).octaves != 0, c.tells)
             << c.probe_base << " " << c.planned_bits;
     }
+}
+
+// GOPs coded by their curves meet their aims; the first two, planned by the model, came out far off their plans, as
+// clean film's did at 5,000 kbit/s (0.57 and 0.76). The GOPs after them answer it together, each by the same share
+// of its plan, and the pass ends on its total.
+TEST(SecondPassSteering, GopsOnTheirCurvesAnswerWhatTheGopsBeforeMissedInProportionToTheirPlans) {
+    constexpr int gop_count = 19;
+    BitPlan plan;
+    for (int gop = 0; gop < gop_count; ++gop) {
+        const int64_t before = gop > 0 ? plan.planned_bits_cum.back() : 0;
+        plan.planned_bits_cum.push_back(before + 2'000'000 + 500'000 * (gop % 4));
+    }
+    plan.planned_bits_total = plan.planned_bits_cum.back();
+    for (const std::array<double, 2> first_ratios : {std::array{0.57, 0.76}, std::array{1.15, 1.1}}) {
+        int64_t spent = 0;
+        std::vector<float> shares;
+        for (int gop = 0; gop < gop_count; ++gop) {
+            const int64_t planned = plan.planned_bits_cum[gop] - (gop > 0 ? plan.planned_bits_cum[gop - 1] : 0);
+            const double share = gop < 2 ? first_ratios[gop] : share_answering_drift(plan, gop, spent);
+            if (gop >= 2) shares.push_back(static_cast<float>(share));
+            spent += std::llround(planned * share);
+        }
+        const auto [fewest, most] = std::ranges::minmax(shares);
+        EXPECT_NEAR(fewest, most, 1e-4f) << first_ratios[0];
+        EXPECT_NEAR(spent, plan.planned_bits_total, 1e-5 * plan.planned_bits_total) << first_ratios[0];
+    }
+    // The last GOP, planned at 3,000,000 bits, answers all that is left, but takes no more than a quarter over its
+    // plan nor less than a fifth under.
+    const int64_t before_last = plan.planned_bits_cum[gop_count - 2];
+    EXPECT_FLOAT_EQ(share_answering_drift(plan, gop_count - 1, before_last - 2'000'000), 1.25f);
+    EXPECT_FLOAT_EQ(share_answering_drift(plan, gop_count - 1, before_last + 2'000'000), 0.8f);
+    EXPECT_NEAR(share_answering_drift(plan, gop_count - 1, before_last - 100'000), 1.0333f, 1e-4f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "encoder/coding/macroblock_trial.h"
+#include "encoder/motion/estimation.h"
 #include "encoder/motion/vectors.h"
 
 namespace movra {
@@ -21,14 +22,25 @@ Motion motion_of(Direction direction, MotionVector forward, MotionVector backwar
             direction.use_backward ? backward : MotionVector{}};
 }
 
+// Whether profile fast's second pass searched this B picture's vectors again by their error alone. It then tries the
+// motion of the macroblock before as well, as its first pass does, since a B macroblock that takes it and leaves no
+// coefficients is skipped: searched without it, the reel's B pictures took 4.4 % more bytes at 2,000 kbit/s, and the
+// whole stream lost 0.08 dB. A P picture tries no motion at all in the first pass only: tried in the second too, it
+// took back 0.09 of the 0.20 dB that tape noise gains at 2,000 kbit/s.
+bool searched_b_picture_again(const Site& site) {
+    return site.picture.job.type == PictureType::b &&
+           searches_vectors_again(site.picture.settings, site.picture.job.quantiser_x1000 / 1000.0f);
+}
+
 // The search looks at errors only. These motions may predict less well, but take far fewer bits to say: that of the
 // macroblock before, and none at all.
 class Alternatives {
 public:
     Alternatives(const Site& site, const Motion& estimated) {
         // Where the second pass keeps the motion of the first, it tries no other, except in profile best, which
-        // estimates it again. Profile fast's second pass keeps it always: its first pass chose among these already.
-        if (site.second_pass() && site.profile() == EncoderProfile::fast) return;
+        // estimates it again. Profile fast's second pass keeps it always, as its first pass chose among these already,
+        // or searches it again.
+        if (site.second_pass() && site.profile() == EncoderProfile::fast && !searched_b_picture_again(site)) return;
         if (site.keeps_decisions() && site.profile() != EncoderProfile::best) return;
         const bool b_picture = site.picture.job.type == PictureType::b, fast = site.profile() == EncoderProfile::fast;
         const Motion still = {{true, b_picture}, {}, {}};

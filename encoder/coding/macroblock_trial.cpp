@@ -78,7 +78,7 @@ Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macrobloc
 // that the kind and motion chosen then no longer pay: there it decides again, by trials as the first pass does.
 // Profile normal decides again at half the first pass's step or finer too, where it has refined its vectors again.
 // Profile fast decides again, by its estimate, only whether to predict what it coded intra. At twice the first pass's
-// step or wider profile normal has its vectors searched again (motion/estimation.h).
+// step or wider profiles fast and normal have their vectors searched again (motion/estimation.h).
 bool Site::keeps_decisions() const {
     if (!second_pass()) return false;
     const float first_pass_quantiser = picture.settings.cq_value;

@@ -155,12 +155,11 @@ void restore_b_macroblock_and_direction(const EncSettings& settings, const PassF
 
 }  // namespace
 
-// Profile normal alone: profile fast's B pictures searched again lost the reel 0.09 dB at 2,000 kbit/s (43.25
-// -> 43.16), as much with the direction that the first pass chose kept, and its P pictures alone set the GOPs of a
-// noisy clip that the plan codes about twice the first pass's step swinging between codes 6 and 10. Profile best, which
-// refines the restored vectors again anyway, gained 0.01 dB on film grain and lost 0.01 to 0.03 on tape noise.
+// Not profile best, which refines the restored vectors again anyway: searched again, it gained 0.01 dB on film grain
+// and lost 0.01 to 0.03 on tape noise. Profile fast's B pictures also try the motion of the macroblock before
+// (coding/macroblock_coder.cpp).
 bool searches_vectors_again(const EncSettings& settings, float quantiser) {
-    return settings.encoder_profile == EncoderProfile::normal && doubles_first_pass_step(quantiser, settings.cq_value);
+    return settings.encoder_profile != EncoderProfile::best && doubles_first_pass_step(quantiser, settings.cq_value);
 }
 
 void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {

@@ -215,6 +215,43 @@ TEST_F(PictureCoder, TheSecondPassKeepsTheFirstsDecisionsUnlessItCodesFarCoarser
     }
 }
 
+// The same grain in a B picture between its anchors. Searched again by the error alone, its vectors follow the grain;
+// the first pass's estimate had taken the motion of the macroblock before wherever that was cheaper to say.
+TEST_F(PictureCoder, FarCoarserTheSecondPassCodesABPictureNoLargerThanACodingAtItsStep) {
+    std::mt19937 random;
+    std::vector<RingSlot> grain(3, RingSlot(settings.geometry));
+    for (RingSlot& source : grain) {
+        for (int plane = 0; plane < plane_count; ++plane) {
+            const int width = settings.geometry.plane_width(plane);
+            for (int i = 0; i < settings.geometry.plane_size(plane); ++i)
+                source.planes[plane][i] = 40 + 2 * (i % width) + i / width + random() % 48;
+        }
+    }
+    ThreadContext b_context(settings.geometry);
+    const auto bytes = [&](PictureType type, float quantiser, PassFlags pass) {
+        const int anchor = type == PictureType::p;
+        PictureJob job = {.source = &grain[type == PictureType::b ? 2 : anchor],
+                          .context = type == PictureType::b ? &b_context : &contexts[anchor],
+                          .forward = type == PictureType::i ? nullptr : &contexts[0],
+                          .backward = type == PictureType::b ? &contexts[1] : nullptr,
+                          .type = type,
+                          .quantiser_x1000 = static_cast<int>(1000 * quantiser)};
+        code_picture({settings, pass, workers, Quantisers(settings.base_matrices, settings.encoder_profile)}, job);
+        return job.context->picture_bytes();
+    };
+    constexpr PassFlags first_pass = {.side_info_flag = true}, second_pass = {.current_pass = 2};
+    constexpr float coarse_quantiser = 16;
+    for (EncoderProfile profile : {EncoderProfile::fast, EncoderProfile::normal, EncoderProfile::best}) {
+        SCOPED_TRACE(static_cast<int>(profile));
+        settings.encoder_profile = profile;
+        bytes(PictureType::i, coarse_quantiser, {});
+        bytes(PictureType::p, coarse_quantiser, {});
+        const int coarse = bytes(PictureType::b, coarse_quantiser, {});
+        bytes(PictureType::b, settings.cq_value, first_pass);
+        EXPECT_LE(bytes(PictureType::b, coarse_quantiser, second_pass), coarse * 101 / 100);
+    }
+}
+
 // The P picture repeats the I picture, but the first pass is made to have coded it all intra: a decision that holds
 // in the second pass only where that pass keeps the first's decisions.
 TEST_F(PictureCoder, ProfileNormalDecidesAgainAtHalfTheFirstPasssStepOrFiner) {

@@ -188,8 +188,8 @@ TEST(Estimation, TheSecondPassKeepsRestoredVectorsUnlessItRefinesThemAgain) {
     }
 }
 
-// From twice the first pass's step on, profile normal searches again on the final references, whatever the first pass
-// recorded: it ends where a first pass's search on them ends. The other profiles keep their vectors, or refine them.
+// From twice the first pass's step on, profiles fast and normal search again on the final references, whatever the
+// first pass recorded: they end where a first pass's search on them ends. Profile best refines its vectors.
 TEST(Estimation, AtTwiceTheFirstPassStepTheVectorsAreSearchedAgain) {
     for (const EncoderProfile profile : {fast, normal, best}) {
         for (const PictureType type : {PictureType::p, PictureType::b}) {
@@ -213,7 +213,7 @@ TEST(Estimation, AtTwiceTheFirstPassStepTheVectorsAreSearchedAgain) {
             };
             const auto searched = estimated(first_pass, 8);
             EXPECT_EQ(searched.first, motion_vector(9, -4));
-            EXPECT_EQ(estimated(second_pass, 8) == searched, profile == normal);
+            EXPECT_EQ(estimated(second_pass, 8) == searched, profile != best);
             EXPECT_NE(estimated(second_pass, 7.9f).first, searched.first);
         }
     }

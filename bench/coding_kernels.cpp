@@ -140,6 +140,20 @@ void level_search(benchmark::State& state) {
 }
 BENCHMARK(level_search)->ArgNames({"search", "grain"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
+// Keeping every level for a picture whose bits are only counted and that is not reconstructed, as a first pass's B
+// picture: with all its levels kept, and with the first alone.
+void counted_levels(benchmark::State& state) {
+    BlockRules rules = non_intra_rules(LevelSearch::none);
+    rules.reconstructs = rules.keeps_codes = false;
+    rules.keeps_levels = state.range(0) != 0;
+    std::vector<Block<int16_t>> blocks = residual_blocks(state.range(1) ? 6.0f : 1.5f);
+    for (Block<int16_t>& block : blocks) rules.kernels.forward_dct(block.data(), 8, block);
+    CodedBlock coded;
+    size_t next = 0;
+    for (auto _ : state) choose_levels(rules, blocks[next++ % blocks.size()], coded);
+}
+BENCHMARK(counted_levels)->ArgNames({"all_levels", "grain"})->ArgsProduct({{1, 0}, {0, 1}});
+
 // Of the levels that a search chose, in film and under grain; keeping every level under grain leaves most blocks dense.
 void dequantise(benchmark::State& state) {
     const BlockRules rules = non_intra_rules(static_cast<LevelSearch>(state.range(0)));

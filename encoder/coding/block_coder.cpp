@@ -61,8 +61,9 @@ int root_within(Cost limit) {
 // lengths in them, which spares the slice writer looking them up again. `gain` is what the candidates remove, where
 // the kernel has added that up; else each candidate's is added here. It has registers to spare, and reads the
 // candidates through the scan's own places, which its block then needs no copy of. A block whose bits are only
-// counted keeps no codes: the counting writer takes its bits as they are.
-template <bool summed, bool keeps_codes>
+// counted keeps no codes: the counting writer takes its bits as they are. One that is neither written nor
+// reconstructed keeps its first level alone, which tells whether that has the shorter code.
+template <bool summed, bool keeps_codes, bool keeps_levels = true>
 Cost keep_all(const BlockRules& rules, const WeighedBlock& weighed, int gain, CodedBlock& block) {
     const CoefficientTable& table = rules.table;
     const QuantisedBlock& quantised = weighed.quantised;
@@ -70,6 +71,10 @@ Cost keep_all(const BlockRules& rules, const WeighedBlock& weighed, int gain, Co
     ptrdiff_t after = 128 * (rules.intra - 1) + 64;  // as CoefficientTable::word_after() counts it
     block.first = 64 - count_ones(weighed.standing);
     block.has_codes = keeps_codes;
+    if (!keeps_levels && weighed.standing) {
+        const int position = rules.scan.coefficient_of[std::countr_zero(weighed.standing)];
+        block.storage[block.first] = std::bit_cast<CodedBlock::Coefficient>(quantised.levels[position]);
+    }
     int at = block.first;
     for (uint64_t left = weighed.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left), position = rules.scan.coefficient_of[index];
@@ -77,7 +82,7 @@ Cost keep_all(const BlockRules& rules, const WeighedBlock& weighed, int gain, Co
         const uint32_t code = table.word_after(index, high_half(quantised.levels[position]), after);
         bits += CoefficientTable::length_of(code);
         if (!summed) gain += quantised.gains[position];
-        block.storage[at] = std::bit_cast<CodedBlock::Coefficient>(stored);
+        if (keeps_levels) block.storage[at] = std::bit_cast<CodedBlock::Coefficient>(stored);
         if (keeps_codes) block.codes[at] = code;
         ++at;
     }
@@ -207,7 +212,7 @@ Cost search_trellis(const BlockRules& rules, const Candidates& candidates, Coded
 }
 
 // Keeping every level needs their gains only as a sum, which the kernel adds up. Not where the scan is cut short.
-template <bool keeps_codes>
+template <bool keeps_codes, bool keeps_levels = true>
 [[gnu::noinline]] Cost keep_every_level(const BlockRules& rules, const Block<int16_t>& coefficients,
                                         CodedBlock& block) {
     WeighedBlock weighed;
@@ -218,7 +223,8 @@ template <bool keeps_codes>
     weighed.standing = rules.scan.in_scan_order(standing);
     // The first place of both scans is the DC coefficient, whose code for magnitude 1 is a bit shorter.
     if (standing & 1 && std::abs(weighed.quantised.levels[0] >> 16) == 1) gain += rules.lambda;
-    return keep_all<true, keeps_codes>(rules, weighed, gain, block) + rules.lambda * rules.table.end_of_block.length;
+    return keep_all<true, keeps_codes, keeps_levels>(rules, weighed, gain, block) +
+           rules.lambda * rules.table.end_of_block.length;
 }
 
 // The trellis weighs the level below the quantiser's where it has one.
@@ -261,8 +267,9 @@ Cost floor_of(const BlockRules& rules, const Candidates& candidates) {
 
 Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, CodedBlock& block) {
     if (rules.search == LevelSearch::none && rules.kept_coefficients == 64) {
-        return rules.keeps_codes ? keep_every_level<true>(rules, coefficients, block)
-                                 : keep_every_level<false>(rules, coefficients, block);
+        if (rules.keeps_codes) return keep_every_level<true>(rules, coefficients, block);
+        return rules.keeps_levels ? keep_every_level<false>(rules, coefficients, block)
+                                  : keep_every_level<false, false>(rules, coefficients, block);
     }
     return weigh_and_choose_levels(rules, coefficients, block);
 }

@@ -26,6 +26,9 @@ struct BlockRules {
     int kept_coefficients;    // the length of the scan, 0..64
     bool reconstructs;        // keeping every level leaves the blocks' reconstructions: see CodedBlock
     bool keeps_codes = true;  // keeping every level leaves the codes, for a writer that writes them: see CodedBlock
+    // Keeping every level leaves all the levels, and not the first alone, for a picture that is reconstructed or
+    // written: one that is only counted needs the count and whether the first has the shorter code. See CodedBlock.
+    bool keeps_levels = true;
 };
 
 struct CodedBlock {
@@ -34,6 +37,8 @@ struct CodedBlock {
         int16_t level;
     };
 
+    // All of them, or, where keeping every level was told to keep the first alone, as many of which only the first
+    // is set.
     std::span<const Coefficient> coefficients() const { return std::span(storage).subspan(first); }
 
     int dc_level;    // of an intra block

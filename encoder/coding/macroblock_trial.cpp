@@ -25,6 +25,7 @@ constexpr Cost dense_detail = 8;
 
 BlockRules block_rules(const Site& site, bool intra) {
     const PictureCoding& picture = site.picture;
+    const bool reconstructed = site.reconstructed(), written = picture.slice_bits.empty();
     return {.kernels = transform_kernels(picture.settings.simd_level),
             .steps = (intra ? picture.quantisers.intra : picture.quantisers.nonintra)[site.quantiser_code],
             .scan = picture.syntax.scan(),
@@ -33,8 +34,9 @@ BlockRules block_rules(const Site& site, bool intra) {
             .search = picture.quantisers.search,
             .lambda = site.lambda,
             .kept_coefficients = picture.detail,
-            .reconstructs = site.reconstructed(),
-            .keeps_codes = site.picture.slice_bits.empty()};
+            .reconstructs = reconstructed,
+            .keeps_codes = written,
+            .keeps_levels = reconstructed || written};
 }
 
 bool chosen_dct_type(const Site& site, bool intra, const ResidualView& residual) {

@@ -204,7 +204,8 @@ TEST(SliceWriter, EveryCodeMeansToADecoderWhatItMeansToUs) {
 
 // Keeping every level looks up each code as it counts the bits, and the writer takes the codes from the block: they
 // must be those that it looks up itself for a block without them, escapes and a shorter first code among them. A
-// block searched for a counting writer keeps no codes, and is counted as long as the one with them is written.
+// block searched for a counting writer keeps no codes, and is counted as long as the one with them is written; so is
+// one that keeps its first level alone, for a picture that is not reconstructed.
 TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
     const Geometry geometry = {720, 576, ChromaFormat::yuv420};
     const Quantisers quantisers({}, EncoderProfile::fast);
@@ -219,7 +220,8 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
             for (const int quantiser_code : {1, 8, 31}) {
                 BitWriter taken, looked_up, unused;
                 SliceWriter taking(taken, syntax, 0, quantiser_code), looking(looked_up, syntax, 0, quantiser_code),
-                    counting(unused, syntax, 0, quantiser_code, true);
+                    counting(unused, syntax, 0, quantiser_code, true),
+                    counting_firsts(unused, syntax, 0, quantiser_code, true);
                 for (int column = 0; column < syntax.mb_width; ++column) {
                     CodedMacroblock macroblock = bare_macroblock(syntax, quantiser_code);
                     macroblock.intra = type == PictureType::i || column % 4 == 0;
@@ -235,7 +237,9 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
                         false};
                     BlockRules without_codes = rules;
                     without_codes.keeps_codes = false;
-                    CodedMacroblock uncoded = macroblock;
+                    BlockRules first_levels = without_codes;
+                    first_levels.keeps_levels = false;
+                    CodedMacroblock uncoded = macroblock, firsts = macroblock;
                     // Sparse coefficients from small to far beyond the longest coded level.
                     std::normal_distribution<float> spread(0, 30 << random() % 8);
                     for (int block = 0; block < syntax.block_count; ++block) {
@@ -246,6 +250,9 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
                         choose_levels(rules, coefficients, coded);
                         choose_levels(without_codes, coefficients, uncoded.blocks[block]);
                         ASSERT_FALSE(uncoded.blocks[block].has_codes);
+                        // Whatever the other places of its storage hold.
+                        std::ranges::fill(firsts.blocks[block].storage, CodedBlock::Coefficient{0, 1});
+                        choose_levels(first_levels, coefficients, firsts.blocks[block]);
                         if (!coded.coefficients().empty()) macroblock.pattern |= CodedMacroblock::pattern_bit(block);
                         for (const uint32_t word : std::span(coded.codes).subspan(coded.first)) {
                             escapes +=
@@ -256,14 +263,17 @@ TEST(SliceWriter, TakesTheCodesThatKeepingEveryLevelLookedUp) {
                             coded.has_codes && !kept.empty() && kept[0].index == 0 && std::abs(kept[0].level) == 1;
                     }
                     if (macroblock.intra) macroblock.pattern = 0;
-                    uncoded.pattern = macroblock.pattern;
+                    uncoded.pattern = firsts.pattern = macroblock.pattern;
                     taking.put_macroblock(macroblock);
                     looking.put_macroblock(uncoded);
                     counting.put_macroblock(uncoded);
+                    ASSERT_EQ(counting_firsts.is_too_long(firsts), counting.is_too_long(uncoded));
+                    counting_firsts.put_macroblock(firsts);
                 }
                 taken.align_bits();
                 looked_up.align_bits();
                 EXPECT_EQ((counting.counted_bits() + 7) / 8, taken.byte_count());
+                EXPECT_EQ(counting_firsts.counted_bits(), counting.counted_bits());
                 ASSERT_TRUE(std::ranges::equal(taken.bytes(), looked_up.bytes()))
                     << "intra_vlc_format " << intra_vlc_format << ", type " << static_cast<int>(type)
                     << ", quantiser_code " << quantiser_code;

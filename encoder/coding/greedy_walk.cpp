@@ -68,26 +68,33 @@ Cost walk_back(const BlockRules& rules, const Candidates& candidates, CodedBlock
     // count of candidates doesn't take a register through it.
     const int16_t* at = afters + count;
     unsigned after = *at, next_place = 64 * 64 - 64;
+    // The bits of the next kept coefficient's code after the candidate: each step has looked them up already, as its
+    // own code's where it keeps its candidate, else as the next one's after the candidate before.
+    int next_bits = table.bits_at(next_place - after);
     while (after != start) {
         const unsigned from = *--at;
         const unsigned index = after / 64;
         const Choice choice = candidates.choice(index);
         const unsigned place = after - 64 + choice.column;
-        const int own_bits = table.bits_at(place - from), next_bits = table.bits_at(next_place - after);
+        const int own_bits = table.bits_at(place - from), skipped_bits = table.bits_at(next_place - from);
         // From the word, which spares putting the choice's coefficient together on the stack.
         first[-1] = std::bit_cast<CodedBlock::Coefficient>(candidates.stored(index));
         after = from;
         // One branch, on the choice itself: few candidates are dropped, so it is seldom guessed wrong, and on either
-        // guess the next place is at hand without waiting for the lengths.
-        const int extra_bits = own_bits + next_bits - table.bits_at(next_place - from);
-        if (lambda * extra_bits > choice.gain) continue;
+        // guess the next place and bits are at hand without waiting for the lengths.
+        const int extra_bits = own_bits + next_bits - skipped_bits;
+        if (lambda * extra_bits > choice.gain) {
+            next_bits = skipped_bits;
+            continue;
+        }
         --first;
         bits += next_bits;
         gain += choice.gain;
         next_place = place;
+        next_bits = own_bits;
     }
     block.first = static_cast<int>(first - block.storage);
-    block.bits = bits + table.bits_at(next_place - after);
+    block.bits = bits + next_bits;
     return Cost{lambda} * block.bits - gain;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // The window and the VBV check together may ask for this many codings for each picture of a GOP.
 constexpr int requests_per_picture = 4;
 constexpr int most_easings = 3;
-constexpr int most_last_gop_codings = 2;
+constexpr int most_aimed_codings = 2;
 
 // What the checks have asked for since the GOP's first coding.
 struct Requests {
@@ -25,8 +25,8 @@ struct Requests {
     int easings = 0;
     int buffer_requests = 0;
     bool last_coding = false;
-    std::optional<LastGopCoding> last_gop_before = {};
-    int last_gop_codings = 0;
+    std::optional<AimedCoding> aimed_coding_before = {};
+    int aimed_codings = 0;
 };
 
 // With these bytes any picture can still be recognised.
@@ -82,13 +82,13 @@ bool overshoot_rejects(const EncSettings& settings, Gop& gop, Requests& requests
 }
 
 // A GOP of the second pass, until it keeps what the plan has left it as far as the GOPs after it cannot make it up.
-bool last_gop_rejects(const RateGuard& guard, Gop& gop, Requests& requests) {
-    if (!guard.last_gop || requests.last_gop_codings == most_last_gop_codings) return false;
-    const LastGopCoding coding = {gop.quants, gop.picture_bits()};
-    const std::optional<PictureQuants> again = code_last_gop_again(*guard.last_gop, coding, requests.last_gop_before);
+bool aim_rejects(const RateGuard& guard, Gop& gop, Requests& requests) {
+    if (!guard.gop_aim || requests.aimed_codings == most_aimed_codings) return false;
+    const AimedCoding coding = {gop.quants, gop.picture_bits()};
+    const std::optional<PictureQuants> again = code_gop_again(*guard.gop_aim, coding, requests.aimed_coding_before);
     if (!again) return false;
-    ++requests.last_gop_codings;
-    requests.last_gop_before = coding;
+    ++requests.aimed_codings;
+    requests.aimed_coding_before = coding;
     gop.quants = *again;
     return true;
 }
@@ -154,7 +154,7 @@ void code_gop_within_limits(Pass& pass, RateGuard& guard, const CodingSetup& set
         requests.limits.reset();
         if (!requests.last_coding && max_bitrate_rejects(pass.settings, guard, gop, requests)) return true;
         if (overshoot_rejects(pass.settings, gop, requests)) return true;
-        if (!requests.last_coding && last_gop_rejects(guard, gop, requests)) return true;
+        if (!requests.last_coding && aim_rejects(guard, gop, requests)) return true;
         if (pass.settings.novbv_flag) return false;
         if (!requests.last_coding && window_rejects(pass.settings, guard, gop, requests)) return true;
         return vbv_rejects(pass.display, guard.vbv, gop, refills, requests);

@@ -7,7 +7,7 @@
 #include "encoder/coding/picture_coder.h"
 #include "encoder/passes/pass.h"
 #include "encoder/rate/anchor_window.h"
-#include "encoder/rate/last_gop.h"
+#include "encoder/rate/gop_aim.h"
 #include "encoder/rate/overshoot.h"
 #include "encoder/rate/vbv.h"
 
@@ -24,7 +24,7 @@ struct RateGuard {
     VbvState vbv;
     AnchorWindow window;
     std::vector<int> picture_limit_table;
-    std::optional<LastGopAim> last_gop;  // for the second pass's GOPs, what the stream's size needs of this one
+    std::optional<GopAim> gop_aim;  // in the second pass: what the stream's size needs of the GOP
     bool underflow_reported = false;
 };
 

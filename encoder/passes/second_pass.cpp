@@ -102,8 +102,8 @@ std::vector<int64_t> most_gop_bits(const Pass& pass) {
     return most;
 }
 
-LastGopAim aim_of_gop(const Pass& pass, const BitPlan& plan, const std::vector<int64_t>& most_bits, const Gop& gop,
-                      bool last_gop) {
+GopAim aim_of_gop(const Pass& pass, const BitPlan& plan, const std::vector<int64_t>& most_bits, const Gop& gop,
+                  bool last_gop) {
     const std::vector<int64_t>& planned = plan.planned_bits_cum;
     const GopSize& size = pass.session.first_pass_sizes.gops[gop.index];
     const int64_t planned_bits = planned[gop.index] - (gop.index > 0 ? planned[gop.index - 1] : 0);
@@ -199,7 +199,7 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
         }
         const FineSteps fine = fine_steps(steered.quants, budget, owed);
         gop.matrix_sixteenths = fine.matrix_sixteenths;
-        guard.last_gop = aim_of_gop(pass, steering.plan, most_bits, gop, budget.last_gop);
+        guard.gop_aim = aim_of_gop(pass, steering.plan, most_bits, gop, budget.last_gop);
         return fine.quants;
     };
     const auto gop_accepted = [&](const Gop& gop) {

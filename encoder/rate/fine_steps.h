@@ -62,7 +62,7 @@ struct FineSteps {
 // the shortfall grows.
 // The last GOP has no GOPs after it to take either: its `owed_bits` are those that the stream stands over its plan
 // before it, and it takes the finer step up to the maximum itself, as the rate guard codes it again where it ends
-// beyond the maximum and the last GOP's own coding again where it ends the stream beyond its plan (last_gop.h).
+// beyond the maximum and the last GOP's own coding again where it ends the stream beyond its plan (gop_aim.h).
 // A GOP with a curve through its probe between codes 1 and 2 goes by that curve instead of by the model and the types'
 // shares in the first pass: where the curve spends its plan below code 2, every picture at the step where it spends its
 // aim (`drift_share`, aimed_bits), and the bits of each step as the curve has them. The model put film's whole codes

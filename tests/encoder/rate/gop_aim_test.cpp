@@ -1,4 +1,4 @@
-#include "encoder/rate/last_gop.h"
+#include "encoder/rate/gop_aim.h"
 
 #include <gmock/gmock.h>
 
@@ -23,7 +23,7 @@ int64_t still_bits(const PictureQuants& quants) {
     return std::llround(bits);
 }
 
-TEST(LastGop, AimsAtWhatThePlanHasLeftButGivesUpNoMoreThanAFifthOfItsShare) {
+TEST(GopAim, TheLastAimsAtWhatThePlanHasLeftButGivesUpNoMoreThanAFifthOfItsShare) {
     const struct {
         int64_t spent, bits;
     } cases[] = {
@@ -32,7 +32,7 @@ TEST(LastGop, AimsAtWhatThePlanHasLeftButGivesUpNoMoreThanAFifthOfItsShare) {
         {23'500'000, 800'000},    // they spent half its share ahead of it
     };
     for (const auto& c : cases) {
-        const LastGopAim aim = last_gop_aim(24'000'000, 1'000'000, c.spent, 4);
+        const GopAim aim = last_gop_aim(24'000'000, 1'000'000, c.spent, 4);
         EXPECT_EQ(aim.bits, c.bits) << c.spent;
         EXPECT_EQ(aim.tolerated_bits, 60'000) << c.spent;
     }
@@ -40,15 +40,15 @@ TEST(LastGop, AimsAtWhatThePlanHasLeftButGivesUpNoMoreThanAFifthOfItsShare) {
 
 // The GOP's curve, through codes 3 and 4, has its bits fall with the step to the power of 3.8, but just finer than code
 // 4 they fall twice as fast: coded again at that power, it still comes out over its aim, or far short of it.
-TEST(LastGop, IsCodedAgainUntilItKeepsItsAimWhereItsBitsFallFasterThanItsCurveSays) {
-    const LastGopAim aim = last_gop_aim(24'000'000, 1'180'000, 22'820'000, 3.8f);
+TEST(GopAim, IsCodedAgainUntilItKeepsItsAimWhereItsBitsFallFasterThanItsCurveSays) {
+    const GopAim aim = last_gop_aim(24'000'000, 1'180'000, 22'820'000, 3.8f);
     const PictureQuants quants = constant_quants(3.85f, 0.94f, 1.25f);
-    LastGopCoding coding = {quants, still_bits(quants)};
+    AimedCoding coding = {quants, still_bits(quants)};
     ASSERT_GT(coding.bits, 1.3 * aim.bits);
 
-    std::optional<LastGopCoding> before;
+    std::optional<AimedCoding> before;
     int codings = 1;
-    while (const std::optional<PictureQuants> again = code_last_gop_again(aim, coding, before)) {
+    while (const std::optional<PictureQuants> again = code_gop_again(aim, coding, before)) {
         ASSERT_LT(codings, 3);
         before = coding;
         coding = {*again, still_bits(*again)};
@@ -59,39 +59,39 @@ TEST(LastGop, IsCodedAgainUntilItKeepsItsAimWhereItsBitsFallFasterThanItsCurveSa
 
 // Coded twice, a GOP whose bits fall as one power of the step meets its aim on the line through the two codings,
 // whatever power the aim expected.
-TEST(LastGop, ASecondCodingAgainTakesTheLineThroughTheTwoBefore) {
+TEST(GopAim, ASecondCodingAgainTakesTheLineThroughTheTwoBefore) {
     const auto bits_at = [](const PictureQuants& quants) {
         return std::llround(5e7 * std::pow(quantiser_scale(quants.q_p), -2.5f));
     };
-    const LastGopAim aim = last_gop_aim(24'000'000, 1'000'000, 23'000'000, 1);
+    const GopAim aim = last_gop_aim(24'000'000, 1'000'000, 23'000'000, 1);
     for (const float first : {4.f, 5.f}) {
         const PictureQuants finer = constant_quants(first, 1, 1), coarser = constant_quants(first + 1.5f, 1, 1);
         const std::optional<PictureQuants> again =
-            code_last_gop_again(aim, {coarser, bits_at(coarser)}, LastGopCoding{finer, bits_at(finer)});
+            code_gop_again(aim, {coarser, bits_at(coarser)}, AimedCoding{finer, bits_at(finer)});
         ASSERT_TRUE(again) << first;
         EXPECT_NEAR(bits_at(*again), aim.bits, 0.01 * aim.bits) << first;
     }
 }
 
 // Clean film whose first GOPs came out far short: the last GOP, at its first coding, is coded again finer too.
-TEST(LastGop, AFirstCodingStandsOnlyWithinItsTolerance) {
-    const LastGopAim aim = last_gop_aim(24'000'000, 1'200'000, 22'800'000, 4.3f);
+TEST(GopAim, AFirstCodingStandsOnlyWithinItsTolerance) {
+    const GopAim aim = last_gop_aim(24'000'000, 1'200'000, 22'800'000, 4.3f);
     const PictureQuants quants = constant_quants(4, 1, 1.2f);
-    EXPECT_FALSE(code_last_gop_again(aim, {quants, aim.bits + aim.tolerated_bits}, std::nullopt));
-    EXPECT_FALSE(code_last_gop_again(aim, {quants, aim.bits - aim.tolerated_bits}, std::nullopt));
+    EXPECT_FALSE(code_gop_again(aim, {quants, aim.bits + aim.tolerated_bits}, std::nullopt));
+    EXPECT_FALSE(code_gop_again(aim, {quants, aim.bits - aim.tolerated_bits}, std::nullopt));
     for (const int64_t bits : {aim.bits + aim.tolerated_bits + 1, aim.bits / 2}) {
-        const std::optional<PictureQuants> again = code_last_gop_again(aim, {quants, bits}, std::nullopt);
+        const std::optional<PictureQuants> again = code_gop_again(aim, {quants, bits}, std::nullopt);
         ASSERT_TRUE(again) << bits;
         EXPECT_EQ(again->q_p > quants.q_p, bits > aim.bits) << bits;
     }
     // Coded again a little finer at the same bits, it tells nothing of its slope, and stands.
-    const LastGopCoding first = {quants, aim.bits / 2};
-    EXPECT_FALSE(code_last_gop_again(aim, {constant_quants(3.9f, 1, 1.2f), first.bits}, first));
+    const AimedCoding first = {quants, aim.bits / 2};
+    EXPECT_FALSE(code_gop_again(aim, {constant_quants(3.9f, 1, 1.2f), first.bits}, first));
 }
 
 // Interlaced footage at 7,500 kbit/s: the GOPs after the first are planned at 0.96 of the maximum, and the rate guard
 // eases those beyond it back to 0.95, so they have no room to make up what the first misses.
-TEST(LastGop, AGopBeforeTheLastAimsAtWhatTheGopsAfterItCannotMakeUp) {
+TEST(GopAim, AGopBeforeTheLastAimsAtWhatTheGopsAfterItCannotMakeUp) {
     const std::vector<int64_t> most(4, 4'800'000);
     const struct {
         std::vector<int64_t> planned;
@@ -104,15 +104,15 @@ TEST(LastGop, AGopBeforeTheLastAimsAtWhatTheGopsAfterItCannotMakeUp) {
         {{4'590'000, 9'180'000, 13'770'000, 18'360'000}, 2, 9'400'000, 4'370'000},         // over before it
     };
     for (const auto& c : cases) {
-        const LastGopAim aim = aim_before_last(c.planned, most, c.gop, c.spent, 1);
+        const GopAim aim = aim_before_last(c.planned, most, c.gop, c.spent, 1);
         EXPECT_EQ(aim.bits, c.bits) << c.gop << " " << c.spent;
     }
     // Over its aim a GOP before the last stands: the GOPs after it spend less.
-    const LastGopAim aim = aim_before_last(cases[0].planned, most, 0, 0, 1);
+    const GopAim aim = aim_before_last(cases[0].planned, most, 0, 0, 1);
     const PictureQuants quants = constant_quants(2, 1, 1.3f);
-    EXPECT_FALSE(code_last_gop_again(aim, {quants, 2 * aim.bits}, std::nullopt));
-    EXPECT_FALSE(code_last_gop_again(aim, {quants, aim.bits - aim.tolerated_bits}, std::nullopt));
-    const std::optional<PictureQuants> again = code_last_gop_again(aim, {quants, 3'274'856}, std::nullopt);
+    EXPECT_FALSE(code_gop_again(aim, {quants, 2 * aim.bits}, std::nullopt));
+    EXPECT_FALSE(code_gop_again(aim, {quants, aim.bits - aim.tolerated_bits}, std::nullopt));
+    const std::optional<PictureQuants> again = code_gop_again(aim, {quants, 3'274'856}, std::nullopt);
     ASSERT_TRUE(again);
     EXPECT_LT(again->q_p, quants.q_p);
 }

@@ -1,14 +1,13 @@
-// The last GOP of the second pass: no GOP after it takes up what it misses.
+// What the stream's size needs of a GOP of the second pass, and its coding again where it misses that.
 //
 // Each GOP of the second pass answers the drift that the GOPs before it left, so a GOP's miss costs the stream's size
-// only where it can no longer be answered, in the last GOP. Where the bits fall many times faster than the step grows,
-// a GOP's own miss is large: a still under light noise, coded just finer than a whole code whose next finer one costs
-// three times as much, has GOPs of one kind come out at 84 to 125 % of their plan. So where the last GOP ends the
-// stream beyond its plan by more than a small share of it, the GOP is coded again, coarser, and where that coding
-// falls as far short, once more between the two; where it ends the stream short of its plan, finer.
-//
-// A GOP before the last may miss by more than the GOPs after it can make up, where the maximum bitrate leaves them
-// little room; it is coded again as the last one is, finer.
+// only where it can no longer be answered: in the last GOP, and in a GOP whose miss the GOPs after it have no room
+// under the maximum bitrate to make up. Where the bits fall many times faster than the step grows, a GOP's own miss is
+// large: a still under light noise, coded just finer than a whole code whose next finer one costs three times as much,
+// has GOPs of one kind come out at 84 to 125 % of their plan. So where the last GOP ends the stream beyond its plan by
+// more than a small share of it, the GOP is coded again, coarser, and where that coding falls as far short, once more
+// between the two; where it ends the stream short of its plan, finer. A GOP before the last that falls short of its
+// aim is coded again as the last one is, finer.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +19,7 @@
 
 namespace movra {
 
-struct LastGopAim {
+struct GopAim {
     int64_t bits;            // of its pictures: what the plan has left it
     int64_t tolerated_bits;  // a miss up to these stands
     float exponent;          // of the step, with which its bits are taken to fall until it has been coded twice
@@ -29,7 +28,7 @@ struct LastGopAim {
 
 // `planned_total` are the plan's picture bits, `planned_bits` the GOP's share of them and `spent_bits` those of the
 // GOPs before it. The GOP gives up at most a fifth of its share to answer the drift.
-LastGopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_bits, float exponent);
+GopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_bits, float exponent);
 
 // A GOP before the last misses for the stream's size only what the GOPs after it cannot make up, and they can spend
 // beyond their plans only as far as the maximum bitrate leaves them room: interlaced footage at 7,500 kbit/s has
@@ -38,10 +37,10 @@ LastGopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spe
 // maximum; over its aim it stands, as the GOPs after it can spend less. `planned_cum` are the plan's picture bits up to
 // and including each GOP, `most_bits` those that the maximum lets each GOP spend, and `spent_bits` the bits of the GOPs
 // before this one.
-LastGopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
-                           int64_t spent_bits, float exponent);
+GopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
+                       int64_t spent_bits, float exponent);
 
-struct LastGopCoding {
+struct AimedCoding {
     PictureQuants quants;
     int64_t bits;  // of its pictures
 };
@@ -49,7 +48,7 @@ struct LastGopCoding {
 // The quantisers at which the GOP, which came out at `coding`, meets the aim; none where the coding stands within the
 // tolerance. Where it was coded before, at `before`, they lie on the straight line through the two codings, the
 // logarithm of the size over that of the step.
-std::optional<PictureQuants> code_last_gop_again(const LastGopAim& aim, const LastGopCoding& coding,
-                                                 const std::optional<LastGopCoding>& before);
+std::optional<PictureQuants> code_gop_again(const GopAim& aim, const AimedCoding& coding,
+                                            const std::optional<AimedCoding>& before);
 
 }  // namespace movra

@@ -1,4 +1,4 @@
-#include "encoder/rate/last_gop.h"
+#include "encoder/rate/gop_aim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,15 +20,15 @@ constexpr double smallest_share_kept = 0.8;
 
 }  // namespace
 
-LastGopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_bits, float exponent) {
+GopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_bits, float exponent) {
     const int64_t bits =
         std::max<int64_t>(planned_total - spent_bits, std::llround(smallest_share_kept * planned_bits));
     const int64_t tolerated_bits = std::llround(tolerated_share * planned_total);
     return {bits, tolerated_bits, exponent, tolerated_bits};
 }
 
-LastGopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
-                           int64_t spent_bits, float exponent) {
+GopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
+                       int64_t spent_bits, float exponent) {
     int64_t room = 0;
     for (size_t after = gop + 1; after < planned_cum.size(); ++after) {
         const int64_t planned = planned_cum[after] - planned_cum[after - 1];
@@ -39,8 +39,8 @@ LastGopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const
     return {bits, std::llround(tolerated_share * planned_cum.back()), exponent};
 }
 
-std::optional<PictureQuants> code_last_gop_again(const LastGopAim& aim, const LastGopCoding& coding,
-                                                 const std::optional<LastGopCoding>& before) {
+std::optional<PictureQuants> code_gop_again(const GopAim& aim, const AimedCoding& coding,
+                                            const std::optional<AimedCoding>& before) {
     const int64_t miss = coding.bits - aim.bits;
     if (miss >= -aim.tolerated_bits && miss <= aim.tolerated_over_bits) return std::nullopt;
     // Where a coding again came out at the same bits, its step told nothing of the slope, and one taken from the power

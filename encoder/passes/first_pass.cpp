@@ -317,9 +317,12 @@ void run_probe(Probe& probe, const RunControl& control) {
         // Beyond its usual step the plan codes where the probe does, and where the second pass searches the vectors
         // again there, so does the probe. At the usual step the plan may code anywhere from the first pass's step on,
         // and mostly keeps the first pass's vectors: searched there, a short noisy clip coding at codes 5 to 6 came
-        // out 4.7 % over its size.
-        job.first_attempt =
-            probe.beyond_usual_step && searches_vectors_again(probe.setup->settings, job.quantiser_x1000 / 1000.0f);
+        // out 4.7 % over its size. Profile fast's probe keeps them everywhere: searching again cost its run on film
+        // grain 7 % more instructions at 2,000 kbit/s, for sizes at most 0.2 % nearer the asked ones and a
+        // hundredth of a dB or less.
+        const EncSettings& settings = probe.setup->settings;
+        job.first_attempt = probe.beyond_usual_step && settings.encoder_profile != EncoderProfile::fast &&
+                            searches_vectors_again(settings, job.quantiser_x1000 / 1000.0f);
         job.referenced = i + 1 < probe.picture_count;
         code_pictures(*probe.setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();

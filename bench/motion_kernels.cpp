@@ -43,12 +43,13 @@ void sad_bidir_16x16_x9(benchmark::State& state) {
     }
 }
 
-void halfpel_sad9(benchmark::State& state) {
+// With the centre measured, or handed over from the full-pel search.
+void halfpel_sad9(benchmark::State& state, int centre_sad) {
     const auto kernel = halfpel_kernels(level_of(state)).halfpel_sad9[static_cast<int>(Edge::interior)];
     const Picture reference = noise();
     const Block16 current{};
     PositionSads sads;
-    for (auto _ : state) kernel(window_in(reference), current, sads);
+    for (auto _ : state) kernel(window_in(reference), current, centre_sad, sads);
 }
 
 void halfpel_sad9_store(benchmark::State& state) {
@@ -128,7 +129,8 @@ void macroblock_prediction(benchmark::State& state, Direction direction) {
 BENCHMARK(sad_16x16)->Apply(each_level);
 BENCHMARK(sad_bidir_16x16)->Apply(each_level);
 BENCHMARK(sad_bidir_16x16_x9)->Apply(each_level);
-BENCHMARK(halfpel_sad9)->Apply(each_level);
+BENCHMARK_CAPTURE(halfpel_sad9, measured, unknown_sad)->Apply(each_level);
+BENCHMARK_CAPTURE(halfpel_sad9, given, 0)->Apply(each_level);
 BENCHMARK(halfpel_sad9_store)->Apply(each_level);
 BENCHMARK(halfpel_sad_bidir)->Apply(each_level);
 BENCHMARK_CAPTURE(fullpel_search, normal, EncoderProfile::normal)->Apply(each_level);

@@ -50,27 +50,36 @@ Block16 source_block(const EncSettings& settings, const PictureJob& job, Positio
     return block;
 }
 
+// A full-pel vector, and its SAD where that is known.
+struct Found {
+    MotionVector vector;
+    int sad;
+};
+
 // Searching again in the second pass, every profile takes the small pattern only, from the neighbours' vectors as
 // found again, and keeps the macroblock's own vector from the first pass where that matches better. On film grain the
 // whole pattern's wider walk found nothing that these two miss, for 1.7 times the search's instructions.
-MotionVector fullpel_vector(const EncSettings& settings, const ThreadContext& reference, PictureType type,
-                            const Block16& current_block, const CandidateSet& candidates, bool again,
-                            MotionVector kept) {
+Found fullpel_vector(const EncSettings& settings, const ThreadContext& reference, PictureType type,
+                     const Block16& current_block, const CandidateSet& candidates, bool again, MotionVector kept) {
     const SearchKernels& kernels = search_kernels(settings.simd_level);
     const auto search = settings.encoder_profile == EncoderProfile::fast || again ? kernels.search_fullpel_fast
                                                                                   : kernels.search_fullpel;
     const SearchTarget target = {settings.geometry, reference.recon_planes.luma(), current_block};
-    const Position best = search(target, type, candidates), origin = candidates.zero;
-    const MotionVector found = motion_vector(std::clamp(best.x - origin.x, -max_fullpel_x, max_fullpel_x),
-                                             std::clamp(best.y - origin.y, -max_fullpel_y, max_fullpel_y));
-    if (!again || kept == found || !is_inside(settings.geometry, displaced(origin, kept))) return found;
+    const fullpel::Match best = search(target, type, candidates);
+    const Position origin = candidates.zero;
+    const MotionVector found = motion_vector(std::clamp(best.at.x - origin.x, -max_fullpel_x, max_fullpel_x),
+                                             std::clamp(best.at.y - origin.y, -max_fullpel_y, max_fullpel_y));
+    // A vector held within the limits no longer points where the SAD was measured.
+    const Found searched = {found, displaced(origin, found) == best.at ? best.sad : unknown_sad};
+    if (!again || kept == found || !is_inside(settings.geometry, displaced(origin, kept))) return searched;
     const auto sad = [&](MotionVector vector) {
         const Position at = displaced(origin, vector);
         return sad_kernels(settings.simd_level)
             .sad_16x16(sample_at(target.reference, settings.geometry.frame_width, at), settings.geometry.frame_width,
                        current_block);
     };
-    return sad(kept) < sad(found) ? kept : found;
+    const int kept_sad = sad(kept), found_sad = sad(found);
+    return kept_sad < found_sad ? Found{kept, kept_sad} : Found{found, found_sad};
 }
 
 MotionVector side_vector(const EncSettings& settings, MotionVector fullpel, MotionVector halfpel) {
@@ -81,9 +90,10 @@ void search_p_macroblock(const EncSettings& settings, const PictureJob& job, int
     MacroblockRecord& record = job.context->macroblocks[index];
     const Block16 current_block = source_block(settings, job, at);
     const CandidateSet candidates = p_motion_candidates(settings.geometry, *job.context, *job.forward, index, at);
-    record.fwd_fullpel =
+    const Found forward =
         fullpel_vector(settings, *job.forward, PictureType::p, current_block, candidates, again, record.fwd_fullpel);
-    refine_p_halfpel(settings, job, at, current_block, record);
+    record.fwd_fullpel = forward.vector;
+    refine_p_halfpel(settings, job, at, current_block, {.forward = forward.sad}, record);
     record.side_fwd_halfpel = side_vector(settings, record.fwd_fullpel, record.fwd_halfpel);
 }
 
@@ -92,11 +102,13 @@ void search_b_macroblock(const EncSettings& settings, const PassFlags& pass, con
     MacroblockRecord& record = job.context->macroblocks[index];
     const Block16 current_block = source_block(settings, job, at);
     const auto [forward, backward] = b_motion_candidates(settings.geometry, *job.context, index, at);
-    record.fwd_fullpel =
+    const Found forward_found =
         fullpel_vector(settings, *job.forward, PictureType::b, current_block, forward, again, record.fwd_fullpel);
-    record.bwd_fullpel =
+    const Found backward_found =
         fullpel_vector(settings, *job.backward, PictureType::b, current_block, backward, again, record.bwd_fullpel);
-    refine_b_halfpel(settings, pass, job, at, current_block, record);
+    record.fwd_fullpel = forward_found.vector;
+    record.bwd_fullpel = backward_found.vector;
+    refine_b_halfpel(settings, pass, job, at, current_block, {forward_found.sad, backward_found.sad}, record);
     record.side_fwd_halfpel = side_vector(settings, record.fwd_fullpel, record.fwd_halfpel);
     record.side_bwd_halfpel = side_vector(settings, record.bwd_fullpel, record.bwd_halfpel);
 }
@@ -117,7 +129,7 @@ void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, in
     record.fwd_fullpel = halved(record.fwd_halfpel);
     if (searches_again(settings, job, record.intra)) return search_p_macroblock(settings, job, index, at, true);
     if (!refines_again(settings, job)) return;
-    refine_p_halfpel(settings, job, at, source_block(settings, job, at), record);
+    refine_p_halfpel(settings, job, at, source_block(settings, job, at), {}, record);
 }
 
 void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, int index,
@@ -134,7 +146,7 @@ void restore_b_macroblock(const EncSettings& settings, const PassFlags& pass, co
     const Block16 current_block = source_block(settings, job, at);
     if (refines_chosen_side_only(settings, job, record))
         return refine_b_chosen_halfpel(settings, job, at, current_block, record);
-    refine_b_halfpel(settings, pass, job, at, current_block, record);
+    refine_b_halfpel(settings, pass, job, at, current_block, {}, record);
 }
 
 // Every macroblock counts, whether or not it will be coded with that vector.

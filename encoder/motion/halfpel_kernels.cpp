@@ -21,8 +21,9 @@ constexpr int slot_at(int dx, int dy) {
 
 // The three positions dx half samples beside the centre, for each dx given, in one sweep down the window: the sums of
 // two columns of positions, unlike three, stay in registers, and the columns share their rows' loads. The average of
-// two rows serves both the position above and the one below.
-template <class Vec, Edge edge, bool store, int... dx>
+// two rows serves both the position above and the one below. Without `level`, the positions level with the centre are
+// left out.
+template <class Vec, Edge edge, bool store, bool level, int... dx>
 void sweep(Window window, const Block16& current, PositionSads& sads, PositionBlocks* blocks) {
     using Reg = typename Vec::Reg;
     constexpr int columns = sizeof...(dx);
@@ -43,8 +44,8 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
         sum = Vec::add32(sum, Vec::sad8(prediction, Vec::load_aligned(&current[first])));
     };
 
-    Reg above[columns], level[columns], below[columns];
-    for (int c = 0; c < columns; ++c) above[c] = level[c] = below[c] = Vec::zero();
+    Reg above[columns], beside[columns], below[columns];
+    for (int c = 0; c < columns; ++c) above[c] = beside[c] = below[c] = Vec::zero();
     for (int x = 0; x < 16; x += Vec::bytes) {
         Reg row[columns];
         for (int c = 0; c < columns; ++c) {
@@ -55,20 +56,20 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
         for (int y = 0; y < 15; ++y) {
             for (int c = 0; c < columns; ++c) {
                 const Reg next = row_at(c, x, y + 1), halfway = between(c, row[c], next);
-                measure(level[c], c, 0, 16 * y + x, row[c]);
+                if (level) measure(beside[c], c, 0, 16 * y + x, row[c]);
                 if (has_below) measure(below[c], c, 1, 16 * y + x, halfway);
                 if (has_above) measure(above[c], c, -1, 16 * (y + 1) + x, halfway);
                 row[c] = next;
             }
         }
         for (int c = 0; c < columns; ++c) {
-            measure(level[c], c, 0, 16 * 15 + x, row[c]);
+            if (level) measure(beside[c], c, 0, 16 * 15 + x, row[c]);
             if (has_below) measure(below[c], c, 1, 16 * 15 + x, between(c, row[c], row_at(c, x, 16)));
         }
     }
     for (int c = 0; c < columns; ++c) {
         sads[slot_at(dxs[c], -1)] = has_above ? Vec::sum_sads(above[c]) : excluded_sad;
-        sads[slot_at(dxs[c], 0)] = Vec::sum_sads(level[c]);
+        if (level) sads[slot_at(dxs[c], 0)] = Vec::sum_sads(beside[c]);
         sads[slot_at(dxs[c], 1)] = has_below ? Vec::sum_sads(below[c]) : excluded_sad;
     }
 }
@@ -76,29 +77,34 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
 // Beside an edge the positions beyond it are not measured. Where the predictions are kept as well, the sums of two
 // columns would not stay in registers.
 template <class Vec, Edge edge, bool store>
-void sweep_window(Window window, const Block16& current, PositionSads& sads, PositionBlocks* blocks) {
+void sweep_window(Window window, const Block16& current, int centre_sad, PositionSads& sads, PositionBlocks* blocks) {
     constexpr int side = side_x(edge);
     if constexpr (side == 0 && store) {
-        sweep<Vec, edge, store, -1>(window, current, sads, blocks);
-        sweep<Vec, edge, store, 1>(window, current, sads, blocks);
+        sweep<Vec, edge, store, true, -1>(window, current, sads, blocks);
+        sweep<Vec, edge, store, true, 1>(window, current, sads, blocks);
     } else if constexpr (side == 0) {
-        sweep<Vec, edge, store, -1, 1>(window, current, sads, blocks);
+        sweep<Vec, edge, store, true, -1, 1>(window, current, sads, blocks);
     } else {
-        sweep<Vec, edge, store, -side>(window, current, sads, blocks);
+        sweep<Vec, edge, store, true, -side>(window, current, sads, blocks);
         for (const int dy : {-1, 0, 1}) sads[slot_at(side, dy)] = excluded_sad;
     }
-    sweep<Vec, edge, store, 0>(window, current, sads, blocks);
+    if (store || centre_sad == unknown_sad) {
+        sweep<Vec, edge, store, true, 0>(window, current, sads, blocks);
+    } else {
+        sweep<Vec, edge, store, false, 0>(window, current, sads, blocks);
+        sads[centre_slot] = centre_sad;
+    }
     Vec::finish();
 }
 
 template <class Vec, Edge edge>
-void halfpel_sad9(Window window, const Block16& current, PositionSads& sads) {
-    sweep_window<Vec, edge, false>(window, current, sads, nullptr);
+void halfpel_sad9(Window window, const Block16& current, int centre_sad, PositionSads& sads) {
+    sweep_window<Vec, edge, false>(window, current, centre_sad, sads, nullptr);
 }
 
 template <class Vec>
 void halfpel_sad9_store(Window window, const Block16& current, PositionSads& sads, PositionBlocks& blocks) {
-    sweep_window<Vec, Edge::interior, true>(window, current, sads, &blocks);
+    sweep_window<Vec, Edge::interior, true>(window, current, unknown_sad, sads, &blocks);
 }
 
 // The prediction at one slot of the interior, as the sweeps form it, a register at a time down one column. A slot

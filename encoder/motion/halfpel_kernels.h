@@ -14,6 +14,8 @@ inline constexpr std::array<int, slot_count> halfpel_dx = {0, -1, 0, 1, -1, 1, -
 inline constexpr std::array<int, slot_count> halfpel_dy = {0, -1, -1, -1, 0, 0, 1, 1, 1};
 
 using PositionSads = std::array<int, slot_count>;
+
+inline constexpr int unknown_sad = -1;
 using PositionBlocks = std::array<Block16, slot_count>;
 
 // Where a block lies against the border of the picture.
@@ -27,8 +29,9 @@ struct Window {
 };
 
 struct HalfpelKernels {
-    // By Edge. The slots beyond that edge get excluded_sad, and nothing is read for them.
-    std::array<void (*)(Window, const Block16& current, PositionSads&), edge_count> halfpel_sad9;
+    // By Edge. The slots beyond that edge get excluded_sad, and nothing is read for them. The centre's SAD, where the
+    // full-pel search has measured it already, is taken as given; unknown_sad has it measured.
+    std::array<void (*)(Window, const Block16& current, int centre_sad, PositionSads&), edge_count> halfpel_sad9;
 
     // For the interior: also keeps the nine predictions.
     void (*halfpel_sad9_store)(Window, const Block16& current, PositionSads&, PositionBlocks&);

@@ -43,12 +43,12 @@ PositionSads narrow_sads(const EncSettings& settings, const ThreadContext& refer
 }
 
 PositionSads position_sads(const EncSettings& settings, const ThreadContext& reference, Position at,
-                           const Block16& current_block) {
+                           const Block16& current_block, int centre_sad) {
     if (is_narrow(settings.geometry)) return narrow_sads(settings, reference, at, current_block);
     const int edge = static_cast<int>(halfpel_edge_code(settings.geometry, at));
     const auto halfpel_sad9 = halfpel_kernels(settings.simd_level).halfpel_sad9[edge];
     PositionSads sads;
-    halfpel_sad9(window_at(settings.geometry, reference, at), current_block, sads);
+    halfpel_sad9(window_at(settings.geometry, reference, at), current_block, centre_sad, sads);
     return sads;
 }
 
@@ -103,11 +103,12 @@ void joint_pair_search(const SadKernels& kernels, const PositionBlocks& forward,
 }
 
 // The separate winners, and their pair.
-Choice winners_and_pair(const HalfpelKernels& kernels, Window forward, Window backward, const Block16& current_block) {
+Choice winners_and_pair(const HalfpelKernels& kernels, Window forward, Window backward, const Block16& current_block,
+                        FullpelSads fullpel_sads) {
     const auto halfpel_sad9 = kernels.halfpel_sad9[static_cast<int>(Edge::interior)];
     PositionSads forward_sads, backward_sads;
-    halfpel_sad9(forward, current_block, forward_sads);
-    halfpel_sad9(backward, current_block, backward_sads);
+    halfpel_sad9(forward, current_block, fullpel_sads.forward, forward_sads);
+    halfpel_sad9(backward, current_block, fullpel_sads.backward, backward_sads);
     Choice choice = separate_winners(forward_sads, backward_sads);
     choice.bidirectional_sad =
         kernels.halfpel_sad_bidir(forward, choice.forward_slot, backward, choice.backward_slot, current_block);
@@ -132,11 +133,11 @@ Choice all_pairs(SimdLevel level, Window forward, Window backward, const Block16
 
 // Both blocks must lie in the interior.
 Choice choice_of_three(const EncSettings& settings, const PassFlags& pass, Window forward, Window backward,
-                       const Block16& current_block) {
+                       const Block16& current_block, FullpelSads fullpel_sads) {
     if (settings.encoder_profile == EncoderProfile::best && pass.writing_pass_flag) {
         return all_pairs(settings.simd_level, forward, backward, current_block);
     }
-    return winners_and_pair(halfpel_kernels(settings.simd_level), forward, backward, current_block);
+    return winners_and_pair(halfpel_kernels(settings.simd_level), forward, backward, current_block, fullpel_sads);
 }
 
 // On a tie backward goes before forward, and forward before bidirectional.
@@ -149,25 +150,27 @@ Direction best_direction(const Choice& choice) {
 }  // namespace
 
 void refine_p_halfpel(const EncSettings& settings, const PictureJob& job, Position at, const Block16& current_block,
-                      MacroblockRecord& record) {
-    const PositionSads sads = position_sads(settings, *job.forward, displaced(at, record.fwd_fullpel), current_block);
+                      FullpelSads fullpel_sads, MacroblockRecord& record) {
+    const PositionSads sads =
+        position_sads(settings, *job.forward, displaced(at, record.fwd_fullpel), current_block, fullpel_sads.forward);
     SmallestSad winner;
     for (int slot = 0; slot < slot_count; ++slot) winner.offer(slot, sads[slot]);
     record.fwd_halfpel = refined(record.fwd_fullpel, winner.number());
 }
 
 void refine_b_halfpel(const EncSettings& settings, const PassFlags& pass, const PictureJob& job, Position at,
-                      const Block16& current_block, MacroblockRecord& record) {
+                      const Block16& current_block, FullpelSads fullpel_sads, MacroblockRecord& record) {
     const Geometry& geometry = settings.geometry;
     const Position forward = displaced(at, record.fwd_fullpel), backward = displaced(at, record.bwd_fullpel);
     const bool try_bidirectional = settings.encoder_profile != EncoderProfile::fast &&
                                    halfpel_edge_code(geometry, forward) == Edge::interior &&
                                    halfpel_edge_code(geometry, backward) == Edge::interior;
-    const Choice choice = try_bidirectional
-                              ? choice_of_three(settings, pass, window_at(geometry, *job.forward, forward),
-                                                window_at(geometry, *job.backward, backward), current_block)
-                              : separate_winners(position_sads(settings, *job.forward, forward, current_block),
-                                                 position_sads(settings, *job.backward, backward, current_block));
+    const Choice choice =
+        try_bidirectional
+            ? choice_of_three(settings, pass, window_at(geometry, *job.forward, forward),
+                              window_at(geometry, *job.backward, backward), current_block, fullpel_sads)
+            : separate_winners(position_sads(settings, *job.forward, forward, current_block, fullpel_sads.forward),
+                               position_sads(settings, *job.backward, backward, current_block, fullpel_sads.backward));
     record.fwd_halfpel = refined(record.fwd_fullpel, choice.forward_slot);
     record.bwd_halfpel = refined(record.bwd_fullpel, choice.backward_slot);
     record.direction = best_direction(choice);
@@ -176,7 +179,9 @@ void refine_b_halfpel(const EncSettings& settings, const PassFlags& pass, const 
 void refine_b_chosen_halfpel(const EncSettings& settings, const PictureJob& job, Position at,
                              const Block16& current_block, MacroblockRecord& record) {
     const auto sads = [&](bool refines, const ThreadContext& reference, MotionVector fullpel) {
-        return (refines ? position_sads : centre_sads)(settings, reference, displaced(at, fullpel), current_block);
+        const Position from = displaced(at, fullpel);
+        return refines ? position_sads(settings, reference, from, current_block, unknown_sad)
+                       : centre_sads(settings, reference, from, current_block);
     };
     const bool forward = record.direction.use_forward;
     const Choice choice = separate_winners(sads(forward, *job.forward, record.fwd_fullpel),

@@ -23,8 +23,18 @@ struct SearchTarget {
     const Block16& current_block;
 };
 
-// Both give the best position that they met. It lies inside the picture, but may lie just beyond the vector limits.
-using FullpelSearch = Position (*)(const SearchTarget& target, PictureType type, const CandidateSet& candidates);
+namespace fullpel {
+
+struct Match {
+    Position at;
+    int sad = excluded_sad;
+};
+
+}  // namespace fullpel
+
+// Both give the best position that they met, and its SAD. It lies inside the picture, but may lie just beyond the
+// vector limits.
+using FullpelSearch = fullpel::Match (*)(const SearchTarget& target, PictureType type, const CandidateSet& candidates);
 
 struct SearchKernels {
     FullpelSearch search_fullpel;       // normal and best
@@ -70,11 +80,6 @@ struct Pattern {
 
 inline constexpr Pattern<8> pattern_8({{{0, -2}, {-1, -1}, {1, -1}, {-2, 0}, {2, 0}, {-1, 1}, {1, 1}, {0, 2}}});
 inline constexpr Pattern<4> pattern_4({{{0, -1}, {-1, 0}, {1, 0}, {0, 1}}});
-
-struct Match {
-    Position at;
-    int sad = excluded_sad;
-};
 
 template <SadKernel sad>
 int sad_at(const SearchTarget& target, const uint8_t* block) {
@@ -182,21 +187,22 @@ Match descend(const SearchTarget& target, const Pattern<size>& pattern, Position
 }  // namespace fullpel
 
 template <SadKernel sad>
-[[gnu::flatten]] Position search_fullpel(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
+[[gnu::flatten]] fullpel::Match search_fullpel(const SearchTarget& target, PictureType type,
+                                               const CandidateSet& candidates) {
     using namespace fullpel;
     auto [best, good_enough] = try_candidates<sad>(target, type, candidates);
-    if (good_enough) return best.at;
+    if (good_enough) return best;
     best = descend<sad>(target, pattern_8, candidates.zero, best);
     step<sad>(target, pattern_4, offsets_in(target, pattern_4), pattern_4.all_points, best);
-    return best.at;
+    return best;
 }
 
 template <SadKernel sad>
-[[gnu::flatten]] Position search_fullpel_fast(const SearchTarget& target, PictureType type,
-                                              const CandidateSet& candidates) {
+[[gnu::flatten]] fullpel::Match search_fullpel_fast(const SearchTarget& target, PictureType type,
+                                                    const CandidateSet& candidates) {
     using namespace fullpel;
     const auto [best, good_enough] = try_candidates<sad>(target, type, candidates);
-    return good_enough ? best.at : descend<sad>(target, pattern_4, candidates.zero, best).at;
+    return good_enough ? best : descend<sad>(target, pattern_4, candidates.zero, best);
 }
 
 }  // namespace movra

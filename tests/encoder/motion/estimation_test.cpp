@@ -78,13 +78,19 @@ TEST(Estimation, FindsAPanToHalfASample) {
 }
 
 TEST(Estimation, StoredVectorsAreClamped) {
-    // A ramp leads the search of a white block far beyond the limits.
-    for (const bool wide : {true, false}) {
-        Scene scene({wide ? 304 : 16, wide ? 16 : 304, ChromaFormat::yuv420}, PictureType::p);
+    // A ramp leads the search of a white block far beyond the limits. Held within them, the vector is refined from
+    // there: half a sample on up the ramp.
+    const struct {
+        int width, height;
+        MotionVector fullpel, halfpel;
+    } cases[] = {{304, 16, {252, 0}, {505, 0}}, {16, 304, {0, 62}, {0, 125}}, {304, 32, {252, 0}, {505, 1}}};
+    for (const auto& [width, height, fullpel, halfpel] : cases) {
+        Scene scene({width, height, ChromaFormat::yuv420}, PictureType::p);
         paint(scene.geometry, scene.forward.recon_planes, [](int x, int y) { return (x + y) * 3 / 4; });
         paint(scene.geometry, scene.source.planes, [](int, int) { return 255; });
         estimate(scene, first_pass);
-        EXPECT_EQ(scene.context.macroblocks[0].fwd_fullpel, wide ? motion_vector(252, 0) : motion_vector(0, 62));
+        EXPECT_EQ(scene.context.macroblocks[0].fwd_fullpel, fullpel) << width << " x " << height;
+        EXPECT_EQ(scene.context.macroblocks[0].fwd_halfpel, halfpel) << width << " x " << height;
     }
 }
 

@@ -122,8 +122,12 @@ void check_halfpel(const HalfpelKernels& kernels, const Samples& s) {
             expected_blocks.insert(expected_blocks.end(), block.begin(), block.end());
         }
         const Window window = {s.place(at), side};
-        kernels.halfpel_sad9[static_cast<int>(edge)](window, s.current, sads);
-        EXPECT_EQ(sads, expected);
+        // The centre measured, or handed over from the full-pel search.
+        for (const int centre_sad : {unknown_sad, expected[centre_slot]}) {
+            sads.fill(unknown_sad);
+            kernels.halfpel_sad9[static_cast<int>(edge)](window, s.current, centre_sad, sads);
+            EXPECT_EQ(sads, expected);
+        }
         if (edge != interior) continue;
         sads = {};
         expect_block(expected_blocks, [&](uint8_t* to) {

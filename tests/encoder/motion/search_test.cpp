@@ -66,9 +66,12 @@ int look_up(const uint8_t* block, ptrdiff_t stride, const Block16&) {
 
 constexpr FullpelSearch normal_search = search_fullpel<look_up>, fast_search = search_fullpel_fast<look_up>;
 
+// The SAD handed over with the position must be the one measured there: the half-pel refinement starts from it.
 Position search_in(const Landscape& landscape, FullpelSearch search, PictureType type, const CandidateSet& candidates) {
     searched = &landscape;
-    return search({pal, plane.data(), Block16{}}, type, candidates);
+    const fullpel::Match best = search({pal, plane.data(), Block16{}}, type, candidates);
+    EXPECT_EQ(best.sad, landscape(best.at));
+    return best.at;
 }
 
 using Dips = std::vector<std::pair<Position, int>>;
@@ -157,14 +160,15 @@ TEST(Search, EveryLevelWalksWhereThePlainSadLeads) {
         for (int i = 0; i < 256; ++i) current[i] = moved[i / 16 * size.frame_width + i % 16];
         const SearchTarget target = {size, reference.data(), current};
         const CandidateSet candidates = {at, none, none, none, none, none, at};
-        const Position normal = search_fullpel<plain_sad>(target, PictureType::p, candidates),
-                       fast = search_fullpel_fast<plain_sad>(target, PictureType::p, candidates);
-        EXPECT_NE(normal, at);
-        patterns_differ |= normal != fast;
+        const fullpel::Match normal = search_fullpel<plain_sad>(target, PictureType::p, candidates),
+                             fast = search_fullpel_fast<plain_sad>(target, PictureType::p, candidates);
+        EXPECT_NE(normal.at, at);
+        patterns_differ |= normal.at != fast.at;
+        const auto same = [](fullpel::Match a, fullpel::Match b) { return a.at == b.at && a.sad == b.sad; };
         for (const SimdLevel level : supported_levels()) {
             SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
-            EXPECT_EQ(search_kernels(level).search_fullpel(target, PictureType::p, candidates), normal);
-            EXPECT_EQ(search_kernels(level).search_fullpel_fast(target, PictureType::p, candidates), fast);
+            EXPECT_TRUE(same(search_kernels(level).search_fullpel(target, PictureType::p, candidates), normal));
+            EXPECT_TRUE(same(search_kernels(level).search_fullpel_fast(target, PictureType::p, candidates), fast));
         }
     }
     EXPECT_TRUE(patterns_differ);

@@ -125,6 +125,10 @@ struct ProbedGop {
     int64_t probe_bits = 0;
 };
 
+// The probe's anchors take turns in so many contexts: the B picture reads two of them while the next anchor is coded
+// into the third.
+constexpr int probe_anchor_contexts = 3;
+
 // Of the B pictures, the probe codes only the middle one, just after its backward anchor; the others are taken to fall
 // as it does.
 //
@@ -137,13 +141,15 @@ struct ProbedGop {
 // picture cost reel more than the dead zone saved.
 struct Probe {
     explicit Probe(const Geometry& geometry)
-        : geometry(geometry), contexts(3, ThreadContext(geometry)), gops{ProbedGop(geometry), ProbedGop(geometry)} {
-        contexts[2].recon_planes = {};
+        : geometry(geometry),
+          contexts(probe_anchor_contexts + 1, ThreadContext(geometry)),
+          gops{ProbedGop(geometry), ProbedGop(geometry)} {
+        contexts[probe_anchor_contexts].recon_planes = {};
     }
 
     const Geometry& geometry;
-    // The anchors take the first two in turn; the second holds, before the first anchor, the last anchor of the GOP
-    // before, as first coded. The B picture has the third, and no reconstruction.
+    // The anchors take the first three in turn; the third holds, before the first anchor, the last anchor of the GOP
+    // before, as first coded. The B picture has the fourth, and no reconstruction.
     std::vector<ThreadContext> contexts;
     std::array<ProbedGop, 2> gops;  // taken in turn
     ProbedGop* waiting = nullptr;   // taken, not yet started
@@ -308,7 +314,7 @@ int64_t walked_sample_bits(Probe& probe, ProbedGop& probed, const WalkedSample& 
     ProbedPicture& picture = probed.pictures[sample.index];
     PictureJob job = picture.job;
     job.source = &picture.source;
-    job.context = &probe.contexts[2];
+    job.context = &probe.contexts[probe_anchor_contexts];
     job.forward = sample.forward < 0 ? nullptr : &probed.first_pass_anchors[sample.forward];
     job.backward = sample.backward < 0 ? nullptr : &probed.first_pass_anchors[sample.backward];
     job.quantiser_x1000 = sample.quantiser_x1000;
@@ -323,21 +329,33 @@ int64_t walked_sample_bits(Probe& probe, ProbedGop& probed, const WalkedSample& 
     return job.context->picture_bits();
 }
 
+// The anchor's context in the probe, from -1 (the last anchor of the GOP before) on.
+int anchor_context(int anchor) { return (anchor + probe_anchor_contexts) % probe_anchor_contexts; }
+
+// The B picture is coded alongside the anchors after it, by a thread that comes free, until the anchor that takes the
+// context of its forward reference.
 void run_probe(Probe& probe, ProbedGop& probed, const RunControl& control) {
     for (WalkedSample& sample : probed.walked_samples) {
         sample.walked_bits = walked_sample_bits(probe, probed, sample, control);
     }
-    if (probed.reads_leading_anchor) std::swap(probe.contexts[1].recon_planes, probed.leading_anchor);
+    if (probed.reads_leading_anchor) std::swap(probe.contexts[anchor_context(-1)].recon_planes, probed.leading_anchor);
+    const CodingSetup& setup = *probed.setup;
     int anchors = 0;
-    int64_t bits = 0, sampled_bits = 0;
+    int64_t bits = 0;
+    const PictureJob* b_job = nullptr;
+    std::optional<Batch> b_picture;
     for (int i = 0; i < probed.picture_count; ++i) {
         ProbedPicture& picture = probed.pictures[i];
         PictureJob& job = picture.job;
-        const bool b_picture = job.type == PictureType::b;
+        const bool is_b = job.type == PictureType::b;
         job.source = &picture.source;
-        job.context = &probe.contexts[b_picture ? 2 : anchors % 2];
-        job.forward = job.type == PictureType::i ? nullptr : &probe.contexts[(anchors + (b_picture ? 0 : 1)) % 2];
-        job.backward = b_picture ? &probe.contexts[(anchors + 1) % 2] : nullptr;
+        job.context = &probe.contexts[is_b ? probe_anchor_contexts : anchor_context(anchors)];
+        job.forward = job.type == PictureType::i ? nullptr : &probe.contexts[anchor_context(anchors - (is_b ? 2 : 1))];
+        job.backward = is_b ? &probe.contexts[anchor_context(anchors - 1)] : nullptr;
+        if (b_picture && job.context == b_job->forward) {
+            b_picture->wait();
+            b_picture.reset();
+        }
         restore_first_coding(picture, *job.context);
         // Beyond its usual step the plan codes where the probe does, and where the second pass searches the vectors
         // again there, so does the probe. At the usual step the plan may code anywhere from the first pass's step on,
@@ -345,15 +363,28 @@ void run_probe(Probe& probe, ProbedGop& probed, const RunControl& control) {
         // out 4.7 % over its size. Profile fast's probe keeps them everywhere: searching again cost its run on film
         // grain 7 % more instructions at 2,000 kbit/s, for sizes at most 0.2 % nearer the asked ones and a
         // hundredth of a dB or less.
-        const EncSettings& settings = probed.setup->settings;
-        job.first_attempt = probed.beyond_usual_step && settings.encoder_profile != EncoderProfile::fast &&
-                            searches_vectors_again(settings, job.quantiser_x1000 / 1000.0f);
+        job.first_attempt = probed.beyond_usual_step && setup.settings.encoder_profile != EncoderProfile::fast &&
+                            searches_vectors_again(setup.settings, job.quantiser_x1000 / 1000.0f);
         job.referenced = i + 1 < probed.picture_count;
-        code_pictures(*probed.setup, control, std::span(&job, 1));
+        if (is_b && setup.settings.smp_flag) {
+            b_job = &job;
+            b_picture.emplace(
+                setup.workers, Urgency::b_picture, 1,
+                [&setup, &control, &job](int) {
+                    control.checkpoint();
+                    code_picture(setup, job);
+                    if (job.result != StatusCode::success) throw Failure{job.result};
+                },
+                Waking::none);
+            continue;
+        }
+        code_pictures(setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();
-        if (b_picture) sampled_bits = job.context->picture_bits();
-        if (!b_picture) ++anchors;
+        if (!is_b) ++anchors;
     }
+    if (b_picture) b_picture->wait();
+    const int64_t sampled_bits = probe.contexts[probe_anchor_contexts].picture_bits();
+    if (b_job) bits += sampled_bits;
     if (probed.sample_bits > 0) {
         const double fall = static_cast<double>(sampled_bits) / probed.sample_bits;
         bits += std::llround(fall * (probed.b_bits - probed.sample_bits));

@@ -297,27 +297,9 @@ std::vector<std::array<float, 3>> type_shares(const FirstPassSizes& sizes) {
     return shares;
 }
 
-// A P picture's bits over the I picture's in each GOP, 0 where it has none of either.
-std::vector<float> p_to_i_bits(const FirstPassSizes& sizes) {
-    std::vector<float> ratios;
-    auto picture = sizes.picture_size_log.begin();
-    for (const GopSize& gop : sizes.gops) {
-        if (sizes.picture_size_log.end() - picture < gop.gop_frame_count) return {};
-        std::array<float, 3> bytes{}, count{};
-        for (const auto end = picture + gop.gop_frame_count; picture != end; ++picture) {
-            bytes[static_cast<int>(picture->type) - 1] += picture->bytes;
-            count[static_cast<int>(picture->type) - 1] += 1;
-        }
-        const bool both = bytes[0] > 0 && count[1] > 0;
-        ratios.push_back(both ? bytes[1] / count[1] / (bytes[0] / count[0]) : 0);
-    }
-    return ratios;
-}
-
 BitPlan finished_plan(const Allocation& allocation, const FirstPassSizes& sizes, float first_pass_quantiser) {
     BitPlan plan;
     plan.gop_type_shares = type_shares(sizes);
-    plan.gop_p_to_i = p_to_i_bits(sizes);
     plan.average_bitrate = static_cast<int>(std::min<int64_t>(allocation.average, std::numeric_limits<int>::max()));
     plan.one_base_quantiser = std::ranges::find(allocation.own_curve, true) != allocation.own_curve.end();
     for (size_t gop = 0; gop < allocation.gops.size(); ++gop) {
@@ -427,11 +409,7 @@ PictureQuants whole_codes_below_two(const PictureQuants& in_ratios, float expone
 }  // namespace
 
 PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index) {
-    const float p_to_i = plan.gop_p_to_i.empty() ? 0 : plan.gop_p_to_i[gop];
-    const auto ratios_at = [&](float at) {
-        return anchored_on_i(set_picture_quants(at, quant_ratio_mode, gop_ratio_index), p_to_i);
-    };
-    PictureQuants in_ratios = ratios_at(base);
+    PictureQuants in_ratios = set_picture_quants(base, quant_ratio_mode, gop_ratio_index);
     const float exponent = plan.gop_steepness[gop];
     const bool base_at_one_step = !plan.gop_base_at_one_step.empty() && plan.gop_base_at_one_step[gop];
     if (exponent >= steepness_at_one_step) {
@@ -442,7 +420,8 @@ PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int q
     const std::array<float, 3>& shares = plan.gop_type_shares[gop];
     if (base_at_one_step) {
         const float cost = relative_cost(in_ratios, base, exponent, shares);
-        in_ratios = ratios_at(scaled_quantiser(base, std::pow(cost, 1 / exponent)));
+        in_ratios =
+            set_picture_quants(scaled_quantiser(base, std::pow(cost, 1 / exponent)), quant_ratio_mode, gop_ratio_index);
     }
     if (in_ratios.q_i >= 2) return in_ratios;
     // One matrix serves the whole GOP, and the steps that it gives between codes 1 and 2 can keep no ratio. Only a GOP

@@ -22,7 +22,6 @@ struct BitPlan {
     std::vector<bool> gop_curve_below_two;   // with a curve through its probe between codes 1 and 2 (gop_curve.h)
     std::vector<float> gop_steepness;        // how much faster its bits fall with the step than the model's; mostly 1
     std::vector<std::array<float, 3>> gop_type_shares;  // of its bits in the first pass, by picture type; may be empty
-    std::vector<float> gop_p_to_i;    // a P picture's bits over its I picture's in the first pass, 0 where unknown
     bool one_base_quantiser = false;  // all GOPs planned at one base quantiser, where the model doesn't hold for some
 };
 

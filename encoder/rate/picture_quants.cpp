@@ -50,14 +50,6 @@ PictureQuants set_picture_quants(float base, int quant_ratio_mode, int gop_ratio
     return constant_quants(base, ratio(p_ratio_table), ratio(b_ratio_table));
 }
 
-PictureQuants anchored_on_i(const PictureQuants& in_ratios, float p_to_i) {
-    if (p_to_i <= 0 || p_to_i >= p_leaning_on_i || in_ratios.q_p >= in_ratios.q_i) return in_ratios;
-    const float leaning = std::min((p_leaning_on_i - p_to_i) / (p_leaning_on_i - p_wholly_on_i), 1.f);
-    const float factor = std::pow(in_ratios.q_i / in_ratios.q_p, leaning);
-    return constant_quants(in_ratios.q_i, in_ratios.q_p * factor / in_ratios.q_i,
-                           in_ratios.q_b * factor / in_ratios.q_i);
-}
-
 PictureQuants constant_quants(float value, float p_factor, float b_factor) {
     const auto limited = [](float quantiser) { return std::clamp(quantiser, min_quantiser, max_quantiser); };
     return {limited(value), limited(value * p_factor), limited(value * b_factor)};

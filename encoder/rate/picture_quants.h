@@ -22,23 +22,6 @@ struct PictureQuants {
 // In the ratios that suit the run's bitrate (1..6) and the GOP's complexity (1..32), limited to 1..31.
 PictureQuants set_picture_quants(float base, int quant_ratio_mode, int gop_ratio_index);
 
-// The tables code a slowly changing GOP's P pictures finer than its I picture at low rates. Where its P pictures spend
-// little beside the I picture at one step, they code mostly what they predict from it, and its step runs on through
-// them: there the P pictures come to the I picture's step, wholly where a P picture spends a quarter of the I
-// picture's bits or less, not at all from a half on, and between by a power of their ratio; the B pictures keep
-// their ratio to the P pictures. At constant quantisers, the P pictures at 0.8 of the I picture's step lost 0.02 to
-// 0.11 dB on the reel (a P picture 0.21 to 0.55 of the I picture at code 4), 0.08 to 0.8 on the noisy pan (0.11 to
-// 0.14). In two passes at 1,000 and 1,300 kbit/s, fast / normal, the reel gained +0.25 / +0.31 and +0.30 / +0.28 dB,
-// the pan up to +0.10, the grain clip up to +0.06. The interlaced clip, whose P pictures spend 0.40 to 0.77, lost up
-// to 0.13 with every GOP's P pictures at the I picture's step, and up to 0.12 with those below a half; so it stays
-// within 0.05.
-inline constexpr float p_leaning_on_i = 0.5f;
-inline constexpr float p_wholly_on_i = 0.25f;
-
-// `in_ratios` with the P pictures' step drawn to the I picture's where they are finer, for a GOP whose P pictures
-// spend `p_to_i` of its I picture's bits each at one step (0 where unknown).
-PictureQuants anchored_on_i(const PictureQuants& in_ratios, float p_to_i);
-
 // In the given ratios, limited to 1..31.
 PictureQuants constant_quants(float value, float p_factor, float b_factor);
 

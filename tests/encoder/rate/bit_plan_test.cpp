@@ -212,31 +212,6 @@ TEST(BitPlan, HeavyGrainCodesEveryPictureAtOneStep) {
     }
 }
 
-// Where its P pictures spent a fifth of its I picture's bits each in the first pass, a GOP codes them at the I
-// picture's step; where they spent four fifths, or where the plan has no picture sizes, in its ratios.
-TEST(BitPlan, TheFirstPassTellsWhichGopsCodeThePPicturesAtTheIStep) {
-    FirstPassSizes sizes;
-    for (const int p_bytes : {10'000, 40'000}) {
-        sizes.gops.push_back(gop_of(12, 8 * (50'000 + 3 * p_bytes + 8 * 20'000)));
-        sizes.picture_size_log.push_back({50'000, PictureType::i});
-        for (int picture = 1; picture < 12; ++picture) {
-            sizes.picture_size_log.push_back(picture % 3 ? PictureSize{20'000, PictureType::b}
-                                                         : PictureSize{p_bytes, PictureType::p});
-        }
-    }
-    const BitPlan plan = plan_bits(pal_settings(2'000'000, 8'000'000, 24), sizes, [](int) {}),
-                  without_sizes = plan_for(pal_settings(2'000'000, 8'000'000, 24), sizes.gops);
-    const PictureQuants in_ratios = set_picture_quants(10, 1, 1);
-    ASSERT_LT(in_ratios.q_p, in_ratios.q_i);
-    EXPECT_THAT(gop_picture_quants(plan, 0, 10, 1, 1),
-                FieldsAre(10, 10, testing::FloatNear(in_ratios.q_b * in_ratios.q_i / in_ratios.q_p, 1e-4)));
-    EXPECT_THAT(gop_picture_quants(plan, 1, 10, 1, 1), FieldsAre(in_ratios.q_i, in_ratios.q_p, in_ratios.q_b));
-    for (int gop = 0; gop < 2; ++gop) {
-        EXPECT_THAT(gop_picture_quants(without_sizes, gop, 10, 1, 1),
-                    FieldsAre(in_ratios.q_i, in_ratios.q_p, in_ratios.q_b));
-    }
-}
-
 // A probe finer than the first pass codes every picture at one step, and a base on the curve of a GOP probed so is that
 // step. The GOPs are those above, their probes half an octave finer than the first pass: clean GOPs, planned by the
 // model, keep the ratios at their base, and light grain keeps them at the base where they cost what the one step

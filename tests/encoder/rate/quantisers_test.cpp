@@ -22,31 +22,6 @@ TEST(PictureQuants, FollowTheirRatiosWithinTheScale) {
     EXPECT_THAT(constant_quants(4, 1.2f, 1.5f), are_quants(4, 4.8f, 6));
 }
 
-// The P pictures come to the I picture's step where they spend a quarter of its bits or less, halfway in the ratio at
-// three eighths, not at all from a half on, where unknown or where they are coarser; the B pictures move with them.
-TEST(PictureQuants, PPicturesLeaningOnTheIPictureComeToItsStep) {
-    const PictureQuants p_finer = set_picture_quants(10, 1, 1), p_coarser = set_picture_quants(10, 4, 2);
-    ASSERT_THAT(p_finer, are_quants(10, 8, 10.6f));
-    const float half = std::sqrt(10 / 8.f);
-    const struct {
-        PictureQuants in_ratios;
-        float p_to_i;
-        PictureQuants anchored;
-    } cases[] = {
-        {p_finer, 0.1f, {10, 10, 13.25f}},
-        {p_finer, 0.25f, {10, 10, 13.25f}},
-        {p_finer, 0.375f, {10, 8 * half, 10.6f * half}},
-        {p_finer, 0.5f, p_finer},
-        {p_finer, 0.8f, p_finer},
-        {p_finer, 0, p_finer},
-        {p_coarser, 0.1f, p_coarser},
-    };
-    for (const auto& [in_ratios, p_to_i, anchored] : cases) {
-        EXPECT_THAT(anchored_on_i(in_ratios, p_to_i), are_quants(anchored.q_i, anchored.q_p, anchored.q_b)) << p_to_i;
-    }
-    EXPECT_THAT(anchored_on_i(set_picture_quants(28, 1, 1), 0.1f), are_quants(28, 28, 31));
-}
-
 TEST(MatrixScaling, DarkGopsGetFinerMatrices) {
     const struct {
         int level, mean_luma;

@@ -78,7 +78,7 @@ Found fullpel_vector(const EncSettings& settings, const ThreadContext& reference
             .sad_16x16(sample_at(target.reference, settings.geometry.frame_width, at), settings.geometry.frame_width,
                        current_block);
     };
-    const int kept_sad = sad(kept), found_sad = sad(found);
+    const int kept_sad = sad(kept), found_sad = searched.sad == unknown_sad ? sad(found) : searched.sad;
     return kept_sad < found_sad ? Found{kept, kept_sad} : Found{found, found_sad};
 }
 

@@ -1,11 +1,9 @@
 #include "encoder/passes/first_pass.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "encoder/base/fields.h"
@@ -73,8 +71,7 @@ struct ProbedPicture {
 
 // A picture that the probe codes once more as the second pass codes it at the first pass's step.
 struct WalkedSample {
-    int index = 0;  // in the probe's pictures
-    PictureType type = PictureType::none;
+    int index = 0;            // in the probe's pictures
     int quantiser_x1000 = 0;  // as first coded
     int forward = -1;         // in the probe's copies of the first pass's anchors; -1 for none
     int backward = -1;
@@ -83,51 +80,19 @@ struct WalkedSample {
     int64_t walked_bits = 0;
 };
 
+// What the probe has walked of one type of picture: P or B.
+struct WalkedType {
+    int64_t unwalked_bits = 0;  // of the GOP's pictures of the type as first coded, where none of them is walked
+    int64_t bits = 0;           // of those walked so far, as first coded
+    int64_t walked_bits = 0;    // of those walked so far, as walked
+};
+
 // A picture grows by the walk about as much in one GOP as in the next of a scene (measured at 4,000 kbit/s over 360
 // frames, P and B pictures: grain 1.040-1.043 and 1.122-1.136 times, the interlaced clip 0.995-1.004 and 1.040-1.067,
 // the panned still 1.10-1.16 and 1.10-1.24), and walking one of each type in every GOP cost 0.8 to 1.3 % of a two-pass
 // run's instructions for each type on reel, grain and the interlaced clip. The first GOP with pictures of the type and
 // every fourth walk one; the others take the growth of all those walked so far.
 constexpr int walked_gop_period = 4;
-
-// What the probe has walked of one type of picture: P or B.
-struct WalkedType {
-    int64_t bits = 0;         // of those walked so far, as first coded
-    int64_t walked_bits = 0;  // of those walked so far, as walked
-};
-
-// What the probe takes of one GOP. It takes copies, since the GOP after overwrites the contexts and the intake the
-// frames, and takes them before the GOP after starts its B pictures. It codes them once the probe of the GOP before
-// has ended, whose sizes choose its step: the B pictures keep the pool busy while the loop's thread waits for it.
-struct ProbedGop {
-    explicit ProbedGop(const Geometry& geometry) : leading_anchor(geometry) {}
-
-    std::vector<ProbedPicture> pictures;  // in coding order, the first `picture_count`
-    int picture_count = 0;
-    Picture leading_anchor;  // the last anchor of the GOP before, as first coded, where a probed picture reads it
-    bool reads_leading_anchor = false;
-    // The walked samples' references, as first coded, and the contexts they were copied from; made where the first
-    // pass doesn't walk.
-    std::vector<ThreadContext> first_pass_anchors;
-    std::vector<const ThreadContext*> first_pass_anchor_sources;
-    std::vector<WalkedSample> walked_samples;
-    // P, B: of the GOP's pictures of the type as first coded, where none of them is walked.
-    std::array<int64_t, 2> unwalked_bits = {};
-    int64_t b_bits = 0;       // of all its B pictures as first coded
-    int64_t sample_bits = 0;  // of the middle one
-    int gop_entry = 0;        // in the first pass's sizes
-    int gop_ratio_index = 0;
-    QuantMatrices matrices;
-    PassFlags pass;  // of the first pass
-    std::optional<CodingSetup> setup;
-    bool beyond_usual_step = false;         // where the plan is expected to code
-    std::optional<CodingSetup> walk_setup;  // where the first pass didn't walk: its own quantisers
-    int64_t probe_bits = 0;
-};
-
-// The probe's anchors take turns in so many contexts: the B picture reads two of them while the next anchor is coded
-// into the third.
-constexpr int probe_anchor_contexts = 3;
 
 // Of the B pictures, the probe codes only the middle one, just after its backward anchor; the others are taken to fall
 // as it does.
@@ -140,42 +105,51 @@ constexpr int probe_anchor_contexts = 3;
 // planned past the probe came out 5-9 % under their plan. Decided again by trials, as the first pass decides, the B
 // picture cost reel more than the dead zone saved.
 struct Probe {
-    explicit Probe(const Geometry& geometry)
-        : geometry(geometry),
-          contexts(probe_anchor_contexts + 1, ThreadContext(geometry)),
-          gops{ProbedGop(geometry), ProbedGop(geometry)} {
-        contexts[probe_anchor_contexts].recon_planes = {};
+    explicit Probe(const Geometry& geometry) : geometry(geometry), contexts(3, ThreadContext(geometry)) {
+        contexts[2].recon_planes = {};
     }
 
     const Geometry& geometry;
-    // The anchors take the first three in turn; the third holds, before the first anchor, the last anchor of the GOP
-    // before, as first coded. The B picture has the fourth, and no reconstruction.
+    // The anchors take the first two in turn; the second holds, before the first anchor, the last anchor of the GOP
+    // before, as first coded. The B picture has the third, and no reconstruction.
     std::vector<ThreadContext> contexts;
-    std::array<ProbedGop, 2> gops;  // taken in turn
-    ProbedGop* waiting = nullptr;   // taken, not yet started
-    ProbedGop* started = nullptr;
+    // The walked samples' references, as first coded, and the contexts they were copied from; made where the first
+    // pass doesn't walk.
+    std::vector<ThreadContext> first_pass_anchors;
+    std::vector<const ThreadContext*> first_pass_anchor_sources;
+    std::vector<ProbedPicture> pictures;  // in coding order, the first `picture_count`
+    int picture_count = 0;
+    std::optional<CodingSetup> setup;
+    bool beyond_usual_step = false;         // where the plan is expected to code
+    std::optional<CodingSetup> walk_setup;  // where the first pass didn't walk: its own quantisers
+    std::vector<WalkedSample> walked_samples;
     std::array<WalkedType, 2> walked_types;  // P, B
+    int64_t b_bits = 0;                      // of all its B pictures as first coded
+    int64_t sample_bits = 0;                 // of the middle one
+    int gop_entry = 0;                       // in the first pass's sizes
+    int64_t probe_bits = 0;
     ProbedTotals totals;
     std::optional<Batch> running;  // last, so that it ends before what it works on
 };
 
-void copy_picture(ProbedPicture& picture, const PictureJob& job) {
+void copy_picture(ProbedPicture& picture, const PictureJob& job, int quantiser_x1000) {
     picture.source = *job.source;
     picture.macroblocks = job.context->macroblocks;
     picture.f_codes = job.context->f_codes;
     picture.job = job;
     picture.job.first_attempt = false;
+    picture.job.quantiser_x1000 = quantiser_x1000;
 }
 
 // The GOP's anchors and the sampled B picture, each copied by a thread of its own: the loop's thread waits for the
 // copies, since the GOP after overwrites their contexts and the intake their frames, and the pool has nothing else
 // to do then. Copied on the loop's thread alone, they took 0.6-0.8 ms of each GOP with the pool idle; shared, 0.35.
-void add_pictures(ProbedGop& taken, const Geometry& geometry, const std::vector<const PictureJob*>& jobs,
+void add_pictures(Probe& probe, const std::vector<const PictureJob*>& jobs, const PictureQuants& quants,
                   Workers& workers) {
-    taken.picture_count = static_cast<int>(jobs.size());
-    while (std::ssize(taken.pictures) < taken.picture_count) taken.pictures.emplace_back(geometry);
-    Batch(workers, Urgency::intake, taken.picture_count, [&](int i) {
-        copy_picture(taken.pictures[i], *jobs[i]);
+    probe.picture_count = static_cast<int>(jobs.size());
+    while (std::ssize(probe.pictures) < probe.picture_count) probe.pictures.emplace_back(probe.geometry);
+    Batch(workers, Urgency::intake, probe.picture_count, [&](int i) {
+        copy_picture(probe.pictures[i], *jobs[i], nint(1000 * quants[jobs[i]->type]));
     }).wait();
 }
 
@@ -191,44 +165,34 @@ Quantisers probe_quantisers(const EncSettings& settings, const QuantMatrices& ma
 }
 
 // The probe's copy of the first pass's reconstruction of the anchor, made once a GOP.
-int first_pass_anchor(ProbedGop& taken, const Geometry& geometry, const ThreadContext* anchor, int& kept) {
+int first_pass_anchor(Probe& probe, const ThreadContext* anchor, int& kept) {
     if (!anchor) return -1;
     for (int i = 0; i < kept; ++i) {
-        if (taken.first_pass_anchor_sources[i] == anchor) return i;
+        if (probe.first_pass_anchor_sources[i] == anchor) return i;
     }
-    if (kept == std::ssize(taken.first_pass_anchors)) {
-        taken.first_pass_anchors.emplace_back(geometry);
-        taken.first_pass_anchor_sources.push_back(nullptr);
+    if (kept == std::ssize(probe.first_pass_anchors)) {
+        probe.first_pass_anchors.emplace_back(probe.geometry);
+        probe.first_pass_anchor_sources.push_back(nullptr);
     }
-    taken.first_pass_anchors[kept].recon_planes = anchor->recon_planes;
-    taken.first_pass_anchor_sources[kept] = anchor;
+    probe.first_pass_anchors[kept].recon_planes = anchor->recon_planes;
+    probe.first_pass_anchor_sources[kept] = anchor;
     return kept++;
 }
 
-// Whether pictures of the type have been walked once the probe started last has ended.
-bool walked_before(const Probe& probe, PictureType type) {
-    if (probe.walked_types[type == PictureType::b].bits > 0) return true;
-    if (!probe.started) return false;
-    return std::ranges::any_of(probe.started->walked_samples,
-                               [&](const WalkedSample& sample) { return sample.type == type; });
-}
-
 // The sample, unless the GOP's pictures of its type take the growth of those walked before.
-const PictureJob* walked_or_none(Probe& probe, ProbedGop& taken, const Gop& gop, const PictureJob* sample,
-                                 int gop_index) {
+const PictureJob* walked_or_none(Probe& probe, const Gop& gop, const PictureJob* sample, int gop_index) {
     if (!sample) return nullptr;
-    if (!walked_before(probe, sample->type) || gop_index % walked_gop_period == 0) return sample;
+    WalkedType& walked = probe.walked_types[sample->type == PictureType::b];
+    if (walked.bits == 0 || gop_index % walked_gop_period == 0) return sample;
     for (const PictureJob& job : gop.jobs) {
-        if (job.type == sample->type)
-            taken.unwalked_bits[sample->type == PictureType::b] += job.context->picture_bits();
+        if (job.type == sample->type) walked.unwalked_bits += job.context->picture_bits();
     }
     return nullptr;
 }
 
 // The middle B picture and the P picture after it, or the middle one where there is none: a P picture whose forward
 // anchor the B picture shares needs no copy of its own.
-void add_walked_samples(Probe& probe, ProbedGop& taken, const Gop& gop, bool p_dead_zone, const PictureJob* b_sample,
-                        int gop_index) {
+void add_walked_samples(Probe& probe, const Gop& gop, bool p_dead_zone, const PictureJob* b_sample, int gop_index) {
     std::vector<const PictureJob*> p_pictures;
     const PictureJob* p_sample = nullptr;
     for (const PictureJob& job : gop.jobs) {
@@ -237,18 +201,18 @@ void add_walked_samples(Probe& probe, ProbedGop& taken, const Gop& gop, bool p_d
         if (b_sample && job.context == b_sample->backward) p_sample = &job;
     }
     if (!p_sample && !p_pictures.empty()) p_sample = p_pictures[p_pictures.size() / 2];
+    for (WalkedType& walked : probe.walked_types) walked.unwalked_bits = 0;
     int kept = 0;
-    for (const PictureJob* sample : {walked_or_none(probe, taken, gop, p_sample, gop_index),
-                                     walked_or_none(probe, taken, gop, b_sample, gop_index)}) {
+    for (const PictureJob* sample :
+         {walked_or_none(probe, gop, p_sample, gop_index), walked_or_none(probe, gop, b_sample, gop_index)}) {
         if (!sample) continue;
-        WalkedSample& walked = taken.walked_samples.emplace_back();
-        for (int i = 0; i < taken.picture_count; ++i) {
-            if (taken.pictures[i].job.source_frame == sample->source_frame) walked.index = i;
+        WalkedSample& walked = probe.walked_samples.emplace_back();
+        for (int i = 0; i < probe.picture_count; ++i) {
+            if (probe.pictures[i].job.source_frame == sample->source_frame) walked.index = i;
         }
-        walked.type = sample->type;
         walked.quantiser_x1000 = sample->quantiser_x1000;
-        walked.forward = first_pass_anchor(taken, probe.geometry, sample->forward, kept);
-        walked.backward = first_pass_anchor(taken, probe.geometry, sample->backward, kept);
+        walked.forward = first_pass_anchor(probe, sample->forward, kept);
+        walked.backward = first_pass_anchor(probe, sample->backward, kept);
         walked.bits = sample->context->picture_bits();
         for (const PictureJob& job : gop.jobs) {
             if (job.type == sample->type) walked.type_bits += job.context->picture_bits();
@@ -256,45 +220,53 @@ void add_walked_samples(Probe& probe, ProbedGop& taken, const Gop& gop, bool p_d
     }
 }
 
-// Takes copies of what the probe of the GOP needs, on the loop's thread, while the probe of the GOP before may still
-// run.
-void take_probed_gop(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
-    ProbedGop& taken = probe.started == &probe.gops[0] ? probe.gops[1] : probe.gops[0];
+// Takes copies of what the probe of the GOP needs, on the loop's thread.
+void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
+    const EncSettings& settings = session.settings;
+    GopSize& size = session.first_pass_sizes.gops.back();
+    const float base = next_probe_base(probe.totals, size, settings.cq_value, settings.bitrate / settings.frame_rate);
+    size.gop_probe_base = base;
+    const PictureQuants quants =
+        probes_at_one_step(base, settings.cq_value)
+            ? constant_quants(base, settings.p_factor, settings.b_factor)
+            : set_picture_quants(base, settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
     std::vector<const PictureJob*> b_pictures;
     for (const PictureJob& job : gop.jobs) {
         if (job.type == PictureType::b) b_pictures.push_back(&job);
     }
     const PictureJob* const sample = b_pictures.empty() ? nullptr : b_pictures[b_pictures.size() / 2];
     std::vector<const PictureJob*> probed;
-    taken.b_bits = 0;
+    probe.b_bits = 0;
     for (const PictureJob& job : gop.jobs) {
-        if (job.type == PictureType::b) taken.b_bits += job.context->picture_bits();
+        if (job.type == PictureType::b) probe.b_bits += job.context->picture_bits();
         if (job.type != PictureType::b || &job == sample) probed.push_back(&job);
     }
-    add_pictures(taken, probe.geometry, probed, setup.workers);
-    taken.sample_bits = sample ? sample->context->picture_bits() : 0;
-    taken.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
-    taken.walk_setup.reset();
-    taken.walked_samples.clear();
-    taken.unwalked_bits = {};
+    add_pictures(probe, probed, quants, setup.workers);
+    probe.sample_bits = sample ? sample->context->picture_bits() : 0;
+    probe.walk_setup.reset();
+    probe.walked_samples.clear();
     if (setup.p_quantisers || setup.b_quantisers) {
-        add_walked_samples(probe, taken, gop, setup.p_quantisers.has_value(), setup.b_quantisers ? sample : nullptr,
-                           taken.gop_entry);
+        add_walked_samples(probe, gop, setup.p_quantisers.has_value(), setup.b_quantisers ? sample : nullptr,
+                           static_cast<int>(session.first_pass_sizes.gops.size()) - 1);
         PassFlags walk_pass = setup.pass;
         walk_pass.side_info_flag = false;
         walk_pass.reconstruct_b_pictures = false;
         walk_pass.current_pass = 2;  // keeps the decisions
-        taken.walk_setup.emplace(setup.settings, walk_pass, setup.workers, setup.quantisers);
+        probe.walk_setup.emplace(setup.settings, walk_pass, setup.workers, setup.quantisers);
     }
     const ThreadContext& spare = session.contexts.back();
-    taken.reads_leading_anchor =
-        std::ranges::any_of(std::span(taken.pictures).first(taken.picture_count),
-                            [&](const ProbedPicture& picture) { return picture.job.forward == &spare; });
-    if (taken.reads_leading_anchor) taken.leading_anchor = spare.recon_planes;
-    taken.gop_ratio_index = gop.decision.gop_ratio_index;
-    taken.matrices = gop.matrices;
-    taken.pass = setup.pass;
-    probe.waiting = &taken;
+    for (int i = 0; i < probe.picture_count; ++i) {
+        if (probe.pictures[i].job.forward == &spare) probe.contexts[1].recon_planes = spare.recon_planes;
+    }
+    PassFlags pass = setup.pass;
+    pass.side_info_flag = false;  // the records of the GOP's first coding stand
+    pass.reconstruct_b_pictures = false;
+    // Beyond its usual step the probe codes as the second pass will there, from the first pass's decisions: decided
+    // as the first pass decides, at the probe's step, film grain cost far less than the second pass then spent.
+    probe.beyond_usual_step = base > probe_base_quantiser;
+    if (probe.beyond_usual_step) pass.current_pass = 2;
+    probe.setup.emplace(setup.settings, pass, setup.workers, probe_quantisers(settings, gop.matrices, base));
+    probe.gop_entry = static_cast<int>(session.first_pass_sizes.gops.size()) - 1;
 }
 
 // What the picture's first coding left in its context. What the first pass takes from the source, the second has from
@@ -310,13 +282,13 @@ void restore_first_coding(const ProbedPicture& picture, ThreadContext& context) 
 // direction that its first coding chose, as the second pass restores them. With those of the estimate, which the
 // probe's other codings keep, the B picture came out larger than the second pass codes it, and reel lost 0.05 to 0.07
 // dB. A macroblock of a B picture first coded intra has no vectors; should it be predicted, it is still.
-int64_t walked_sample_bits(Probe& probe, ProbedGop& probed, const WalkedSample& sample, const RunControl& control) {
-    ProbedPicture& picture = probed.pictures[sample.index];
+int64_t walked_sample_bits(Probe& probe, const WalkedSample& sample, const RunControl& control) {
+    ProbedPicture& picture = probe.pictures[sample.index];
     PictureJob job = picture.job;
     job.source = &picture.source;
-    job.context = &probe.contexts[probe_anchor_contexts];
-    job.forward = sample.forward < 0 ? nullptr : &probed.first_pass_anchors[sample.forward];
-    job.backward = sample.backward < 0 ? nullptr : &probed.first_pass_anchors[sample.backward];
+    job.context = &probe.contexts[2];
+    job.forward = sample.forward < 0 ? nullptr : &probe.first_pass_anchors[sample.forward];
+    job.backward = sample.backward < 0 ? nullptr : &probe.first_pass_anchors[sample.backward];
     job.quantiser_x1000 = sample.quantiser_x1000;
     job.referenced = false;
     restore_first_coding(picture, *job.context);
@@ -325,37 +297,22 @@ int64_t walked_sample_bits(Probe& probe, ProbedGop& probed, const WalkedSample& 
         record.bwd_halfpel = record.side_bwd_halfpel;
         record.saved_direction = record.direction == Direction{} ? Direction{true, true} : record.direction;
     }
-    code_pictures(*probed.walk_setup, control, std::span(&job, 1));
+    code_pictures(*probe.walk_setup, control, std::span(&job, 1));
     return job.context->picture_bits();
 }
 
-// The anchor's context in the probe, from -1 (the last anchor of the GOP before) on.
-int anchor_context(int anchor) { return (anchor + probe_anchor_contexts) % probe_anchor_contexts; }
-
-// The B picture is coded alongside the anchors after it, by a thread that comes free, until the anchor that takes the
-// context of its forward reference.
-void run_probe(Probe& probe, ProbedGop& probed, const RunControl& control) {
-    for (WalkedSample& sample : probed.walked_samples) {
-        sample.walked_bits = walked_sample_bits(probe, probed, sample, control);
-    }
-    if (probed.reads_leading_anchor) std::swap(probe.contexts[anchor_context(-1)].recon_planes, probed.leading_anchor);
-    const CodingSetup& setup = *probed.setup;
+void run_probe(Probe& probe, const RunControl& control) {
+    for (WalkedSample& sample : probe.walked_samples) sample.walked_bits = walked_sample_bits(probe, sample, control);
     int anchors = 0;
-    int64_t bits = 0;
-    const PictureJob* b_job = nullptr;
-    std::optional<Batch> b_picture;
-    for (int i = 0; i < probed.picture_count; ++i) {
-        ProbedPicture& picture = probed.pictures[i];
+    int64_t bits = 0, sampled_bits = 0;
+    for (int i = 0; i < probe.picture_count; ++i) {
+        ProbedPicture& picture = probe.pictures[i];
         PictureJob& job = picture.job;
-        const bool is_b = job.type == PictureType::b;
+        const bool b_picture = job.type == PictureType::b;
         job.source = &picture.source;
-        job.context = &probe.contexts[is_b ? probe_anchor_contexts : anchor_context(anchors)];
-        job.forward = job.type == PictureType::i ? nullptr : &probe.contexts[anchor_context(anchors - (is_b ? 2 : 1))];
-        job.backward = is_b ? &probe.contexts[anchor_context(anchors - 1)] : nullptr;
-        if (b_picture && job.context == b_job->forward) {
-            b_picture->wait();
-            b_picture.reset();
-        }
+        job.context = &probe.contexts[b_picture ? 2 : anchors % 2];
+        job.forward = job.type == PictureType::i ? nullptr : &probe.contexts[(anchors + (b_picture ? 0 : 1)) % 2];
+        job.backward = b_picture ? &probe.contexts[(anchors + 1) % 2] : nullptr;
         restore_first_coding(picture, *job.context);
         // Beyond its usual step the plan codes where the probe does, and where the second pass searches the vectors
         // again there, so does the probe. At the usual step the plan may code anywhere from the first pass's step on,
@@ -363,33 +320,28 @@ void run_probe(Probe& probe, ProbedGop& probed, const RunControl& control) {
         // out 4.7 % over its size. Profile fast's probe keeps them everywhere: searching again cost its run on film
         // grain 7 % more instructions at 2,000 kbit/s, for sizes at most 0.2 % nearer the asked ones and a
         // hundredth of a dB or less.
-        job.first_attempt = probed.beyond_usual_step && setup.settings.encoder_profile != EncoderProfile::fast &&
-                            searches_vectors_again(setup.settings, job.quantiser_x1000 / 1000.0f);
-        job.referenced = i + 1 < probed.picture_count;
-        if (is_b && setup.settings.smp_flag) {
-            b_job = &job;
-            b_picture.emplace(
-                setup.workers, Urgency::b_picture, 1,
-                [&setup, &control, &job](int) {
-                    control.checkpoint();
-                    code_picture(setup, job);
-                    if (job.result != StatusCode::success) throw Failure{job.result};
-                },
-                Waking::none);
-            continue;
-        }
-        code_pictures(setup, control, std::span(&job, 1));
+        const EncSettings& settings = probe.setup->settings;
+        job.first_attempt = probe.beyond_usual_step && settings.encoder_profile != EncoderProfile::fast &&
+                            searches_vectors_again(settings, job.quantiser_x1000 / 1000.0f);
+        job.referenced = i + 1 < probe.picture_count;
+        code_pictures(*probe.setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();
-        if (!is_b) ++anchors;
+        if (b_picture) sampled_bits = job.context->picture_bits();
+        if (!b_picture) ++anchors;
     }
-    if (b_picture) b_picture->wait();
-    const int64_t sampled_bits = probe.contexts[probe_anchor_contexts].picture_bits();
-    if (b_job) bits += sampled_bits;
-    if (probed.sample_bits > 0) {
-        const double fall = static_cast<double>(sampled_bits) / probed.sample_bits;
-        bits += std::llround(fall * (probed.b_bits - probed.sample_bits));
+    if (probe.sample_bits > 0) {
+        const double fall = static_cast<double>(sampled_bits) / probe.sample_bits;
+        bits += std::llround(fall * (probe.b_bits - probe.sample_bits));
     }
-    probed.probe_bits = bits;
+    probe.probe_bits = bits;
+}
+
+// Codes the GOP's anchors again, with their vectors, at the probe's quantisers, alongside the GOPs after it. The GOP
+// after it predicts from its last anchor as first coded.
+void start_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
+    prepare_probe(probe, session, setup, gop);
+    probe.running.emplace(setup.workers, Urgency::probe, 1,
+                          [&probe, &session](int) { run_probe(probe, session.control); });
 }
 
 // Throws the probe's Failure.
@@ -397,53 +349,21 @@ void finish_probe(Probe& probe, Session& session) {
     if (!probe.running) return;
     probe.running->wait();
     probe.running.reset();
-    const ProbedGop& probed = *std::exchange(probe.started, nullptr);
-    GopSize& gop = session.first_pass_sizes.gops[probed.gop_entry];
-    gop.gop_probe_bits = static_cast<int>(probed.probe_bits);
-    for (int type = 0; type < 2; ++type) {
-        if (probed.unwalked_bits[type] == 0) continue;
-        const WalkedType& walked = probe.walked_types[type];
+    GopSize& gop = session.first_pass_sizes.gops[probe.gop_entry];
+    gop.gop_probe_bits = static_cast<int>(probe.probe_bits);
+    for (const WalkedType& walked : probe.walked_types) {
+        if (walked.unwalked_bits == 0) continue;
         const double growth = static_cast<double>(walked.walked_bits) / walked.bits;
-        gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * probed.unwalked_bits[type]));
+        gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * walked.unwalked_bits));
     }
-    for (const WalkedSample& sample : probed.walked_samples) {
+    for (const WalkedSample& sample : probe.walked_samples) {
         const double growth = static_cast<double>(sample.walked_bits) / sample.bits;
         gop.gop_pass1_bits += static_cast<int>(std::llround((growth - 1) * sample.type_bits));
-        WalkedType& walked = probe.walked_types[sample.type == PictureType::b];
+        WalkedType& walked = probe.walked_types[probe.pictures[sample.index].job.type == PictureType::b];
         walked.bits += sample.bits;
         walked.walked_bits += sample.walked_bits;
     }
     add_probed_gop(probe.totals, gop, session.settings.cq_value);
-}
-
-// Once the probe before has ended, chooses the step of the GOP taken last and codes its anchors again, with their
-// vectors, at the probe's quantisers, alongside the GOPs after it. The GOP after it predicts from its last anchor as
-// first coded.
-void start_probe(Probe& probe, Session& session, Workers& workers) {
-    finish_probe(probe, session);
-    if (!probe.waiting) return;
-    ProbedGop& probed = *std::exchange(probe.waiting, nullptr);
-    const EncSettings& settings = session.settings;
-    GopSize& size = session.first_pass_sizes.gops[probed.gop_entry];
-    const float base = next_probe_base(probe.totals, size, settings.cq_value, settings.bitrate / settings.frame_rate);
-    size.gop_probe_base = base;
-    const PictureQuants quants = probes_at_one_step(base, settings.cq_value)
-                                     ? constant_quants(base, settings.p_factor, settings.b_factor)
-                                     : set_picture_quants(base, settings.quant_ratio_mode(), probed.gop_ratio_index);
-    for (ProbedPicture& picture : std::span(probed.pictures).first(probed.picture_count)) {
-        picture.job.quantiser_x1000 = nint(1000 * quants[picture.job.type]);
-    }
-    PassFlags pass = probed.pass;
-    pass.side_info_flag = false;  // the records of the GOP's first coding stand
-    pass.reconstruct_b_pictures = false;
-    // Beyond its usual step the probe codes as the second pass will there, from the first pass's decisions: decided
-    // as the first pass decides, at the probe's step, film grain cost far less than the second pass then spent.
-    probed.beyond_usual_step = base > probe_base_quantiser;
-    if (probed.beyond_usual_step) pass.current_pass = 2;
-    probed.setup.emplace(settings, pass, workers, probe_quantisers(settings, probed.matrices, base));
-    probe.started = &probed;
-    probe.running.emplace(workers, Urgency::probe, 1,
-                          [&probe, &probed, &session](int) { run_probe(probe, probed, session.control); });
 }
 
 void measure_gops(Pass& pass) {
@@ -457,8 +377,10 @@ void measure_gops(Pass& pass) {
         if (pass.settings.lossless_flag) show_lossless_size(pass, gops.intake.lls_record_number());
     };
     Probe probe(pass.settings.geometry);
-    mode.probe = [&](const CodingSetup& setup, Gop& gop) { take_probed_gop(probe, pass.session, setup, gop); };
-    mode.start_probe = [&] { start_probe(probe, pass.session, pass.workers); };
+    mode.probe = [&](const CodingSetup& setup, Gop& gop) {
+        finish_probe(probe, pass.session);
+        start_probe(probe, pass.session, setup, gop);
+    };
     run_gop_loop(pass, mode);
     finish_probe(probe, pass.session);
     dbs.flush_twice();

@@ -193,7 +193,6 @@ void code_gops_in_turn(GopLoop& loop) {
             code_pictures(loop.setup, pass.session.control, gop.jobs);
         }
         finish_gop(loop, gop);
-        loop.mode.start_probe();
     }
 }
 
@@ -226,15 +225,11 @@ void code_gops_overlapped(GopLoop& loop) {
         if (p_position < gop.length())
             previous_b_pictures.splice(previous_b_pictures.end(),
                                        start_pictures(loop.setup, session.control, jobs.subspan(p_position + 1)));
-        if (gop.index > 0) loop.mode.start_probe();
         std::swap(gop, previous);
     }
     wait_for_pictures(previous_b_pictures);
     previous_b_pictures.clear();
-    if (loop.gop_count > 0) {
-        finish_gop(loop, previous);
-        loop.mode.start_probe();
-    }
+    if (loop.gop_count > 0) finish_gop(loop, previous);
 }
 
 }  // namespace

@@ -28,12 +28,9 @@ struct GopMode {
     // When the GOP has been written and counted.
     std::function<void(const Gop&)> gop_accepted;
 
-    // Last of all, when the GOP has been counted: may copy its pictures, to code them once more and learn about them.
+    // Last of all, when the GOP has been counted: may code copies of its pictures once more to learn about them, and
+    // may go on doing so while the GOPs after it are coded.
     std::function<void(const CodingSetup&, Gop&)> probe = {};
-
-    // After `probe`, once the GOP after has started its B pictures: may code the copies, and go on doing so while the
-    // GOPs after it are coded.
-    std::function<void()> start_probe = [] {};
 };
 
 // Codes all frames of the pass and, in a writing pass, completes the stream. Throws a Failure.

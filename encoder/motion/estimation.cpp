@@ -56,7 +56,7 @@ struct Found {
     int sad;
 };
 
-// Searching again in the second pass, every profile takes the small pattern only, from the neighbours' vectors as
+// Searching again in the second pass, the search takes the small pattern only, from the neighbours' vectors as
 // found again, and keeps the macroblock's own vector from the first pass where that matches better. On film grain the
 // whole pattern's wider walk found nothing that these two miss, for 1.7 times the search's instructions.
 Found fullpel_vector(const EncSettings& settings, const ThreadContext& reference, PictureType type,

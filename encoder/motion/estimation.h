@@ -24,8 +24,8 @@ void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const
 void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job);
 
 // Whether the second pass searches the vectors of a P or B picture coded at this quantiser again on the final
-// references, rather than restore the first pass's: in profile normal, at twice the first pass's step or wider
-// (quantiser_scale.h).
+// references, rather than restore the first pass's: in profiles fast and normal, at twice the first pass's step or
+// wider (quantiser_scale.h).
 bool searches_vectors_again(const EncSettings& settings, float quantiser);
 
 // Whether the second pass refines the P or B picture's restored vectors, each macroblock from its own record and the

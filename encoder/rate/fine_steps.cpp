@@ -200,11 +200,11 @@ float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& co
     return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
 }
 
-// No nearer the maximum than a tenth, unless planned there: coded beyond it, the rate guard codes the GOP again,
-// coarser, and its curve learns a miss that is none. Up to the maximum itself the reel fast at 7,500 kbit/s lost 0.21
-// dB. Whole codes keep the plan (whole_codes_hold): they are the steering's, which answers the drift itself.
+// Where no curve sets it, the share is 1 and the aim the plan. No nearer the maximum than a tenth, unless planned
+// there: coded beyond it, the rate guard codes the GOP again, coarser, and its curve learns a miss that is none. Up to
+// the maximum itself the reel fast at 7,500 kbit/s lost 0.21 dB. Whole codes keep the plan (whole_codes_hold): they are
+// the steering's, which answers the drift itself.
 float aimed_bits(const FineStepBudget& budget) {
-    if (!budget.curve || budget.drift_share == 1) return budget.planned_bits;
     return std::min(budget.planned_bits * budget.drift_share,
                     std::max(budget.planned_bits, margin_to_maximum * budget.most_bits));
 }

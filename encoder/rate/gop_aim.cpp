@@ -36,7 +36,9 @@ GopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int
     }
     const int64_t left = planned_cum[gop] - spent_bits - room;
     const int64_t bits = std::min(left, most_bits[gop]);
-    return {bits, std::llround(tolerated_share * planned_cum.back()), exponent};
+    // The GOPs miss together: each may miss only its own share of what the stream tolerates.
+    const int64_t planned = planned_cum[gop] - (gop > 0 ? planned_cum[gop - 1] : 0);
+    return {bits, std::llround(tolerated_share * planned), exponent};
 }
 
 std::optional<PictureQuants> code_gop_again(const GopAim& aim, const AimedCoding& coding,

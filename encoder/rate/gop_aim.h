@@ -34,9 +34,12 @@ GopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_b
 // beyond their plans only as far as the maximum bitrate leaves them room: interlaced footage at 7,500 kbit/s has
 // nearly every GOP planned at 0.96 of the maximum, and its first GOP, planned by the model, came out at 0.71 of its
 // plan: the run ended 0.6 to 1.3 % short. Such a GOP aims at what the plan has left it, less that room, up to the
-// maximum; over its aim it stands, as the GOPs after it can spend less. `planned_cum` are the plan's picture bits up to
-// and including each GOP, `most_bits` those that the maximum lets each GOP spend, and `spent_bits` the bits of the GOPs
-// before this one.
+// maximum; over its aim it stands, as the GOPs after it can spend less. Short of it, each GOP's miss stays in the
+// stream's size beside the others', so each is let miss only its own share, by its plan, of what the stream tolerates:
+// grain at 7,500 kbit/s, whose clean GOPs came out short at their first GOPs' steps, had the 36 GOPs after them aim at
+// the maximum and stand at 0.87 to 0.94 of it, within the tolerance of the last GOP, and ended 1 % short. `planned_cum`
+// are the plan's picture bits up to and including each GOP, `most_bits` those that the maximum lets each GOP spend,
+// and `spent_bits` the bits of the GOPs before this one.
 GopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
                        int64_t spent_bits, float exponent);
 

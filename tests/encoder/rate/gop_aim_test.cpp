@@ -117,5 +117,32 @@ TEST(GopAim, AGopBeforeTheLastAimsAtWhatTheGopsAfterItCannotMakeUp) {
     EXPECT_LT(again->q_p, quants.q_p);
 }
 
+// Grain at 7,500 kbit/s: the stream is short before its clean GOPs, planned at 0.956 of the maximum, so each aims at
+// the maximum. Their misses add up in the stream's size, so each may miss only its own share of what the stream
+// tolerates, and all of them together no more than the last GOP may.
+TEST(GopAim, TheGopsBeforeTheLastTogetherMissNoMoreThanTheStreamTolerates) {
+    constexpr int gops = 40;
+    std::vector<int64_t> planned;
+    for (int gop = 0; gop < gops; ++gop) planned.push_back((gop + 1) * int64_t{4'590'000});
+    const std::vector<int64_t> most(gops, 4'800'000);
+    const int64_t stream_tolerance = last_gop_aim(planned.back(), 4'590'000, planned[gops - 2], 1.4f).tolerated_bits;
+
+    int64_t tolerated = 0;
+    for (int gop = 4; gop < gops - 1; ++gop) {
+        const GopAim aim = aim_before_last(planned, most, gop, planned[gop - 1] - 2'000'000, 1.4f);
+        ASSERT_EQ(aim.bits, 4'800'000) << gop;
+        tolerated += aim.tolerated_bits;
+    }
+    EXPECT_LE(tolerated, stream_tolerance);
+
+    // Standing 4 % short of the maximum, with I and P at code 1, the 36 of them would end the stream 3.8 % short.
+    const GopAim aim = aim_before_last(planned, most, 4, planned[3] - 2'000'000, 1.4f);
+    const PictureQuants quants = {1, 1, 1.6f};
+    const std::optional<PictureQuants> again = code_gop_again(aim, {quants, 4'608'000}, std::nullopt);
+    ASSERT_TRUE(again);
+    EXPECT_LT(again->q_b, quants.q_b);
+    EXPECT_FALSE(code_gop_again(aim, {quants, 4'800'000 - aim.tolerated_bits}, std::nullopt));
+}
+
 }  // namespace
 }  // namespace movra

@@ -181,8 +181,8 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     RecordedGops gops(pass);
     RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
     Steering steering = {std::move(plan.bits)};
-    steering.model_error =
-        model_error_from_curves(steering.plan, pass.session.first_pass_sizes, pass.settings.cq_value);
+    steering.model_error = model_error_from_curves(steering.plan, pass.session.first_pass_sizes, pass.settings.cq_value,
+                                                   pass.settings.quant_ratio_mode());
     SteeredGop steered;
     FineStepBudget budget = {};  // of the GOP being coded, as it was chosen
     float owed_bits = 0;         // that the GOPs moved to steps between codes were expected to spend over their plans

@@ -408,6 +408,13 @@ PictureQuants whole_codes_below_two(const PictureQuants& in_ratios, float expone
 
 }  // namespace
 
+float base_in_ratios(float step, float exponent, const std::array<float, 3>& shares, int quant_ratio_mode,
+                     int gop_ratio_index) {
+    const float cost =
+        relative_cost(set_picture_quants(step, quant_ratio_mode, gop_ratio_index), step, exponent, shares);
+    return scaled_quantiser(step, std::pow(cost, 1 / exponent));
+}
+
 PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index) {
     PictureQuants in_ratios = set_picture_quants(base, quant_ratio_mode, gop_ratio_index);
     const float exponent = plan.gop_steepness[gop];
@@ -419,9 +426,8 @@ PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int q
     if (plan.gop_type_shares.empty()) return in_ratios;
     const std::array<float, 3>& shares = plan.gop_type_shares[gop];
     if (base_at_one_step) {
-        const float cost = relative_cost(in_ratios, base, exponent, shares);
-        in_ratios =
-            set_picture_quants(scaled_quantiser(base, std::pow(cost, 1 / exponent)), quant_ratio_mode, gop_ratio_index);
+        in_ratios = set_picture_quants(base_in_ratios(base, exponent, shares, quant_ratio_mode, gop_ratio_index),
+                                       quant_ratio_mode, gop_ratio_index);
     }
     if (in_ratios.q_i >= 2) return in_ratios;
     // One matrix serves the whole GOP, and the steps that it gives between codes 1 and 2 can keep no ratio. Only a GOP

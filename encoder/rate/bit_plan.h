@@ -47,6 +47,11 @@ float model_exponent(float ratio);
 // The base quantiser at which the plan expects the GOP to come out at these bits.
 float expected_quantiser(const BitPlan& plan, const GopSize& gop, int index, float bits, float first_pass_quantiser);
 
+// The base at which a GOP in its ratios costs what it costs with every picture at `step`, its bits falling as this
+// power of the step. `shares` are those of its bits by picture type (I, P, B) with every picture at one step.
+float base_in_ratios(float step, float exponent, const std::array<float, 3>& shares, int quant_ratio_mode,
+                     int gop_ratio_index);
+
 // The GOP's picture quantisers at this base: in the ratios that suit the run's bitrate and the GOP's complexity, or,
 // where the GOP's texture falls into the dead zone, all at the one step at which it costs what it would in the ratios.
 // Where its base is one step, as its probe coded it, the ratios take the base at which they cost what that step does.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "encoder/base/quantiser_scale.h"
@@ -40,18 +41,36 @@ float steepness_over_model(const BitPlan& plan, const GopSize& size, int gop, fl
            model_exponent(static_cast<float>(planned) / size.gop_pass1_bits);
 }
 
+// The base in the ratios at which a GOP's own curve spends these bits, where its chord lies on their side of the first
+// pass (model_error_from_curves); none elsewhere.
+std::optional<float> base_on_curve(const BitPlan& plan, const GopSize& size, int gop, float bits,
+                                   float first_pass_quantiser, int quant_ratio_mode) {
+    if (!has_curve(size)) return std::nullopt;
+    if (!probes_at_one_step(size.gop_probe_base, first_pass_quantiser)) {
+        const float base = quantiser_for(gop_curve(size, first_pass_quantiser), bits);
+        return base >= first_pass_quantiser ? std::optional(base) : std::nullopt;
+    }
+    if (plan.gop_type_shares.empty()) return std::nullopt;
+    const GopCurve curve =
+        curve_through_split_probe(size, first_pass_quantiser).value_or(gop_curve(size, first_pass_quantiser));
+    const float step = quantiser_for(curve, bits);
+    if (step > first_pass_quantiser) return std::nullopt;
+    return base_in_ratios(step, curve.exponent, plan.gop_type_shares[gop], quant_ratio_mode, size.gop_ratio_index);
+}
+
 }  // namespace
 
-ModelError model_error_from_curves(const BitPlan& plan, const FirstPassSizes& sizes, float first_pass_quantiser) {
+ModelError model_error_from_curves(const BitPlan& plan, const FirstPassSizes& sizes, float first_pass_quantiser,
+                                   int quant_ratio_mode) {
     if (plan.one_base_quantiser) return {};
     double octaves = 0, weight = 0;
     for (size_t gop = 0; gop < sizes.gops.size(); ++gop) {
         const GopSize& size = sizes.gops[gop];
-        if (!has_curve(size) || probes_at_one_step(size.gop_probe_base, first_pass_quantiser)) continue;
         const int64_t planned = plan.planned_bits_cum[gop] - (gop > 0 ? plan.planned_bits_cum[gop - 1] : 0);
-        const float own = quantiser_for(gop_curve(size, first_pass_quantiser), static_cast<float>(planned));
-        if (own < first_pass_quantiser) continue;
-        octaves += planned * std::log2(quantiser_scale(own) / quantiser_scale(plan.gop_planned_quant[gop]));
+        const std::optional<float> own = base_on_curve(plan, size, static_cast<int>(gop), static_cast<float>(planned),
+                                                       first_pass_quantiser, quant_ratio_mode);
+        if (!own) continue;
+        octaves += planned * std::log2(quantiser_scale(*own) / quantiser_scale(plan.gop_planned_quant[gop]));
         weight += planned;
     }
     return {weight > 0 ? static_cast<float>(octaves / weight) : 0};

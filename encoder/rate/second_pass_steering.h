@@ -18,13 +18,18 @@ struct Steering {
 
 // Where the model plans every GOP, the error that the GOPs' own curves tell of it before any GOP is coded, so that the
 // first GOPs code where the later ones will: a mean, by the GOPs' planned bits, of how far the step at which a GOP's
-// curve spends its plan lies from the model's. Only a chord from the first pass to a coarser probe, for a plan coarser
-// than the first pass, spans the step planned: clean film's chords finer than the first pass (6,000 kbit/s) or past
-// its plan (2,000, first GOPs probed at 8, planned at 3.5) put its first GOPs off where the model had them right, and
-// it lost 0.01 to 0.03 dB. Interlaced footage at 4,000 kbit/s, whose bits fall with the step to the power of 1.8
-// there, came out at 0.69 of its first GOP's plan at 5.6 where the steering learnt from the GOPs alone, and the GOPs
-// after it made that up finer, at 4.0 to 4.5.
-ModelError model_error_from_curves(const BitPlan& plan, const FirstPassSizes& sizes, float first_pass_quantiser);
+// curve spends its plan lies from the model's. Only a chord on the plan's side of the first pass tells it: one to a
+// coarser probe, which codes in the ratios, for a plan coarser than the first pass; one to a finer probe, which codes
+// at one step, for a plan finer than the first pass, its step taken over to the ratios at the same cost
+// (base_in_ratios). Clean film at 2,000 kbit/s, its first GOPs probed at 8 and planned at 3.5, lost 0.01 to 0.03 dB
+// with its chords past the plan. At 4,000 kbit/s, probed at one step at 2.0 to 2.3, the model put its first GOPs
+// at 2.18 and 2.09 in the ratios, where they spent 0.71 and 0.81 of their plans; the error learnt from the GOPs alone
+// reached -0.6 octaves; from their curves the first came to 0.85, and the clip gained 0.04 to 0.07 dB. Interlaced
+// footage at 4,000 kbit/s, whose bits fall with the step to the power of 1.8 there, came out at 0.69 of its first GOP's
+// plan at 5.6 where the steering learnt from the GOPs alone, and the GOPs after it made that up finer, at 4.0 to 4.5.
+// `quant_ratio_mode` is the run's (set_picture_quants).
+ModelError model_error_from_curves(const BitPlan& plan, const FirstPassSizes& sizes, float first_pass_quantiser,
+                                   int quant_ratio_mode);
 
 // Once for every GOP, before it is coded; the arguments are those of adjust_average_bitrate.
 AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, int frames_left, int mb_count);

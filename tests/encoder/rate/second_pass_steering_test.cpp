@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "encoder/base/quantiser_scale.h"
@@ -151,7 +152,7 @@ TEST(SecondPassSteering, TheCurvesTellTheModelsErrorBeforeTheFirstGop) {
     }
     const BitPlan plan = plan_bits(pal_settings(4'000'000, 8'000'000, 225), sizes, [](int) {});
     ASSERT_FALSE(plan.one_base_quantiser);
-    Steering steering = {plan, {}, model_error_from_curves(plan, sizes, 4)};
+    Steering steering = {plan, {}, model_error_from_curves(plan, sizes, 4, 1)};
     int64_t spent = 0;
     std::vector<float> bases;
     for (int gop = 0; gop < std::ssize(sizes.gops); ++gop) {
@@ -167,6 +168,44 @@ TEST(SecondPassSteering, TheCurvesTellTheModelsErrorBeforeTheFirstGop) {
     const auto [lowest, highest] = std::ranges::minmax(bases);
     EXPECT_LT(std::log2(quantiser_scale(highest) / quantiser_scale(lowest)), 0.1f);
     EXPECT_NEAR(spent, plan.planned_bits_total, 0.01 * plan.planned_bits_total);
+}
+
+// Clean film, probed finer than the first pass at one step, is planned by the model finer still, in the ratios: the
+// model put its first GOP at 2.18 where it spent 0.71 of its plan, and the GOPs after it made that up finer. Its curve,
+// taken over to the ratios, tells the error before the first GOP is coded.
+TEST(SecondPassSteering, ACurveProbedFinerAtOneStepTellsTheModelsErrorInTheRatios) {
+    constexpr float exponent = 1.1f;
+    constexpr std::array<float, 3> shares = {0.3f, 0.3f, 0.4f};
+    const EncSettings settings = pal_settings(6'000'000, 8'000'000, 225);
+    const auto one_step_bits = [&](int pass1_bits, float step) {
+        return pass1_bits * std::pow(quantiser_scale(4) / quantiser_scale(step), exponent);
+    };
+    FirstPassSizes sizes;
+    for (int gop = 0; gop < 15; ++gop) {
+        const int pass1_bits = 1'500'000 + 300'000 * (gop % 4);
+        sizes.gops.push_back({15, pass1_bits, 1, 1, int64_t{100} * 15 * pal.luma_size,
+                              static_cast<int>(one_step_bits(pass1_bits, 2.3f)), 2.3f});
+        for (const char type : std::string_view("IBBPBBPBBPBBPBB")) {
+            const float share = shares[static_cast<int>(type_of(type)) - 1] / (type == 'I' ? 1 : type == 'P' ? 4 : 10);
+            sizes.picture_size_log.push_back({static_cast<int>(share * pass1_bits / 8), type_of(type)});
+        }
+    }
+    const BitPlan plan = plan_bits(settings, sizes, [](int) {});
+    ASSERT_FALSE(plan.one_base_quantiser);
+    ASSERT_LT(plan.gop_planned_quant[0], 4);
+    const int mode = settings.quant_ratio_mode();
+    const auto ratios_bits = [&](int gop, float base) {
+        const PictureQuants quants = set_picture_quants(base, mode, sizes.gops[gop].gop_ratio_index);
+        return one_step_bits(sizes.gops[gop].gop_pass1_bits, base) *
+               relative_cost(quants, base, exponent, plan.gop_type_shares[gop]);
+    };
+    const auto first_gop_share = [&](const ModelError& error) {
+        Steering steering = {plan, {}, error};
+        const float base = steered_base(steering, 0, 0, 15 * std::ssize(sizes.gops), pal.mb_count).base;
+        return ratios_bits(0, base) / plan.planned_bits_cum[0];
+    };
+    EXPECT_LT(first_gop_share({}), 0.85);
+    EXPECT_NEAR(first_gop_share(model_error_from_curves(plan, sizes, 4, mode)), 1, 0.05);
 }
 
 // A chord through the first pass and a probe finer than the plan's step, or a plan where some GOPs go by their own
@@ -192,7 +231,7 @@ TEST(SecondPassSteering, OnlyChordsAcrossThePlansStepsTellTheModelsError) {
         plan.planned_bits_cum = {c.planned_bits};
         plan.gop_planned_quant = {quant_from_bits(c.planned_bits / 1e6f)};
         plan.one_base_quantiser = c.one_base_quantiser;
-        EXPECT_EQ(model_error_from_curves(plan, sizes, 4).octaves != 0, c.tells)
+        EXPECT_EQ(model_error_from_curves(plan, sizes, 4, 1).octaves != 0, c.tells)
             << c.probe_base << " " << c.planned_bits;
     }
 }

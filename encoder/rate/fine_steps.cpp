@@ -141,7 +141,13 @@ float split_rows_step(const FineStepBudget& budget, float planned_step, float ex
 }
 
 // A GOP on its curve between code 1 and the first scaled step: of the two, the one that leaves what is owed nearer to
-// none, code 1 only up to the maximum; split rows where they leave it nearer by more than `split_rows_gain`.
+// none, code 1 only up to the maximum; split rows where they leave it nearer by more than `split_rows_gain`. Where the
+// types' shares are known and the plan leaves the maximum room, the types may take the two steps instead, code 1 in the
+// order in which they serve as references, where that leaves what is owed nearer still: each type then lies on the
+// curve, where split rows lie below it. Clean film at 6,000 kbit/s split the rows of a third of its GOPs there, each
+// 0.2 to 0.4 dB below its chord through codes 1 and 2; with the types split, fast / normal / best 53.23 / 53.53 / 53.72
+// -> 53.27 / 53.62 / 53.90 dB, 7,000 kbit/s +0.21 / +0.20 / +0.13. Near the maximum the GOPs after one that falls short
+// cannot make it up: with the plan up to the maximum, film at 7,500 kbit/s ended 2.5 to 3.3 % short.
 FineSteps from_code_one_on_curve(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits,
                                  float step) {
     constexpr CodableStep first_scaled = {1, sixteenths_above_code_one[0]};
@@ -152,10 +158,24 @@ FineSteps from_code_one_on_curve(const PictureQuants& planned, const FineStepBud
     const bool one_nearer = one_extra <= most_extra && miss(one_extra) < miss(scaled_extra);
     const float split_extra = std::clamp(-owed_bits, scaled_extra, std::min(one_extra, most_extra));
     const float step_miss = miss(one_nearer ? one_extra : scaled_extra);
-    if (most_extra > scaled_extra && miss(split_extra) + split_rows_gain * budget.planned_bits < step_miss) {
-        return scaled_to(planned, split_rows_step(budget, step, split_extra), unscaled_matrices);
+    const bool split_rows =
+        most_extra > scaled_extra && miss(split_extra) + split_rows_gain * budget.planned_bits < step_miss;
+
+    FineSteps best = split_rows ? scaled_to(planned, split_rows_step(budget, step, split_extra), unscaled_matrices)
+                                : at_step(planned, one_nearer ? code_one : first_scaled);
+    float best_miss = split_rows ? miss(split_extra) + split_rows_gain * budget.planned_bits : step_miss;
+    if (budget.planned_bits > whole_codes_room * budget.most_bits) return best;
+    FineSteps split_types = at_step(planned, first_scaled);
+    float share_at_one = 0;
+    for (const PictureType type : {PictureType::i, PictureType::p}) {
+        split_types.quants[type] = min_quantiser, split_types.matrix_sixteenths[type] = unscaled_matrices;
+        share_at_one += budget.type_shares[static_cast<int>(type) - 1];
+        const float extra = std::lerp(scaled_extra, one_extra, share_at_one);
+        if (share_at_one > 0 && extra <= most_extra && miss(extra) < best_miss) {
+            best = split_types, best_miss = miss(extra);
+        }
     }
-    return at_step(planned, one_nearer ? code_one : first_scaled);
+    return best;
 }
 
 }  // namespace
@@ -197,7 +217,14 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget,
 float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& coded, const FineStepBudget& budget) {
     const PictureQuants planned = quants_to_move(steered, budget);
     if (!codes_between(planned)) return 0;
-    return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
+    const bool one_step = coded.q_i == coded.q_p && coded.q_i == coded.q_b;
+    if (!budget.curve || one_step) return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
+    float extra = 0;
+    for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+        extra += budget.type_shares[static_cast<int>(type) - 1] *
+                 coded_extra_bits(budget, finest_step(planned), quantiser_scale(coded[type]));
+    }
+    return extra;
 }
 
 // Where no curve sets it, the share is 1 and the aim the plan. No nearer the maximum than a tenth, unless planned

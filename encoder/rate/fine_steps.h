@@ -70,11 +70,13 @@ struct FineSteps {
 // `owed_bits` are those that the stream stands over its plan and its aim over its plan together, and it takes the finer
 // step up to the maximum too. Between code 1 and the first scaled
 // step, whose bits lie about 0.4 of its plan apart, it splits its rows with code 2 instead where that leaves what is
-// owed nearer to none by more than 0.15 of its plan, as split rows lie below the steps.
+// owed nearer to none by more than 0.15 of its plan, as split rows lie below the steps; where the types' shares are
+// known and the plan leaves the maximum room, its I picture, or its I and P pictures, take code 1 and the others the
+// scaled step instead where that leaves it nearer still.
 FineSteps fine_steps(const PictureQuants& planned, const FineStepBudget& budget, float owed_bits);
 
-// What the GOP is expected to spend over its plan, coded at these quantisers where `fine_steps` moved the planned ones;
-// 0 for any other GOP.
+// What the GOP is expected to spend over its plan, coded at these quantisers where `fine_steps` moved the planned ones
+// (a GOP on its curve with its types at two steps, each type's share at its own); 0 for any other GOP.
 float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& coded, const FineStepBudget& budget);
 
 // Whether a GOP with a curve keeps the codes that the steering gave it in its ratios below code 2 (1 / 2 / 2.3, say)

@@ -204,6 +204,40 @@ TEST(FineSteps, AGopOnItsCurveTakesTheStepAtWhichTheCurveSpendsThePlan) {
     EXPECT_THAT(fine_steps({2.5f, 2.5f, 3}, coarse, 0).quants, FieldsAre(2.5f, 2.5f, 3));
 }
 
+// The same curve, with the types' shares known (0.2 / 0.3 / 0.5): between code 1 and 22 sixteenths the types take code
+// 1 in the order in which they serve as references, the others 22 sixteenths, each on the curve, where that leaves what
+// is owed nearer to none than either step or split rows: with none owed, the I picture at code 1 (782,000, 18,000
+// short); 60,000 short, I and P (864,000); 200,000 short, code 1 throughout. Where the plan lies within 0.93 of the
+// maximum (820,000) the GOP codes as before, at 22 sixteenths: the GOPs after it have no room to make up what the
+// types' steps miss.
+TEST(FineSteps, AGopOnItsCurveBetweenCodeOneAndTheFirstScaledStepSplitsItsTypes) {
+    const PictureQuants steered = {1, 2, 2.31f};
+    const struct {
+        float most_bits, owed_bits;
+        int sixteenths_i, sixteenths_p, sixteenths_b;
+    } cases[] = {{4'000'000, 0, 16, 22, 22},
+                 {4'000'000, -60'000, 16, 16, 22},
+                 {4'000'000, -200'000, 16, 16, 16},
+                 {820'000, 0, 22, 22, 22}};
+    for (const auto& c : cases) {
+        const FineStepBudget budget = {.planned_bits = 800'000,
+                                       .most_bits = c.most_bits,
+                                       .exponent = 1,
+                                       .curve = GopCurve{250'000, 4, 1},
+                                       .type_shares = {0.2f, 0.3f, 0.5f}};
+        const FineSteps fine = fine_steps(steered, budget, c.owed_bits);
+        EXPECT_EQ(fine.matrix_sixteenths, (MatrixSixteenths{c.sixteenths_i, c.sixteenths_p, c.sixteenths_b}))
+            << c.most_bits << " " << c.owed_bits;
+        float expected = 0;
+        for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+            EXPECT_NEAR(coded_quantiser(fine.quants[type], fine.matrix_sixteenths[type]), 1, 1e-4f);
+            expected += budget.type_shares[static_cast<int>(type) - 1] * 1'000'000 / fine.quants[type];
+        }
+        EXPECT_NEAR(800'000 + fine_step_extra_bits(steered, fine.quants, budget), expected, 1)
+            << c.most_bits << " " << c.owed_bits;
+    }
+}
+
 // The same curve: a GOP planned at 600,000 bits lies at 1.67 on it, and takes 26 sixteenths (615,000). Where it answers
 // a quarter of its plan for the GOPs before, it aims at 750,000, at 1.33, and takes 22 sixteenths (727,000); but no
 // further than 0.9 of the maximum (630,000 of 700,000, at 1.59: 25 sixteenths, 640,000). What it spends over its aim

@@ -20,7 +20,8 @@ struct PictureCoding {
     PictureSyntax syntax;
     std::span<const uint8_t> quantiser_codes;  // by macroblock
     int detail;
-    std::span<int> slice_bits;  // by row, where the pass writes no stream and only counts; else empty
+    std::span<int> slice_bits;   // by row, where the pass writes no stream and only counts; else empty
+    int counted_rows_apart = 1;  // of the rows whose bits are counted; the others are only decided
 };
 
 // Codes the row into its slice of the context, or counts its bits. The row's prediction and residual must be in place.

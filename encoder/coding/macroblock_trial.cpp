@@ -147,7 +147,7 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
 
     Cost blocks_cost = 0;
     std::array<int, 2> luma_sads;
-    for (int block = 0; block < site.picture.syntax.block_count; ++block) {
+    for (int block = 0; site.counted() && block < site.picture.syntax.block_count; ++block) {
         const BlockPlace place(block, coded.dct_type, site.picture.syntax.block_count);
         if (place.plane == 0 && block % 2 == 0) luma_sads = block_pair_sads(site.source, prediction.samples, place);
         // A work block's chroma block in frame order lies whole.

@@ -16,6 +16,8 @@ struct Site {
     EncoderProfile profile() const { return picture.settings.encoder_profile; }
     bool second_pass() const { return picture.pass.current_pass == 2; }
     bool keeps_decisions() const;
+    // Whether the macroblock's bits are counted, or only its decisions made.
+    bool counted() const { return index / picture.syntax.mb_width % picture.counted_rows_apart == 0; }
     // Whether the macroblock, once coded, is reconstructed for pictures predicted from it.
     bool reconstructed() const {
         return picture.job.type == PictureType::b ? picture.pass.reconstruct_b_pictures : picture.job.referenced;

@@ -73,6 +73,24 @@ void for_each_band(const CodingSetup& setup, const PictureJob& job, const std::f
         .wait();
 }
 
+// The first of two passes needs a B picture's size only for the second pass's plan, and its decisions, which don't
+// depend on its levels in profile fast: the bits of every other row stand for those of the rows between.
+int counted_rows_apart(const CodingSetup& setup, const PictureJob& job) {
+    const bool sampled = setup.pass.side_info_flag && !setup.pass.writing_pass_flag &&
+                         !setup.pass.reconstruct_b_pictures && job.type == PictureType::b &&
+                         setup.settings.encoder_profile == EncoderProfile::fast && setup.settings.pass_count() == 2;
+    return sampled ? 2 : 1;
+}
+
+// Of the rows counted, in bytes, for all the picture's rows, and of the filler row below them where there is one.
+int slice_bytes(std::span<const int> slice_bits, int rows, int rows_apart) {
+    const auto bytes = [&](int row) { return int64_t{(slice_bits[row] + 7) / 8}; };
+    int64_t counted = 0, counted_bytes = 0, filler_bytes = 0;
+    for (int row = 0; row < rows; row += rows_apart, ++counted) counted_bytes += bytes(row);
+    for (int row = rows; row < std::ssize(slice_bits); ++row) filler_bytes += bytes(row);
+    return static_cast<int>(filler_bytes + (counted_bytes * rows + counted / 2) / counted);
+}
+
 // Returns the picture's bytes.
 int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, int detail) {
     const EncSettings& settings = setup.settings;
@@ -81,8 +99,15 @@ int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, 
     // A pass that writes no stream needs only the pictures' sizes.
     std::vector<int> slice_bits(setup.pass.writing_pass_flag ? 0 : coded_rows(settings));
     const Quantisers& quantisers = quantisers_of(setup, job);
-    const PictureCoding picture = {settings, setup.pass, quantisers, job, picture_syntax(setup, job, quantiser),
-                                   codes,    detail,     slice_bits};
+    const PictureCoding picture = {settings,
+                                   setup.pass,
+                                   quantisers,
+                                   job,
+                                   picture_syntax(setup, job, quantiser),
+                                   codes,
+                                   detail,
+                                   slice_bits,
+                                   counted_rows_apart(setup, job)};
 
     const int rows = settings.geometry.mb_height;
     context.slices.resize(coded_rows(settings));
@@ -100,7 +125,7 @@ int code_once(const CodingSetup& setup, const PictureJob& job, float quantiser, 
     } else {
         context.coded_picture.align_bits();  // each slice starts on a byte
         context.coded_bytes = static_cast<int>(context.coded_picture.byte_count());
-        for (int bits : slice_bits) context.coded_bytes += (bits + 7) / 8;
+        context.coded_bytes += slice_bytes(slice_bits, rows, picture.counted_rows_apart);
     }
     return context.picture_bytes();
 }

@@ -121,6 +121,64 @@ TEST_F(PictureCoder, APassThatOnlyCountsFindsTheBytesThatItWouldWrite) {
     }
 }
 
+// Profile fast's first of two passes counts every other row of a B picture, for its size alone: the rows between are
+// decided as they would be, and taken to be as large. A B picture between two anchors of the same noise, each with a
+// little of its own, keeps levels in every predicted block.
+TEST_F(PictureCoder, TheFirstPassSizesAFastBPictureFromEveryOtherRow) {
+    std::mt19937 random(7);
+    const auto with_own_noise = [&](RingSlot& slot) {
+        slot.planes = sources[0].planes;
+        for (int plane = 0; plane < plane_count; ++plane) {
+            for (int i = 0; i < settings.geometry.plane_size(plane); ++i)
+                slot.planes[plane][i] = std::clamp(slot.planes[plane][i] + int(random() % 13) - 6, 0, 255);
+        }
+    };
+    with_own_noise(sources[1]);
+    RingSlot b_source(settings.geometry);
+    with_own_noise(b_source);
+    analyse_picture(b_source, sources[0].planes, settings);
+    settings.encoder_profile = EncoderProfile::fast;
+    const PassFlags first_pass = {.side_info_flag = true};
+    code(PictureType::i, 4, no_size_limit, first_pass);
+    code(PictureType::p, 4, no_size_limit, first_pass);
+
+    const auto code_b = [&](PassFlags pass) {
+        ThreadContext context(settings.geometry);
+        PictureJob job = {.source = &b_source,
+                          .context = &context,
+                          .forward = &contexts[0],
+                          .backward = &contexts[1],
+                          .type = PictureType::b,
+                          .referenced = false,
+                          .quantiser_x1000 = 4000};
+        code_picture({settings, pass, workers, Quantisers(settings.base_matrices, settings.encoder_profile)}, job);
+        return std::pair(context.picture_bytes(), context.macroblocks);
+    };
+    const auto [sampled_bytes, sampled] = code_b(first_pass);
+    // A B picture that is reconstructed has every row counted.
+    const auto [bytes, whole] = code_b({.side_info_flag = true, .reconstruct_b_pictures = true});
+    EXPECT_NEAR(sampled_bytes, bytes, 0.05 * bytes);
+    int coded = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sampled[i].intra, whole[i].intra);
+        EXPECT_EQ(sampled[i].dct_type, whole[i].dct_type);
+        EXPECT_EQ(sampled[i].direction, whole[i].direction);
+        EXPECT_EQ(sampled[i].side_fwd_halfpel, whole[i].side_fwd_halfpel);
+        EXPECT_EQ(sampled[i].side_bwd_halfpel, whole[i].side_bwd_halfpel);
+        coded += whole[i].mb_class == MacroblockClass::coded;
+    }
+    EXPECT_GT(coded, std::ssize(whole) / 2);
+
+    // Two passes of another profile, and one pass of profile fast, count every row.
+    for (const auto& [profile, mode] : {std::pair{EncoderProfile::normal, RateMode::two_pass_vbr},
+                                        {EncoderProfile::fast, RateMode::constant_quantiser}}) {
+        settings.encoder_profile = profile;
+        settings.rate_mode = mode;
+        EXPECT_EQ(code_b(first_pass).first, code_b({.side_info_flag = true, .reconstruct_b_pictures = true}).first);
+    }
+}
+
 // An I picture keeps the setup's own quantisers; P and B pictures take those set for their type. Each codes the same
 // picture, the anchors coarser, so that P and B pictures are predicted and their non-intra blocks tell the quantisers
 // apart.

@@ -151,7 +151,11 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
         MacroblockSamples<int16_t> residual;
         const Prediction prediction = predict(site, motion, *other, residual);
         if (4 * estimated_cost(prediction) > 5 * estimated_cost(estimated)) continue;
-        try_inter(site, prediction, *other, best);
+        // Most alternatives that promise 10 % more than the estimate lose, most of them before all their blocks are
+        // searched: those have the cost to beat as their ceiling. For the others weighing first costs more than it
+        // spares.
+        const bool likely_loses = 10 * estimated_cost(prediction) > 11 * estimated_cost(estimated);
+        try_inter(site, prediction, *other, best, likely_loses ? best->cost : std::numeric_limits<Cost>::max());
         if (other->cost < best->cost) std::swap(best, other);
     }
     if (site.keeps_decisions() || !best->coded.pattern || source_activity(site) > 2 * estimated.energy.luma)

@@ -1,5 +1,7 @@
 #include "encoder/coding/macroblock_trial.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -59,6 +61,13 @@ void describe(const Site& site, bool intra, const Motion& motion, bool dct_type,
 Cost overhead_cost(const Site& site, const CodedMacroblock& coded) {
     return Cost{site.lambda} * site.writer.overhead_bits(coded);
 }
+
+// Of the patterns, the four luma blocks' has the shortest code, and the rest of a predicted macroblock's overhead is
+// the same whichever blocks it codes: with blocks, its overhead is no less than with those.
+constexpr uint8_t luma_pattern = 0xF0;
+static_assert(std::ranges::all_of(coded_block_patterns, [](const ValueCode& row) {
+    return row.vlc.length >= coded_block_pattern_codes[luma_pattern >> 2].length;
+}));
 
 // The bits of a DC coefficient below those that the precision keeps.
 int dc_shift(const Site& site) { return 11 - site.picture.syntax.dc_precision; }
@@ -135,20 +144,42 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     return true;
 }
 
-void try_inter(const Site& site, const Prediction& prediction, Trial& trial, const Trial* tried) {
+void try_inter(const Site& site, const Prediction& prediction, Trial& trial, const Trial* tried, Cost ceiling) {
     CodedMacroblock& coded = trial.coded;
     describe(site, false, prediction.motion, chosen_dct_type(site, false, prediction.residual), coded);
     const BlockRules rules = block_rules(site, false);
+    const int block_count = site.picture.syntax.block_count;
+    const Cost energy = Cost{prediction.energy.total()} * cost_per_squared_sample;
     // Without blocks, a macroblock codes neither its DCT type nor a quantiser: only its motion.
-    Cost cost = prediction.motion_cost;
+    const Cost motion_cost = prediction.motion_cost;
     // The blocks stand at the same places only with the same DCT type.
     if (tried && tried->coded.dct_type != coded.dct_type) tried = nullptr;
     const SampleView tried_samples = tried ? SampleView(tried->prediction) : prediction.samples;
+    // A trial with a ceiling weighs its blocks first, and gives up as soon as their floor brings it to the ceiling.
+    const bool floored = ceiling < std::numeric_limits<Cost>::max();
+    Cost least_overhead = 0;
+    if (floored) {
+        coded.pattern = luma_pattern;
+        least_overhead = overhead_cost(site, coded);
+        coded.pattern = 0;
+    }
 
     Cost blocks_cost = 0;
+    const auto add = [&](int block, Cost block_cost) {
+        trial.block_costs[block] = block_cost;
+        // Each further block lengthens the pattern's code by about a bit.
+        if (block_cost + site.lambda >= 0) return;
+        coded.pattern |= CodedMacroblock::pattern_bit(block);
+        blocks_cost += block_cost;
+    };
+    std::array<Block<int16_t>, max_blocks> coefficients;
+    std::array<WeighedBlock, max_blocks> weighed;
+    std::array<Cost, max_blocks> floors;
+    unsigned weighed_blocks = 0;  // by bit
+    Cost floor = 0;               // of the weighed blocks' share of the blocks' cost
     std::array<int, 2> luma_sads;
-    for (int block = 0; site.counted() && block < site.picture.syntax.block_count; ++block) {
-        const BlockPlace place(block, coded.dct_type, site.picture.syntax.block_count);
+    for (int block = 0; site.counted() && block < block_count; ++block) {
+        const BlockPlace place(block, coded.dct_type, block_count);
         if (place.plane == 0 && block % 2 == 0) luma_sads = block_pair_sads(site.source, prediction.samples, place);
         // A work block's chroma block in frame order lies whole.
         const int sad = place.plane == 0 ? luma_sads[block % 2]
@@ -156,28 +187,43 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
                                       : sad_8x8_frame(site.source.origin[place.plane], site.source.stride[place.plane],
                                                       place.offset, prediction.samples.first_row(place));
         if (16 * sad < negligible_steps * site.step) continue;
-        Cost& block_cost = trial.block_costs[block];
         // Motions that differ by less than a chroma sample predict the chroma alike.
         if (tried && same_block(tried_samples, prediction.samples, place)) {
             coded.blocks[block] = tried->coded.blocks[block];
-            block_cost = tried->block_costs[block];
-        } else {
-            Block<int16_t> coefficients;
-            rules.kernels.forward_dct(prediction.residual.first_row(place), prediction.residual.row_step(place),
-                                      coefficients);
-            block_cost = choose_levels(rules, coefficients, coded.blocks[block]) + rounding_error;
+            add(block, tried->block_costs[block]);
+            continue;
         }
-        // Each further block lengthens the pattern's code by about a bit.
-        if (block_cost + site.lambda >= 0) continue;
-        coded.pattern |= CodedMacroblock::pattern_bit(block);
-        blocks_cost += block_cost;
+        Block<int16_t>& block_coefficients = coefficients[block];
+        rules.kernels.forward_dct(prediction.residual.first_row(place), prediction.residual.row_step(place),
+                                  block_coefficients);
+        if (!floored) {
+            add(block, choose_levels(rules, block_coefficients, coded.blocks[block]) + rounding_error);
+            continue;
+        }
+        // A block that is left out adds nothing.
+        floors[block] = std::min<Cost>(0, weigh_levels(rules, block_coefficients, weighed[block]) + rounding_error);
+        floor += floors[block];
+        weighed_blocks |= 1u << block;
     }
+    // The trial costs no less than its motion alone or its blocks' floor with the least overhead.
+    const auto least = [&] { return energy + std::min(motion_cost, blocks_cost + floor + least_overhead); };
+    for (unsigned left = weighed_blocks; left; left &= left - 1) {
+        if (least() >= ceiling) {
+            trial.cost = least();
+            return;
+        }
+        const int block = std::countr_zero(left);
+        add(block, choose_levels(rules, coefficients[block], weighed[block], coded.blocks[block]) + rounding_error);
+        floor -= floors[block];
+    }
+
+    Cost cost = motion_cost;
     if (coded.pattern) {
         const Cost with_blocks = blocks_cost + overhead_cost(site, coded);
         if (with_blocks >= cost) coded.pattern = 0;
         cost = std::min(cost, with_blocks);
     }
-    trial.cost = Cost{prediction.energy.total()} * cost_per_squared_sample + cost;
+    trial.cost = energy + cost;
 }
 
 void try_bare(const Site& site, Trial& trial) {

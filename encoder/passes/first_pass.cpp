@@ -105,11 +105,13 @@ constexpr int walked_gop_period = 4;
 // planned past the probe came out 5-9 % under their plan. Decided again by trials, as the first pass decides, the B
 // picture cost reel more than the dead zone saved.
 struct Probe {
-    explicit Probe(const Geometry& geometry) : geometry(geometry), contexts(3, ThreadContext(geometry)) {}
+    explicit Probe(const Geometry& geometry) : geometry(geometry), contexts(3, ThreadContext(geometry)) {
+        contexts[2].recon_planes = {};
+    }
 
     const Geometry& geometry;
     // The anchors take the first two in turn; the second holds, before the first anchor, the last anchor of the GOP
-    // before, as first coded. The B picture has the third, reconstructed for its error.
+    // before, as first coded. The B picture has the third, and no reconstruction.
     std::vector<ThreadContext> contexts;
     // The walked samples' references, as first coded, and the contexts they were copied from; made where the first
     // pass doesn't walk.
@@ -124,8 +126,6 @@ struct Probe {
     std::array<WalkedType, 2> walked_types;  // P, B
     int64_t b_bits = 0;                      // of all its B pictures as first coded
     int64_t sample_bits = 0;                 // of the middle one
-    int anchor_quantiser_x1000 = 0;          // the I picture's, at which the middle one is coded again
-    BSample b_sample;                        // the middle one at its step and its anchors'
     int gop_entry = 0;                       // in the first pass's sizes
     int64_t probe_bits = 0;
     ProbedTotals totals;
@@ -220,13 +220,6 @@ void add_walked_samples(Probe& probe, const Gop& gop, bool p_dead_zone, const Pi
     }
 }
 
-// Whether the probe codes its B picture at its anchors' step too. Where it codes every picture at one step there is no
-// other step to compare. Profile fast keeps the tables' ratios: the measured ones gained its interlaced clip 0.02 dB at
-// 2,000 kbit/s for 0.5 % more of its size, the reel nothing, and its run on the reel took 4 % more processor time.
-bool samples_b_step(const EncSettings& settings, const PictureJob* sample, const PictureQuants& quants) {
-    return sample && quants.q_b > quants.q_i && settings.encoder_profile != EncoderProfile::fast;
-}
-
 // Takes copies of what the probe of the GOP needs, on the loop's thread.
 void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, const Gop& gop) {
     const EncSettings& settings = session.settings;
@@ -250,13 +243,6 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     }
     add_pictures(probe, probed, quants, setup.workers);
     probe.sample_bits = sample ? sample->context->picture_bits() : 0;
-    probe.anchor_quantiser_x1000 = nint(1000 * quants.q_i);
-    probe.b_sample = {.ratio = samples_b_step(settings, sample, quants) ? quants.q_b / quants.q_i : 0,
-                      .anchor_count = static_cast<int>(probed.size()) - (sample ? 1 : 0),
-                      .b_count = static_cast<int>(b_pictures.size())};
-    for (const PictureJob* job : probed) {
-        if (job != sample) probe.b_sample.first_pass_anchor_bits += job->context->picture_bits();
-    }
     probe.walk_setup.reset();
     probe.walked_samples.clear();
     if (setup.p_quantisers || setup.b_quantisers) {
@@ -274,7 +260,7 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     }
     PassFlags pass = setup.pass;
     pass.side_info_flag = false;  // the records of the GOP's first coding stand
-    pass.reconstruct_b_pictures = probe.b_sample.ratio > 0;
+    pass.reconstruct_b_pictures = false;
     // Beyond its usual step the probe codes as the second pass will there, from the first pass's decisions: decided
     // as the first pass decides, at the probe's step, film grain cost far less than the second pass then spent.
     probe.beyond_usual_step = base > probe_base_quantiser;
@@ -315,31 +301,6 @@ int64_t walked_sample_bits(Probe& probe, const WalkedSample& sample, const RunCo
     return job.context->picture_bits();
 }
 
-// Per luma sample, squared.
-float luma_error(const Picture& source, const Picture& reconstruction, const Geometry& geometry) {
-    const size_t count = geometry.plane_size(0);
-    int64_t sum = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const int difference = source.luma()[i] - reconstruction.luma()[i];
-        sum += difference * difference;
-    }
-    return static_cast<float>(static_cast<double>(sum) / count);
-}
-
-// The middle B picture, just coded at its own step, coded again at its anchors', for what its step buys.
-void sample_at_two_steps(Probe& probe, const ProbedPicture& picture, const RunControl& control) {
-    BSample& sample = probe.b_sample;
-    const ThreadContext& context = *picture.job.context;
-    sample.bits = context.picture_bits();
-    sample.error = luma_error(picture.source.planes, context.recon_planes, probe.geometry);
-    PictureJob again = picture.job;
-    again.quantiser_x1000 = probe.anchor_quantiser_x1000;
-    restore_first_coding(picture, *again.context);
-    code_pictures(*probe.setup, control, std::span(&again, 1));
-    sample.bits_at_anchor_step = context.picture_bits();
-    sample.error_at_anchor_step = luma_error(picture.source.planes, context.recon_planes, probe.geometry);
-}
-
 void run_probe(Probe& probe, const RunControl& control) {
     for (WalkedSample& sample : probe.walked_samples) sample.walked_bits = walked_sample_bits(probe, sample, control);
     int anchors = 0;
@@ -366,10 +327,8 @@ void run_probe(Probe& probe, const RunControl& control) {
         code_pictures(*probe.setup, control, std::span(&job, 1));
         bits += job.context->picture_bits();
         if (b_picture) sampled_bits = job.context->picture_bits();
-        if (b_picture && probe.b_sample.ratio > 0) sample_at_two_steps(probe, picture, control);
         if (!b_picture) ++anchors;
     }
-    probe.b_sample.anchor_bits = static_cast<int>(bits - sampled_bits);
     if (probe.sample_bits > 0) {
         const double fall = static_cast<double>(sampled_bits) / probe.sample_bits;
         bits += std::llround(fall * (probe.b_bits - probe.sample_bits));
@@ -392,7 +351,6 @@ void finish_probe(Probe& probe, Session& session) {
     probe.running.reset();
     GopSize& gop = session.first_pass_sizes.gops[probe.gop_entry];
     gop.gop_probe_bits = static_cast<int>(probe.probe_bits);
-    gop.gop_b_sample = probe.b_sample;
     for (const WalkedType& walked : probe.walked_types) {
         if (walked.unwalked_bits == 0) continue;
         const double growth = static_cast<double>(walked.walked_bits) / walked.bits;

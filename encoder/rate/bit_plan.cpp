@@ -6,7 +6,6 @@
 
 #include "encoder/base/numbers.h"
 #include "encoder/base/quantiser_scale.h"
-#include "encoder/rate/b_ratio.h"
 #include "encoder/rate/gop_curve.h"
 
 namespace movra {
@@ -315,8 +314,6 @@ BitPlan finished_plan(const Allocation& allocation, const FirstPassSizes& sizes,
                                             probes_at_one_step(size.gop_probe_base, first_pass_quantiser));
         plan.gop_curve_below_two.push_back(curve_through_split_probe(size, first_pass_quantiser).has_value());
         plan.gop_steepness.push_back(allocation.own_curve[gop] ? gop_curve(size, first_pass_quantiser).exponent : 1);
-        plan.gop_b_ratio.push_back(equal_slopes_b_ratio(
-            size.gop_b_sample, anchor_exponent(size.gop_b_sample, first_pass_quantiser, size.gop_probe_base)));
         plan.gop_planned_quant.push_back(allocation.own_curve[gop]
                                              ? quantiser_for(gop_curve(size, first_pass_quantiser), target)
                                              : quant_from_bits(rate(target) / rate(size.gop_pass1_bits)));
@@ -409,24 +406,6 @@ PictureQuants whole_codes_below_two(const PictureQuants& in_ratios, float expone
     return best;
 }
 
-// B pictures finer than the table has them where the probe measured it so, and every picture moved by one factor of
-// the quantiser so that the GOP costs what it would in the table's ratios. Above code 8 the steps grow faster than the
-// quantiser, and the factor is found again from the cost that it gives, which settles within a few rounds.
-PictureQuants with_measured_b_ratio(const PictureQuants& in_ratios, const BitPlan& plan, int gop, float exponent) {
-    const float measured = plan.gop_b_ratio.empty() ? 0 : plan.gop_b_ratio[gop];
-    if (measured == 0 || in_ratios.q_i * measured >= in_ratios.q_b) return in_ratios;
-    const std::array<float, 3>& shares = plan.gop_type_shares[gop];
-    const float p_ratio = in_ratios.q_p / in_ratios.q_i;
-    const float cost_in_ratios = relative_cost(in_ratios, in_ratios.q_i, exponent, shares);
-    PictureQuants quants = constant_quants(in_ratios.q_i, p_ratio, measured);
-    for (int round = 0; round < 8; ++round) {
-        const float cost = relative_cost(quants, in_ratios.q_i, exponent, shares);
-        quants = constant_quants(scaled_quantiser(quants.q_i, std::pow(cost / cost_in_ratios, 1 / exponent)), p_ratio,
-                                 measured);
-    }
-    return quants;
-}
-
 }  // namespace
 
 float base_in_ratios(float step, float exponent, const std::array<float, 3>& shares, int quant_ratio_mode,
@@ -450,7 +429,7 @@ PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int q
         in_ratios = set_picture_quants(base_in_ratios(base, exponent, shares, quant_ratio_mode, gop_ratio_index),
                                        quant_ratio_mode, gop_ratio_index);
     }
-    if (in_ratios.q_i >= 2) return with_measured_b_ratio(in_ratios, plan, gop, exponent);
+    if (in_ratios.q_i >= 2) return in_ratios;
     // One matrix serves the whole GOP, and the steps that it gives between codes 1 and 2 can keep no ratio. Only a GOP
     // with a curve there knows what such a step costs: by the model and the types' shares in the first pass, clean
     // film's GOPs at one step spent 1.12 to 1.28 times their plans (fast and normal, 4,000 kbit/s), and the GOPs after

@@ -22,7 +22,6 @@ struct BitPlan {
     std::vector<bool> gop_curve_below_two;   // with a curve through its probe between codes 1 and 2 (gop_curve.h)
     std::vector<float> gop_steepness;        // how much faster its bits fall with the step than the model's; mostly 1
     std::vector<std::array<float, 3>> gop_type_shares;  // of its bits in the first pass, by picture type; may be empty
-    std::vector<float> gop_b_ratio;   // B's quantiser over I's at equal slopes (b_ratio.h); 0 where unmeasured
     bool one_base_quantiser = false;  // all GOPs planned at one base quantiser, where the model doesn't hold for some
 };
 
@@ -58,9 +57,7 @@ float base_in_ratios(float step, float exponent, const std::array<float, 3>& sha
 // Where its base is one step, as its probe coded it, the ratios take the base at which they cost what that step does.
 // Finer than code 2, a GOP with a curve through its probe there puts all pictures at one step again where its anchors
 // lie nearer code 1 or every type below code 2, which the second pass codes with its matrices scaled (fine_steps.h);
-// the others take whole codes. Where the probe measured that the B pictures' bits cost as much error as the anchors'
-// at a ratio of their quantiser to I's below the table's, they take that ratio, and the GOP the base at which it costs
-// what it would in the table's ratios.
+// the others take whole codes.
 PictureQuants gop_picture_quants(const BitPlan& plan, int gop, float base, int quant_ratio_mode, int gop_ratio_index);
 
 }  // namespace movra

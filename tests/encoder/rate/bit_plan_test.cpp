@@ -292,33 +292,6 @@ TEST(BitPlan, BelowCodeTwoThePicturesTakeWholeCodesOrOneStep) {
     EXPECT_THAT(gop_picture_quants(plan, 0, 1.6f, 5, 20), FieldsAre(at_1_6.q_i, at_1_6.q_p, at_1_6.q_b));
 }
 
-// A GOP whose probe measured its B pictures' equal slopes finer than the table's ratio codes them there, and all its
-// pictures at the base where it costs what the table's ratios do; measured coarser, or not at all, it keeps the table.
-TEST(BitPlan, BPicturesTakeTheMeasuredRatioOnlyWhereItIsFiner) {
-    BitPlan plan;
-    plan.gop_steepness = {1, 1.4f, 1, 1};
-    plan.gop_type_shares = std::vector<std::array<float, 3>>(4, {0.2f, 0.4f, 0.4f});
-    plan.gop_b_ratio = {1.1f, 1.15f, 1.8f, 0};
-    plan.gop_base_at_one_step = std::vector<bool>(4, false);
-    const PictureQuants in_ratios = set_picture_quants(8, 3, 2);
-    ASSERT_GT(in_ratios.q_b / in_ratios.q_i, 1.3f);
-    ASSERT_LT(in_ratios.q_p, in_ratios.q_i);
-    for (int gop : {0, 1}) {
-        const PictureQuants quants = gop_picture_quants(plan, gop, 8, 3, 2);
-        EXPECT_NEAR(quants.q_b / quants.q_i, plan.gop_b_ratio[gop], 1e-4) << gop;
-        EXPECT_NEAR(quants.q_p / quants.q_i, in_ratios.q_p / in_ratios.q_i, 1e-4) << gop;
-        EXPECT_GT(quants.q_i, in_ratios.q_i) << gop;  // the finer B pictures take bits from the anchors
-        const float exponent = plan.gop_steepness[gop];
-        EXPECT_NEAR(relative_cost(quants, 8, exponent, plan.gop_type_shares[gop]),
-                    relative_cost(in_ratios, 8, exponent, plan.gop_type_shares[gop]), 1e-4)
-            << gop;
-    }
-    for (int gop : {2, 3}) {
-        EXPECT_THAT(gop_picture_quants(plan, gop, 8, 3, 2), FieldsAre(in_ratios.q_i, in_ratios.q_p, in_ratios.q_b))
-            << gop;
-    }
-}
-
 TEST(BitPlan, GrainAndCleanGopsReachEveryAverage) {
     std::vector<GopSize> gops;
     for (int gop = 0; gop < 30; ++gop) {

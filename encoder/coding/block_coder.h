@@ -1,6 +1,7 @@
 // From a block's coefficients to the levels that are coded, and back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -14,6 +15,16 @@ namespace movra {
 // Squared error plus lambda times bits, in the squared units of the forward DCT.
 using Cost = int64_t;
 inline constexpr int cost_per_squared_sample = 1 << 2 * dct_fraction_bits;
+
+// The lengths of a coefficient table's codes with a scan's coefficients beside them, as the greedy walk takes them
+// (greedy_walk.cpp); by whether the table is table one, and the scan the alternate one.
+struct WalkTable {
+    std::array<uint8_t, 65 * 64> bytes;
+};
+extern const WalkTable walk_tables[2][2];
+inline const uint8_t* walk_table(const CoefficientTable& table, const Scan& scan) {
+    return walk_tables[&table == &coefficient_table_one][&scan == &alternate_scan].bytes.data();
+}
 
 struct BlockRules {
     const TransformKernels& kernels;
@@ -29,6 +40,7 @@ struct BlockRules {
     // Keeping every level leaves all the levels, and not the first alone, for a picture that is reconstructed or
     // written: one that is only counted needs the count and whether the first has the shorter code. See CodedBlock.
     bool keeps_levels = true;
+    const uint8_t* walk = walk_table(table, scan);  // found once for all the blocks that the rules cover
 };
 
 struct CodedBlock {

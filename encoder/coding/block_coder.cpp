@@ -43,9 +43,10 @@ int root_within(Cost limit) {
     return static_cast<int>(root);
 }
 
-// The quantiser's levels, with what they cost and gain.
+// The quantiser's levels, with what they cost and gain. A block only for the greedy walk goes without the scan's
+// coefficients, which the walk finds in its own table.
 [[gnu::always_inline]] inline void weigh(const BlockRules& rules, const Block<int16_t>& coefficients,
-                                         WeighedBlock& weighed) {
+                                         WeighedBlock& weighed, bool walked_only = false) {
     QuantisedBlock& quantised = weighed.quantised;
     uint64_t standing =
         rules.scan.in_scan_order(rules.kernels.weigh(coefficients, rules.steps, rules.scan.index_of, quantised));
@@ -54,7 +55,7 @@ int root_within(Cost limit) {
     // The first place of both scans is the DC coefficient.
     if (standing & 1) quantised.gains[0] += quantised.columns[0] == 1 ? rules.lambda : 0;
     weighed.standing = standing;
-    weighed.coefficient_of = rules.scan.coefficient_of;
+    if (!walked_only) weighed.coefficient_of = rules.scan.coefficient_of;
 }
 
 // Keeps every candidate, so that each code follows from the one before. It looks up the codes themselves, with the
@@ -259,7 +260,7 @@ Cost floor_of(const BlockRules& rules, const Candidates& candidates) {
 [[gnu::noinline]] Cost weigh_and_choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients,
                                                CodedBlock& block) {
     WeighedBlock weighed;
-    weigh(rules, coefficients, weighed);
+    weigh(rules, coefficients, weighed, rules.search == LevelSearch::greedy);
     return choose_levels(rules, coefficients, weighed, block);
 }
 

@@ -73,7 +73,7 @@ Cost choose_levels(const BlockRules& rules, const Block<int16_t>& coefficients, 
 struct WeighedBlock {
     QuantisedBlock quantised;
     uint64_t standing;  // by index in the scan
-    // The scan's, beside the levels: a search addresses both from one register.
+    // The scan's, beside the levels: a search addresses both from one register. Left out for the greedy walk alone.
     std::array<uint8_t, 64> coefficient_of;
 };
 

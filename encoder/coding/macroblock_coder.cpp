@@ -41,7 +41,7 @@ public:
         // estimates it again. Profile fast's second pass keeps it always, as its first pass chose among these already,
         // or searches it again.
         if (site.second_pass() && site.profile() == EncoderProfile::fast && !searched_b_picture_again(site)) return;
-        if (site.keeps_decisions() && site.profile() != EncoderProfile::best) return;
+        if (site.keeps_decisions && site.profile() != EncoderProfile::best) return;
         const bool b_picture = site.picture.job.type == PictureType::b, fast = site.profile() == EncoderProfile::fast;
         const Motion still = {{true, b_picture}, {}, {}};
         const Motion before = site.writer.previous_motion().value_or(estimated);
@@ -158,8 +158,7 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
         try_inter(site, prediction, *other, best, likely_loses ? best->cost : std::numeric_limits<Cost>::max());
         if (other->cost < best->cost) std::swap(best, other);
     }
-    if (site.keeps_decisions() || !best->coded.pattern || source_activity(site) > 2 * estimated.energy.luma)
-        return *best;
+    if (site.keeps_decisions || !best->coded.pattern || source_activity(site) > 2 * estimated.energy.luma) return *best;
     const float weight = passes_follow(site) ? intra_weights[site.picture.settings.quant_ratio_mode()] : 1;
     if (!try_intra(site, *other, losing_cost(weight, best->cost))) return *best;
     return weight * other->cost < best->cost ? *other : *best;
@@ -172,7 +171,7 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
 Trial& decide(const Site& site, std::array<Trial, 2>& trials) {
     if (site.picture.detail == bare_detail) {
         try_bare(site, trials[0]);
-    } else if (site.picture.job.type == PictureType::i || (site.record.intra && site.keeps_decisions())) {
+    } else if (site.picture.job.type == PictureType::i || (site.record.intra && site.keeps_decisions)) {
         try_intra(site, trials[0]);
     } else if (site.profile() == EncoderProfile::fast) {
         return decide_by_estimate(site, trials);

@@ -83,14 +83,15 @@ Site::Site(const PictureCoding& of, const SliceWriter& written_by, int macrobloc
       source(picture.job.source->planes, geometry(), at),
       quantiser_code(code),
       step(picture.quantisers.nonintra[quantiser_code].step[0]),
-      lambda(lambda_weights[static_cast<int>(picture.job.type)] * step * step * cost_per_squared_sample / (16 * 16)) {}
+      lambda(lambda_weights[static_cast<int>(picture.job.type)] * step * step * cost_per_squared_sample / (16 * 16)),
+      keeps_decisions(decisions_kept()) {}
 
 // The first pass decided at its own quantiser. Where the second codes far coarser, a bit is worth so much more error
 // that the kind and motion chosen then no longer pay: there it decides again, by trials as the first pass does.
 // Profile normal decides again at half the first pass's step or finer too, where it has refined its vectors again.
 // Profile fast decides again, by its estimate, only whether to predict what it coded intra. At twice the first pass's
 // step or wider profiles fast and normal have their vectors searched again (motion/estimation.h).
-bool Site::keeps_decisions() const {
+bool Site::decisions_kept() const {
     if (!second_pass()) return false;
     const float first_pass_quantiser = picture.settings.cq_value;
     if (far_coarser_than_first_pass(quantiser_code, first_pass_quantiser)) return false;

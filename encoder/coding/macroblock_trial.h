@@ -15,7 +15,6 @@ struct Site {
     const Geometry& geometry() const { return picture.settings.geometry; }
     EncoderProfile profile() const { return picture.settings.encoder_profile; }
     bool second_pass() const { return picture.pass.current_pass == 2; }
-    bool keeps_decisions() const;
     // Whether the macroblock's bits are counted, or only its decisions made.
     bool counted() const { return index / picture.syntax.mb_width % picture.counted_rows_apart == 0; }
     // Whether the macroblock, once coded, is reconstructed for pictures predicted from it.
@@ -32,6 +31,12 @@ struct Site {
     int quantiser_code;
     int step;    // of a non-intra DC coefficient, in sixteenths
     int lambda;  // the cost of one bit
+    // Whether the macroblock keeps the kind and motion that the first pass chose: found once, as the decision and the
+    // alternatives that it tries each ask.
+    bool keeps_decisions;
+
+private:
+    bool decisions_kept() const;
 };
 
 struct Prediction {

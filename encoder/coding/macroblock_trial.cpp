@@ -194,7 +194,8 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
             add(block, tried->block_costs[block]);
             continue;
         }
-        Block<int16_t>& block_coefficients = coefficients[block];
+        // Only blocks that are weighed first are searched after the loop; the others take turns in one place.
+        Block<int16_t>& block_coefficients = coefficients[floored ? block : 0];
         rules.kernels.forward_dct(prediction.residual.first_row(place), prediction.residual.row_step(place),
                                   block_coefficients);
         if (!floored) {

@@ -14,7 +14,7 @@ class Batch;
 
 // Which batch a free thread takes first: what the rest of the GOP has to wait for. Nothing waits for the output but
 // the next GOP's.
-enum class Urgency { intake, anchor_rows, b_picture, b_rows, probe, output };
+enum class Urgency { intake, anchor_rows, restore, b_picture, b_rows, probe, output };
 
 // Whether a batch wakes idle threads for its steps, or leaves them to the threads that come free and the one that
 // waits.

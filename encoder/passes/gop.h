@@ -1,6 +1,7 @@
 // One GOP on its way through the GOP loop.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "encoder/base/gop_decision.h"
@@ -44,6 +45,9 @@ struct Gop : GopStructure {
     MatrixSixteenths matrix_sixteenths;  // for steps between codes
     BitWriter stream_header_bytes;
     std::vector<PictureJob> jobs;  // in coding order
+    // Where the GOP's pictures take their macroblocks' decisions from records: brings them into the context of the
+    // picture at a position in coding order, on the thread that codes it, before its first coding.
+    std::function<void(int position)> restore_macroblocks = {};
 };
 
 }  // namespace movra

@@ -95,11 +95,9 @@ void dbs_read_gop(RecordReader& dbs, const EncSettings& settings, int first_pict
     }
 }
 
-void restore_gop(const RecordedGop& recorded, const EncSettings& settings, Gop& gop,
-                 std::span<ThreadContext> contexts) {
+void restore_gop(const RecordedGop& recorded, Gop& gop, std::span<ThreadContext> contexts) {
     static_cast<GopStructure&>(gop) = recorded.structure;
-    for (int offset = 0; offset < gop.length(); ++offset)
-        restore_picture(recorded.pictures[offset], settings, contexts[offset]);
+    for (int offset = 0; offset < gop.length(); ++offset) restore_picture(recorded.pictures[offset], contexts[offset]);
 }
 
 }  // namespace movra

@@ -29,7 +29,8 @@ struct RecordedGop {
 void dbs_read_gop(RecordReader& dbs, const EncSettings& settings, int first_picture, FrameRing& ring,
                   RecordedGop& recorded);
 
-// Gives the GOP its structure, and its pictures' decisions to their contexts.
-void restore_gop(const RecordedGop& recorded, const EncSettings& settings, Gop& gop, std::span<ThreadContext> contexts);
+// Gives the GOP its structure, and its pictures' own fields to their contexts; their macroblocks are left to
+// `restore_macroblocks`.
+void restore_gop(const RecordedGop& recorded, Gop& gop, std::span<ThreadContext> contexts);
 
 }  // namespace movra

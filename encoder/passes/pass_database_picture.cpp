@@ -143,12 +143,17 @@ void dbs_read_picture(RecordReader& dbs, const EncSettings& settings, PictureTyp
     context.pass1_picture_bytes = dbs.getbits(32);
 }
 
-void restore_picture(const RecordedPicture& picture, const EncSettings& settings, ThreadContext& context) {
+void restore_picture(const RecordedPicture& picture, ThreadContext& context) {
     const PictureType type = picture.picture_type;
     context.picture_type = type;
     context.alternate_scan = picture.alternate_scan;
     context.interlaced = picture.interlaced;
     for (FCode FCodes::*f_code : recorded_f_codes(type)) context.f_codes.*f_code = picture.f_codes.*f_code;
+    context.pass1_picture_bytes = picture.pass1_picture_bytes;
+}
+
+void restore_macroblocks(const RecordedPicture& picture, const EncSettings& settings, ThreadContext& context) {
+    const PictureType type = picture.picture_type;
     for (int mb = 0; mb < std::ssize(picture.macroblocks); ++mb) {
         const MacroblockRecord& recorded = picture.macroblocks[mb];
         MacroblockRecord& macroblock = context.macroblocks[mb];
@@ -163,7 +168,6 @@ void restore_picture(const RecordedPicture& picture, const EncSettings& settings
         macroblock.side_fwd_halfpel = recorded.side_fwd_halfpel;
         macroblock.side_bwd_halfpel = recorded.side_bwd_halfpel;
     }
-    context.pass1_picture_bytes = picture.pass1_picture_bytes;
 }
 
 }  // namespace movra

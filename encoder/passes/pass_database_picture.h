@@ -35,7 +35,9 @@ struct RecordedPicture {
 void dbs_read_picture(RecordReader& dbs, const EncSettings& settings, PictureType type, PictureRecord& source,
                       RecordedPicture& picture);
 
-// Into the context, whose other fields stay as they are.
-void restore_picture(const RecordedPicture& picture, const EncSettings& settings, ThreadContext& context);
+// Into the context, whose other fields stay as they are: the picture's own fields, and apart from them its
+// macroblocks', which are nearly all of the work and may wait for the thread that codes the picture.
+void restore_picture(const RecordedPicture& picture, ThreadContext& context);
+void restore_macroblocks(const RecordedPicture& picture, const EncSettings& settings, ThreadContext& context);
 
 }  // namespace movra

@@ -3,9 +3,11 @@
 namespace movra {
 
 std::list<Batch> start_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
-                                const std::function<void(PictureJob&, int position)>& prepare) {
-    const auto code = [&setup, &control, jobs](int position) {
+                                const std::function<void(PictureJob&, int position)>& prepare,
+                                const std::function<void(PictureJob&, int position)>& begin) {
+    const auto code = [&setup, &control, begin, jobs](int position) {
         control.checkpoint();
+        if (begin) begin(jobs[position], position);
         code_picture(setup, jobs[position]);
         if (jobs[position].result != StatusCode::success) throw Failure{jobs[position].result};
     };
@@ -28,8 +30,9 @@ void wait_for_pictures(std::list<Batch>& b_pictures) {
 }
 
 void code_pictures(const CodingSetup& setup, const RunControl& control, std::span<PictureJob> jobs,
-                   const std::function<void(PictureJob&, int position)>& prepare) {
-    std::list<Batch> b_pictures = start_pictures(setup, control, jobs, prepare);
+                   const std::function<void(PictureJob&, int position)>& prepare,
+                   const std::function<void(PictureJob&, int position)>& begin) {
+    std::list<Batch> b_pictures = start_pictures(setup, control, jobs, prepare, begin);
     wait_for_pictures(b_pictures);
 }
 

@@ -50,14 +50,18 @@ int picture_size_limit(const EncSettings& settings, const RateGuard& guard, cons
 
 void code_as_requested(Pass& pass, const RateGuard& guard, const CodingSetup& setup, Gop& gop,
                        const Requests& requests) {
-    code_pictures(setup, pass.session.control, gop.jobs, [&](PictureJob& job, int position) {
+    const auto prepare = [&](PictureJob& job, int position) {
         const float quantiser =
             std::min(gop.quants[job.type] * requests.picture_quant_factors[position], max_quantiser);
         if (guard.single_pass()) gop.quants[job.type] = quantiser;  // a raise holds for the rest of the GOP
         job.quantiser_x1000 = nint(1000 * coded_quantiser(quantiser, gop.matrix_sixteenths[job.type]));
         job.size_limit = picture_size_limit(pass.settings, guard, job, gop.first_picture + position);
         if (requests.limits) job.size_limit = std::min(job.size_limit, (*requests.limits)[position]);
-    });
+    };
+    const auto begin = [&gop](const PictureJob& job, int position) {
+        if (job.first_attempt && gop.restore_macroblocks) gop.restore_macroblocks(position);
+    };
+    code_pictures(setup, pass.session.control, gop.jobs, prepare, begin);
     for (PictureJob& job : gop.jobs) job.first_attempt = false;
 }
 

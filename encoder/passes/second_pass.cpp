@@ -1,5 +1,7 @@
 #include "encoder/passes/second_pass.h"
 
+#include <array>
+#include <deque>
 #include <optional>
 
 #include "encoder/base/fields.h"
@@ -23,8 +25,12 @@ struct RecordedGops {
     Pass& pass;
     RecordReader dbs;
     Pass2Intake intake;
-    RecordedGop next;                        // the records of the GOP to be taken next
-    bool next_read = false;                  // ... when they have been read already
+    // Those of the GOP being coded, whose macroblocks are restored as its pictures start, and of the GOP after it,
+    // which may be read in the meantime: GOP n's are the ones at n % 2.
+    std::array<RecordedGop, 2> records;
+    bool next_read = false;  // the next GOP's records have been read already
+    // One a picture of the GOP being coded, in coding order: what the pool may do of its restore before it starts.
+    std::deque<Batch> macroblocks_restored;
     std::optional<Batch> read_ahead_thread;  // last, so that it ends before what it works on
 };
 
@@ -38,20 +44,40 @@ void check_against_sizes(const Session& session, const Gop& gop) {
     }
 }
 
+// Each picture's macroblocks are restored by a thread that comes free from other work, the rows of the anchor before it
+// or a B picture, or else by the one that codes the picture: restoring them all at once took the loop's thread 0.2 ms
+// a GOP with the pool idle, and the GOP's first rows waited for it.
+void restore_macroblocks_apart(RecordedGops& gops, const RecordedGop& recorded, Gop& gop) {
+    Session& session = gops.pass.session;
+    gops.macroblocks_restored.clear();  // all started by the pictures of the GOP before
+    for (int position = 0; position < gop.length(); ++position) {
+        const int offset = gop.tables.display_offset(position);
+        gops.macroblocks_restored.emplace_back(
+            gops.pass.workers, Urgency::restore, 1,
+            [&picture = recorded.pictures[offset], &settings = session.settings,
+             &context = session.contexts[offset]](int) { restore_macroblocks(picture, settings, context); },
+            Waking::none);
+    }
+    gop.restore_macroblocks = [&restored = gops.macroblocks_restored](int position) { restored[position].wait(); };
+}
+
 // With threads, the intake also reads the records of the GOP after this one while this one is coded: the loop's
 // thread would otherwise read them with the pool idle.
 void take_recorded_gop(RecordedGops& gops, Gop& gop) {
     Session& session = gops.pass.session;
     const EncSettings& settings = session.settings;
-    if (!gops.next_read) dbs_read_gop(gops.dbs, settings, gop.first_picture, session.frame_ring, gops.next);
-    restore_gop(gops.next, settings, gop, session.contexts);
+    RecordedGop& recorded = gops.records[gop.index % 2];
+    if (!gops.next_read) dbs_read_gop(gops.dbs, settings, gop.first_picture, session.frame_ring, recorded);
+    restore_gop(recorded, gop, session.contexts);
     check_against_sizes(session, gop);
+    restore_macroblocks_apart(gops, recorded, gop);
 
     const bool threaded = settings.smp_flag && settings.read_ahead_flag;
     gops.next_read = threaded && gop.end_picture() < settings.frames_to_encode();
-    const auto read_ahead = [&gops, &session, frames_coded = gop.first_picture, next = gop.end_picture()](int) {
+    const auto read_ahead = [&gops, &session, frames_coded = gop.first_picture, next = gop.end_picture(),
+                             &next_records = gops.records[(gop.index + 1) % 2]](int) {
         read_ahead_pass2(gops.intake, frames_coded);
-        if (gops.next_read) dbs_read_gop(gops.dbs, session.settings, next, session.frame_ring, gops.next);
+        if (gops.next_read) dbs_read_gop(gops.dbs, session.settings, next, session.frame_ring, next_records);
     };
     // The threaded ring is three GOPs long, so that it holds this one and the next from the intake before.
     if (threaded && gop.index > 0) {

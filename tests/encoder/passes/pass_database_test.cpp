@@ -41,7 +41,9 @@ TEST(PassDatabase, GivesBackEveryDecision) {
         int skipped = 0;
         for (Gop gop; gop.first_picture < 14; gop.first_picture += gop.length()) {
             dbs_read_gop(dbs, settings, gop.first_picture, encode.session.frame_ring, recorded);
-            restore_gop(recorded, settings, gop, contexts);
+            restore_gop(recorded, gop, contexts);
+            for (int offset = 0; offset < gop.length(); ++offset)
+                restore_macroblocks(recorded.pictures[offset], settings, contexts[offset]);
             for (int i = 0; i < gop.length(); ++i) {
                 const ThreadContext &before = written[gop.first_picture + i],
                                     &after = contexts[gop.tables.display_offset(i)];

@@ -48,10 +48,11 @@ TEST(MacroblockTrial, AnInterTrialGivesUpOnlyWhereItWouldCostItsCeilingOrMore) {
         SCOPED_TRACE(static_cast<int>(profile));
         settings.encoder_profile = profile;
         const Quantisers quantisers(settings.base_matrices, profile);
-        PictureJob anchor = {.source = &sources[0], .context = &contexts[0], .type = PictureType::i};
+        constexpr int code = 6;
+        PictureJob anchor = {
+            .source = &sources[0], .context = &contexts[0], .type = PictureType::i, .quantiser_x1000 = 1000 * code};
         code_picture({settings, {}, workers, quantisers}, anchor);
 
-        constexpr int code = 6;
         const PictureJob job = {
             .source = &sources[1], .context = &contexts[1], .forward = &contexts[0], .type = PictureType::p};
         const PictureSyntax syntax = {

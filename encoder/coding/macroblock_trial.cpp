@@ -179,7 +179,9 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     unsigned weighed_blocks = 0;  // by bit
     Cost floor = 0;               // of the weighed blocks' share of the blocks' cost
     std::array<int, 2> luma_sads;
-    for (int block = 0; site.counted() && block < block_count; ++block) {
+    // A macroblock whose bits are not counted is only decided, and searches no block.
+    const int searched_blocks = site.counted() ? block_count : 0;
+    for (int block = 0; block < searched_blocks; ++block) {
         const BlockPlace place(block, coded.dct_type, block_count);
         if (place.plane == 0 && block % 2 == 0) luma_sads = block_pair_sads(site.source, prediction.samples, place);
         // A work block's chroma block in frame order lies whole.

@@ -63,7 +63,8 @@ int root_within(Cost limit) {
 // the kernel has added that up; else each candidate's is added here. It has registers to spare, and reads the
 // candidates through the scan's own places, which its block then needs no copy of. A block whose bits are only
 // counted keeps no codes: the counting writer takes its bits as they are. One that is neither written nor
-// reconstructed keeps its first level alone, which tells whether that has the shorter code.
+// dequantised from its levels keeps its first level alone, which tells whether that has the shorter code and, where
+// it is the only one, where it lies.
 template <bool summed, bool keeps_codes, bool keeps_levels = true>
 Cost keep_all(const BlockRules& rules, const WeighedBlock& weighed, int gain, CodedBlock& block) {
     const CoefficientTable& table = rules.table;

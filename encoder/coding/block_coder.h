@@ -37,8 +37,9 @@ struct BlockRules {
     int kept_coefficients;    // the length of the scan, 0..64
     bool reconstructs;        // keeping every level leaves the blocks' reconstructions: see CodedBlock
     bool keeps_codes = true;  // keeping every level leaves the codes, for a writer that writes them: see CodedBlock
-    // Keeping every level leaves all the levels, and not the first alone, for a picture that is reconstructed or
-    // written: one that is only counted needs the count and whether the first has the shorter code. See CodedBlock.
+    // Keeping every level leaves all the levels, and not the first alone, for a picture that is written or whose
+    // blocks are dequantised from their levels: a block that is only counted, or that keeps its reconstruction, needs
+    // the count, whether the first has the shorter code, and where a single level lies. See CodedBlock.
     bool keeps_levels = true;
     const uint8_t* walk = walk_table(table, scan);  // found once for all the blocks that the rules cover
 };

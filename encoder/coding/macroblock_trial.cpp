@@ -38,7 +38,7 @@ BlockRules block_rules(const Site& site, bool intra) {
             .kept_coefficients = picture.detail,
             .reconstructs = reconstructed,
             .keeps_codes = written,
-            .keeps_levels = reconstructed || written};
+            .keeps_levels = written};
 }
 
 bool chosen_dct_type(const Site& site, bool intra, const ResidualView& residual) {
@@ -120,6 +120,8 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     // Most intra blocks of a clean picture have few levels, which cost less to dequantise than to reconstruct as they
     // are weighed.
     rules.reconstructs = rules.reconstructs && detail >= dense_detail * block_count * site.step * site.step;
+    // Those are dequantised from their levels.
+    rules.keeps_levels = rules.keeps_levels || (site.reconstructed() && !rules.reconstructs);
     cost += overhead_cost(site, trial.coded);
 
     // Most intra trials in a predicted picture lose by far; the floor of their levels tells them before the search.

@@ -96,25 +96,33 @@ TEST_F(PictureCoder, AFrameReadWithoutTheAnalysisIsCodedAsIfAnalysed) {
     EXPECT_EQ(code(PictureType::p, 6).context->picture_bytes(), bytes);
 }
 
-// A pass that writes no stream counts its pictures' bytes: alike in every profile's level search, with either intra
-// table, at fine and coarse steps and where a picture sheds coefficients to fit.
+// A pass that writes no stream counts its pictures' bytes, and reconstructs them as it would written: alike in every
+// profile's level search, with either intra table, at fine and coarse steps and where a picture sheds coefficients
+// to fit; of loud noise, and of faint noise, whose intra macroblocks have too few levels to keep their reconstruction
+// from the weighing.
 TEST_F(PictureCoder, APassThatOnlyCountsFindsTheBytesThatItWouldWrite) {
     constexpr PassFlags writing = {.writing_pass_flag = true}, counting = {};
-    for (EncoderProfile profile : {EncoderProfile::fast, EncoderProfile::normal, EncoderProfile::best}) {
-        settings.encoder_profile = profile;
-        for (const bool table_one : {false, true}) {
-            settings.intra_vlc_format = table_one;
-            for (const auto& [quantiser, limit] :
-                 {std::pair{2.0f, no_size_limit}, {9.5f, no_size_limit}, {2.0f, 200}}) {
-                SCOPED_TRACE(testing::Message()
-                             << static_cast<int>(profile) << " " << table_one << " " << quantiser << " " << limit);
-                for (PictureType type : {PictureType::i, PictureType::p}) {
-                    const PictureJob written = code(type, quantiser, limit, writing);
-                    const int bytes = written.context->picture_bytes();
-                    ASSERT_EQ(bytes, std::ssize(written.context->coded_picture.bytes()));
-                    const PictureJob counted = code(type, quantiser, limit, counting);
-                    EXPECT_EQ(counted.context->picture_bytes(), bytes) << static_cast<int>(type);
-                    EXPECT_EQ(counted.quantiser_x1000, written.quantiser_x1000);
+    std::mt19937 random;
+    for (const int range : {256, 24}) {
+        for (RingSlot& source : sources) source.planes = noise_picture(settings.geometry, random, range);
+        for (EncoderProfile profile : {EncoderProfile::fast, EncoderProfile::normal, EncoderProfile::best}) {
+            settings.encoder_profile = profile;
+            for (const bool table_one : {false, true}) {
+                settings.intra_vlc_format = table_one;
+                for (const auto& [quantiser, limit] :
+                     {std::pair{2.0f, no_size_limit}, {9.5f, no_size_limit}, {2.0f, 200}}) {
+                    SCOPED_TRACE(testing::Message() << range << " " << static_cast<int>(profile) << " " << table_one
+                                                    << " " << quantiser << " " << limit);
+                    for (PictureType type : {PictureType::i, PictureType::p}) {
+                        const PictureJob written = code(type, quantiser, limit, writing);
+                        const int bytes = written.context->picture_bytes();
+                        ASSERT_EQ(bytes, std::ssize(written.context->coded_picture.bytes()));
+                        const Picture reconstructed = written.context->recon_planes;
+                        const PictureJob counted = code(type, quantiser, limit, counting);
+                        EXPECT_EQ(counted.context->picture_bytes(), bytes) << static_cast<int>(type);
+                        EXPECT_EQ(counted.context->recon_planes, reconstructed) << static_cast<int>(type);
+                        EXPECT_EQ(counted.quantiser_x1000, written.quantiser_x1000);
+                    }
                 }
             }
         }

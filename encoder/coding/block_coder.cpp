@@ -110,7 +110,7 @@ constexpr Cost path_bits = path_lowered - 1;  // 64 escapes take 1,536
 constexpr int node_before(Cost path) { return static_cast<uint8_t>(path >> path_node_shift); }
 
 // The nodes that a later one may still follow, in order of rising path, behind one that no path goes below; after it
-// is the place from which its successor's run counts, as in walk_back.
+// is the place from which its successor's run counts: 64 x the index after its candidate.
 struct Survivors {
     Cost paths[66];
     unsigned afters[66];
@@ -241,7 +241,7 @@ template <bool keeps_codes, bool keeps_levels = true>
 template <bool lowers>
 Cost floor_of(const BlockRules& rules, const Candidates& candidates) {
     int floor = rules.lambda * rules.table.end_of_block.length;  // an int, as the walk sums the same gains
-    unsigned after = 64 * (candidates.before_first() + 1);       // as in walk_back
+    unsigned after = 64 * (candidates.before_first() + 1);       // 64 x the index from which the next run counts
     for (uint64_t left = candidates.standing; left; left &= left - 1) {
         const int index = std::countr_zero(left);
         const Choice choice = candidates.choice(index);

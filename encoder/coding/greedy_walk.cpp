@@ -18,7 +18,7 @@ namespace {
 constexpr int room_of(int index) { return 64 * (64 - index); }
 
 // For the bits set in each byte value, from the lowest, the room of the bit's index, one to each 16 bits of the pair
-// of words; the room of index 0 in the rest.
+// of words; the room of index 0 in the rest, so that taking 512 x a byte's number from the words borrows from no lane.
 struct ByteRooms {
     uint64_t words[2];
 };

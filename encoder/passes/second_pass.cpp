@@ -6,7 +6,6 @@
 
 #include "encoder/base/fields.h"
 #include "encoder/base/numbers.h"
-#include "encoder/base/quantiser_scale.h"
 #include "encoder/passes/gop_loop.h"
 #include "encoder/passes/pass_database.h"
 #include "encoder/passes/pass_database_picture.h"
@@ -158,13 +157,6 @@ float stream_drift(const Pass& pass, const BitPlan& plan, const Gop& gop) {
     return static_cast<float>(pass.statistics.stream_picture_bits - planned_before);
 }
 
-// The base at which the GOP was coded in the end. A GOP coded at one step has its I picture above the base, and the
-// rate guard may have raised its steps since.
-float coded_base(const SteeredGop& steered, const PictureQuants& coded) {
-    return scaled_quantiser(std::clamp(steered.base, min_quantiser, max_quantiser),
-                            quantiser_scale(coded.q_i) / quantiser_scale(steered.quants.q_i));
-}
-
 void report_plan(const Session& session, int average_bitrate, double seconds) {
     const EncSettings& settings = session.settings;
     Reporter& reporter = session.reporter;
@@ -234,8 +226,9 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
             measure_curve_error(curve_error, aimed_bits(budget) + extra_bits, gop.picture_bits());
         }
         owed_bits += extra_bits;
-        learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, coded_base(steered, gop.quants),
-                       gop.picture_bits(), pass.settings.cq_value);
+        const float base = coded_base(steering.plan, gop.index, steered.base, steered.quants, gop.quants);
+        learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, base, gop.picture_bits(),
+                       pass.settings.cq_value);
         if (gops.read_ahead_thread) gops.read_ahead_thread->wait();
         show_source_mismatch(pass.display, gops.intake.record);
     };

@@ -1,6 +1,7 @@
 #include "encoder/rate/second_pass_steering.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -96,6 +97,20 @@ float share_answering_drift(const BitPlan& plan, int gop, int64_t spent_bits) {
     const double still_planned = planned.back() - planned_before;
     const double share = 1 - (spent_bits - planned_before) / still_planned;
     return static_cast<float>(std::clamp(share, 1 / largest_share, largest_share));
+}
+
+float coded_base(const BitPlan& plan, int gop, float base, const PictureQuants& steered, const PictureQuants& coded) {
+    const float steered_base = std::clamp(base, min_quantiser, max_quantiser);
+    const auto factor = [&](PictureType type) { return quantiser_scale(coded[type]) / quantiser_scale(steered[type]); };
+    const float i_factor = factor(PictureType::i);
+    const bool one_factor =
+        std::abs(factor(PictureType::p) - i_factor) < 1e-4f && std::abs(factor(PictureType::b) - i_factor) < 1e-4f;
+    if (one_factor || plan.gop_type_shares.empty()) return scaled_quantiser(steered_base, i_factor);
+    const float exponent = plan.gop_steepness[gop];
+    const std::array<float, 3>& shares = plan.gop_type_shares[gop];
+    const float cost =
+        relative_cost(coded, steered_base, exponent, shares) / relative_cost(steered, steered_base, exponent, shares);
+    return scaled_quantiser(steered_base, std::pow(cost, -1 / exponent));
 }
 
 void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float base, float bits,

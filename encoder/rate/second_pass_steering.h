@@ -6,6 +6,7 @@
 #include "encoder/rate/average_bitrate.h"
 #include "encoder/rate/first_pass_sizes.h"
 #include "encoder/rate/model_error.h"
+#include "encoder/rate/picture_quants.h"
 
 namespace movra {
 
@@ -41,6 +42,15 @@ AverageAdjustment steered_base(Steering& steering, int gop, int64_t spent_bits, 
 // 2.2 % short, the GOPs after them each at their plans. The last GOP answers all that is left, as far as the share
 // goes.
 float share_answering_drift(const BitPlan& plan, int gop, int64_t spent_bits);
+
+// The base at which a GOP steered at `base`, its types at `steered`, was coded in the end, at `coded`: moved as its
+// steps were, where they all moved by one factor, as the rate guard raises them. Where `fine_steps` moved a GOP in its
+// ratios to one step, or split its types between two, and the types' shares are known, the base at which the steered
+// quantisers cost what the coded ones do.
+// Film at 4,000 kbit/s, taken from the I picture alone: a GOP steered at 1 / 2 / 2.15 and coded at 1.63 throughout was
+// learnt as coded at a base of 2.4 rather than 1.4, and at 1.27 of its plan; the two GOPs after it came out at 0.76 and
+// 0.81 of theirs, and the stream with pulldown ended 0.97 % short.
+float coded_base(const BitPlan& plan, int gop, float base, const PictureQuants& steered, const PictureQuants& coded);
 
 // Once for every GOP that was accepted: it came out at these picture bits at that base quantiser.
 void learn_from_gop(Steering& steering, const FirstPassSizes& sizes, int gop, float base, float bits,

@@ -268,5 +268,25 @@ TEST(SecondPassSteering, GopsOnTheirCurvesAnswerWhatTheGopsBeforeMissedInProport
     EXPECT_NEAR(share_answering_drift(plan, gop_count - 1, before_last - 100'000), 1.0333f, 1e-4f);
 }
 
+// The base at which a GOP was coded, its types taking shares 0.2 / 0.35 / 0.45 of its bits, which fall as the step:
+// raised by the rate guard, all its steps by one factor, the base by it too; moved from its ratios to one step, or from
+// one step to its types at two, the base at which the steered quantisers cost what the coded ones do, not the base
+// moved as its I picture (2.37 and 0.86).
+TEST(SecondPassSteering, AGopCodedAtOtherStepsThanSteeredWasCodedAtTheBaseOfTheirCost) {
+    BitPlan plan;
+    plan.gop_steepness = {1};
+    plan.gop_type_shares = {{0.2f, 0.35f, 0.45f}};
+    const struct {
+        float base;
+        PictureQuants steered, coded;
+        float coded_base;
+    } cases[] = {{2, {2, 2.1f, 3}, {3, 3.15f, 4.5f}, 3},
+                 {1.46f, {1, 2, 2.15f}, {1.625f, 1.625f, 1.625f}, 1.386f},
+                 {1.37f, {1.6f, 1.6f, 1.6f}, {1, 2, 2}, 1.427f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(coded_base(plan, 0, c.base, c.steered, c.coded), c.coded_base, 2e-3f) << c.coded_base;
+    }
+}
+
 }  // namespace
 }  // namespace movra

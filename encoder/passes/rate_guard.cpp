@@ -93,6 +93,8 @@ bool aim_rejects(const RateGuard& guard, Gop& gop, Requests& requests) {
     if (!again) return false;
     ++requests.aimed_codings;
     requests.aimed_coding_before = coding;
+    // The aim now sets the GOP's size: easing it back towards the maximum would undo the coarser coding it asks for.
+    requests.aim.reset();
     gop.quants = *again;
     return true;
 }

@@ -183,6 +183,7 @@ FineSteps from_code_one_on_curve(const PictureQuants& planned, const FineStepBud
 FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget, float owed_bits) {
     const PictureQuants planned = quants_to_move(steered, budget);
     if (!codes_between(planned)) return {{}, planned};
+    if (budget.rows_split_from_two && finest_step(planned) >= quantiser_scales[2]) return {{}, planned};
 
     const float step = finest_step(planned);
     const std::vector<CodableStep> steps =

@@ -4,6 +4,8 @@
 #include <array>
 #include <numeric>
 
+#include "encoder/base/numbers.h"
+#include "encoder/rate/bit_plan.h"
 #include "tests/encoder/passes/encode.h"
 
 namespace movra {
@@ -47,6 +49,19 @@ TEST(Modes, AGopThatIsCodedAgainKeepsTheMaximumAndDoesNotDrift) {
         EXPECT_GT(encode.kbit_per_second(), 110);
         expect_decodes_as_reconstructed(encode);
     }
+}
+
+// The last GOP, which the maximum raised and the rate guard then eased back towards it, is coded again coarser where
+// it ends the stream over its plan, and is eased no more: it was eased up again, and the stream ended 1.4 % over.
+TEST(Modes, TheLastGopEndsTheStreamAtItsPlanAfterTheMaximumHasCodedItAgain) {
+    Encode encode({.frames = 100, .noise = 24, .cuts = {50}}, "*PROGRESSIVE\n*BITRATE 160\n*MAXBITRATE 200");
+    ASSERT_EQ(encode.run(), StatusCode::success);
+    int64_t picture_bits = 0;
+    for (const AcceptedGop& gop : encode.gops)
+        picture_bits += gop.gop_bitrate * gop.decision.length / nint(encode.session.settings.frame_rate);
+    const BitPlan plan = plan_bits(encode.session.settings, encode.session.first_pass_sizes, [](int) {});
+    EXPECT_NEAR(picture_bits, plan.planned_bits_total, 0.005 * plan.planned_bits_total);
+    expect_gops_within(encode, 200);
 }
 
 // A GOP codes at a step between two codes through its matrices, scaled in its headers: finer than code 2, probed there,

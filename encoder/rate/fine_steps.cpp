@@ -24,13 +24,25 @@ float step_of(CodableStep step) { return quantiser_scales[step.code] * step.sixt
 // sixteenths 0.4 and 0.3 dB under the curve through codes 1 and 2, at 22 to 24 on it or above.
 constexpr int sixteenths_above_code_one[] = {22, 23, 24, 25, 26};
 
+// Beyond the last of those, a GOP at one step without a curve through its probe there, as noise is, codes at code 2
+// with its matrices scaled down. Noise that falls into the dead zone there costs several times as much at 26
+// sixteenths of code 1 as at code 2: the panned still under light noise at constant quantisers (profile normal) spends
+// 3,132 kbit/s at code 2 and 9,738 at 26 sixteenths of code 1; at code 2 with its matrices at 15 and 14 sixteenths
+// 4,024 and 6,614 kbit/s at 47.83 and 48.30 dB, 0.12 and 0.11 dB above the mixture of the two steps around them,
+// although level 1 loses up to 0.8 of a unit to the truncation there. A GOP with a curve through its probe there, as
+// clean film's, goes by it and keeps the steps of code 1.
+constexpr int sixteenths_below_code_two[] = {14, 15};
+
 // The steps from `code` up to the next code. From code 2 on, level 1 comes out at three times the code's step or more,
 // and what the truncation takes is a small part of it: at code 3 with the entry at 17 to 21 the noisy pan and the reel
 // lay within 0.07 dB of the curve through codes 3 and 4, and 0.05 to 0.24 dB above the mixture of the two.
-std::vector<CodableStep> codable_steps(int code) {
+std::vector<CodableStep> codable_steps(int code, bool noise_at_one_step) {
     std::vector<CodableStep> steps = {{code, unscaled_matrices}};
     if (code == 1) {
         for (int sixteenths : sixteenths_above_code_one) steps.push_back({code, sixteenths});
+        if (noise_at_one_step) {
+            for (int sixteenths : sixteenths_below_code_two) steps.push_back({code + 1, sixteenths});
+        }
     } else {
         for (int sixteenths = unscaled_matrices + 1; step_of({code, sixteenths}) < quantiser_scales[code + 1];
              ++sixteenths)
@@ -186,8 +198,9 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget,
     if (budget.rows_split_from_two && finest_step(planned) >= quantiser_scales[2]) return {{}, planned};
 
     const float step = finest_step(planned);
+    const bool noise_at_one_step = !budget.curve && planned.q_i == planned.q_p && planned.q_i == planned.q_b;
     const std::vector<CodableStep> steps =
-        codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})));
+        codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})), noise_at_one_step);
     const auto coarser = std::ranges::lower_bound(steps, step, {}, step_of);
     const auto finer = coarser == steps.begin() ? coarser : coarser - 1;
     const bool from_code_one = finer != coarser && finer->code == 1 && finer->sixteenths == unscaled_matrices;

@@ -65,16 +65,19 @@ TEST(Modes, TheLastGopEndsTheStreamAtItsPlanAfterTheMaximumHasCodedItAgain) {
 }
 
 // A GOP codes at a step between two codes through its matrices, scaled in its headers: finer than code 2, probed there,
-// at code 1, noise planned at one step between two coarser codes at the finer one, and from code 2 on a GOP in its
-// ratios with its finest type so, where the pictures of that type load their own matrices and the others those of the
-// sequence header again. The stream decodes as the encoder reconstructed it, and the same with threads and without.
+// at code 1, or beyond its last scaled step at code 2 with its matrices scaled down, noise planned at one step between
+// two coarser codes at the finer one, and from code 2 on a GOP in its ratios with its finest type so, where the
+// pictures of that type load their own matrices and the others those of the sequence header again. The stream decodes
+// as the encoder reconstructed it, and the same with threads and without.
 TEST(Modes, AGopBetweenTwoCodesCodesThroughItsScaledMatrices) {
     const struct {
         SyntheticClip clip;
         const char* ini;
         bool finer_than_code_two;
         bool in_ratios;
+        bool scaled_down = false;
     } cases[] = {{{.frames = 90, .noise = 2, .cuts = {30, 60}}, "*BITRATE 120\n*MAXBITRATE 15000\n", true, false},
+                 {{.frames = 60, .noise = 4, .cuts = {30}}, "*BITRATE 200\n*MAXBITRATE 15000\n", true, false, true},
                  {{.frames = 60, .noise = 10, .cuts = {30}}, "*BITRATE 120\n*MAXBITRATE 15000\n", false, false},
                  {{.frames = 60, .noise = 6, .cuts = {30}}, "*BITRATE 150\n*MAXBITRATE 15000\n", false, true}};
     for (const auto& c : cases) {
@@ -83,15 +86,16 @@ TEST(Modes, AGopBetweenTwoCodesCodesThroughItsScaledMatrices) {
         for (const bool threads : {true, false}) {
             Encode encode(c.clip, std::string("*PROGRESSIVE\n") + c.ini + (threads ? "" : "*NOSMP"));
             ASSERT_EQ(encode.run(), StatusCode::success);
-            int scaled = 0, by_type = 0;
+            int scaled = 0, by_type = 0, scaled_down = 0;
             for (const AcceptedGop& gop : encode.gops) {
                 const auto [i, p, b] = gop.matrix_sixteenths;
                 if (i == unscaled_matrices && p == unscaled_matrices && b == unscaled_matrices) continue;
                 ++scaled;
+                scaled_down += i < unscaled_matrices;
                 const auto [finest, coarsest] = std::minmax({gop.quants.q_i, gop.quants.q_p, gop.quants.q_b});
                 EXPECT_EQ(coarsest < 2, c.finer_than_code_two);
                 if (i == p && i == b) {
-                    EXPECT_GT(gop.coded_matrices.nonintra_matrix[0], unscaled_matrices);
+                    EXPECT_EQ(gop.coded_matrices.nonintra_matrix[0], i);
                     if (!c.finer_than_code_two) {
                         EXPECT_EQ(finest, coarsest);
                     }
@@ -101,6 +105,7 @@ TEST(Modes, AGopBetweenTwoCodesCodesThroughItsScaledMatrices) {
             }
             EXPECT_GT(scaled, 0);
             EXPECT_EQ(by_type > 0, c.in_ratios);
+            EXPECT_EQ(scaled_down > 0, c.scaled_down);
             expect_decodes_as_reconstructed(encode);
             streams[threads] = encode.stream();
         }

@@ -18,14 +18,17 @@ float at_sixteenths(float sixteenths) { return scaled_quantiser(1, sixteenths / 
 
 // A GOP lands on a step that can be coded, as code 1 of its scaled matrices, or on code 1 or 2 as they are; its other
 // types keep their ratio to the finest. With nothing owed the step nearer in bits is taken: 18 lies nearer 16 than 22
-// does, 19 nearer 22, 31 nearer 32 than 26.
+// does, 19 nearer 22. Beyond 26, a GOP at one step takes code 2 with its matrices at 14 or 15 sixteenths, or as they
+// are: 27 lies nearer 28 than 26, 29.5 nearer 30, 31 nearer 32; one in its ratios only 26 or code 2, and 27.5 lies
+// nearer 26.
 TEST(FineSteps, AGopFinerThanCodeTwoTakesAStepThatCanBeCoded) {
     const struct {
         float planned_sixteenths, b_ratio;
         int matrix_sixteenths;
         float coded_i;
     } cases[] = {{16, 1.25f, 16, 1}, {18, 1.25f, 16, 1},    {19, 1.25f, 22, 1}, {22.4f, 1.25f, 22, 1},
-                 {24, 1.25f, 24, 1}, {25.2f, 1.25f, 25, 1}, {27, 1, 26, 1},     {31, 1, 16, 2}};
+                 {24, 1.25f, 24, 1}, {25.2f, 1.25f, 25, 1}, {27, 1, 14, 2},     {29.5f, 1, 15, 2},
+                 {31, 1, 16, 2},     {27.5f, 1.15f, 26, 1}};
     for (const auto& c : cases) {
         const float planned_i = at_sixteenths(c.planned_sixteenths);
         const PictureQuants planned = {planned_i, planned_i, scaled_quantiser(planned_i, c.b_ratio)};

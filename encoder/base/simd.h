@@ -160,6 +160,8 @@ struct Ssse3 : Sse3 {
     [[gnu::target("ssse3")]] static Reg abs16(Reg a) { return _mm_abs_epi16(a); }
     // 0 where `b` is 0.
     [[gnu::target("ssse3")]] static Reg with_sign16(Reg a, Reg b) { return _mm_sign_epi16(a, b); }
+    // (a x b + 2^14) / 2^15, rounded down: a product of two signed 16-bit lanes rounded at 15 bits.
+    [[gnu::target("ssse3")]] static Reg multiply_rounded16(Reg a, Reg b) { return _mm_mulhrs_epi16(a, b); }
 };
 
 // The program is built for SSE2. These compile one kernel, with all that it calls, for a later instruction set:

@@ -77,8 +77,14 @@ Wide<Vec> odd_part(const typename Vec::Reg (&in)[4], int k) {
     return weighted<Vec>(in[0], basis[0], in[1], basis[1]) + weighted<Vec>(in[2], basis[2], in[3], basis[3]);
 }
 
+// A vector type whose lanes multiply with rounding at 15 bits.
 template <class Vec>
-void forward_columns(BlockRegisters<Vec>& block, int shift) {
+concept RoundsProducts = requires(typename Vec::Reg a) {
+    Vec::multiply_rounded16(a, a);
+};
+
+template <class Vec, int shift>
+void forward_columns(BlockRegisters<Vec>& block) {
     for (int part = 0; part < block.per_row; ++part) {
         const auto row = [&](int n) -> auto& { return block.regs[n * block.per_row + part]; };
         const auto rounded = [&](Wide<Vec> sum) { return (sum + Wide<Vec>::half(shift)).narrowed(shift); };
@@ -90,8 +96,19 @@ void forward_columns(BlockRegisters<Vec>& block, int shift) {
         }
         const auto outer = Vec::add16(sums[0], sums[3]), inner = Vec::add16(sums[1], sums[2]);
         const auto outer_slope = Vec::sub16(sums[0], sums[3]), inner_slope = Vec::sub16(sums[1], sums[2]);
-        row(0) = rounded(weighted<Vec>(outer, c4, inner, c4));
-        row(4) = rounded(weighted<Vec>(outer, c4, inner, -c4));
+        // In the first pass, of samples within -255..255, outer +- inner stays within 2,040, and shifted up by the
+        // bits that the pass keeps below the point it still fits in 16 bits: c4 times it, rounded at `shift`, is then
+        // one rounding multiply, the very number that the products in 32 bits give.
+        if constexpr (RoundsProducts<Vec> && shift == cosine_bits - dct_fraction_bits) {
+            const auto scaled = [](typename Vec::Reg sum) {
+                return Vec::multiply_rounded16(Vec::shift_left16(sum, cosine_bits - shift), Vec::splat16(c4));
+            };
+            row(0) = scaled(Vec::add16(outer, inner));
+            row(4) = scaled(Vec::sub16(outer, inner));
+        } else {
+            row(0) = rounded(weighted<Vec>(outer, c4, inner, c4));
+            row(4) = rounded(weighted<Vec>(outer, c4, inner, -c4));
+        }
         row(2) = rounded(weighted<Vec>(outer_slope, c2, inner_slope, c6));
         row(6) = rounded(weighted<Vec>(outer_slope, c6, inner_slope, -c2));
 #pragma GCC unroll 4
@@ -122,10 +139,10 @@ void inverse_columns(BlockRegisters<Vec>& block, int shift) {
 template <class Vec>
 [[gnu::flatten]] void forward_dct(const int16_t* samples, int stride, Block<int16_t>& coefficients) {
     BlockRegisters<Vec> block(samples, stride);
-    forward_columns(block, cosine_bits - dct_fraction_bits);
+    forward_columns<Vec, cosine_bits - dct_fraction_bits>(block);
     block.transpose();
     // Left down the columns: see transposed().
-    forward_columns(block, cosine_bits);
+    forward_columns<Vec, cosine_bits>(block);
     for (int i = 0; i < block.count; ++i) Vec::store_aligned(&coefficients[i * block.lanes], block.regs[i]);
     Vec::finish();
 }
@@ -447,11 +464,12 @@ constexpr TransformKernels members = {
     forward_dct<Vec>,    quantise<Vec>,           weigh<Vec>,      weigh_all<Vec>,           add_inverse_dct<Vec>,
     add_inverse_dc<Vec>, add_inverse_single<Vec>, dequantise<Vec>, add_inverse_weighed<Vec>, squares_above<Vec>};
 
-// SSSE3 weighs and dequantises the levels with their signs in one instruction each.
+// SSSE3 weighs and dequantises the levels with their signs in one instruction each, and scales the forward DCT's first
+// sums in one.
 constexpr TransformKernels ssse3_members = {
-    forward_dct<Sse2>,         quantise<Sse2>,       for_ssse3<weigh<Ssse3>>,  for_ssse3<weigh_all<Ssse3>>,
-    add_inverse_dct<Sse2>,     add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>,
-    add_inverse_weighed<Sse2>, squares_above<Sse2>};
+    for_ssse3<forward_dct<Ssse3>>, quantise<Sse2>,       for_ssse3<weigh<Ssse3>>,  for_ssse3<weigh_all<Ssse3>>,
+    add_inverse_dct<Sse2>,         add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>,
+    add_inverse_weighed<Sse2>,     squares_above<Sse2>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members};
 

@@ -10,16 +10,20 @@ Vec::Reg add_squares(Vec::Reg sum, Vec::Reg values) { return Vec::add32(sum, Vec
 
 }  // namespace
 
+// A luma row in one load.
 void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened) {
-    const auto widen = [&](int plane, int x, int width, int rows) {
-        for (int row = 0; row < rows; ++row) {
-            const Vec::Reg bytes = _mm_loadu_si64(view.origin[plane] + row * view.stride[plane] + x);
-            Vec::store_aligned(widened.samples + widened.plane_offset[plane] + row * width + x,
+    for (int row = 0; row < 16; ++row) {
+        const Vec::Reg bytes = Vec::load(view.origin[0] + row * view.stride[0]);
+        Vec::store_aligned(widened.samples + 16 * row, Vec::interleave_low8(bytes, Vec::zero()));
+        Vec::store_aligned(widened.samples + 16 * row + 8, Vec::interleave_high8(bytes, Vec::zero()));
+    }
+    for (int plane : {1, 2}) {
+        for (int row = 0; row < chroma_height; ++row) {
+            const Vec::Reg bytes = _mm_loadu_si64(view.origin[plane] + row * view.stride[plane]);
+            Vec::store_aligned(widened.samples + widened.plane_offset[plane] + 8 * row,
                                Vec::interleave_low8(bytes, Vec::zero()));
         }
-    };
-    for (int x : {0, 8}) widen(0, x, 16, 16);
-    for (int plane : {1, 2}) widen(plane, 0, 8, chroma_height);
+    }
 }
 
 // A row at a time, into two sums for each plane kind: with one, every step would wait for the one before, and a body

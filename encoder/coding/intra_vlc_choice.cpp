@@ -1,18 +1,32 @@
 #include "encoder/coding/intra_vlc_choice.h"
 
+#include <bit>
+
+#include "encoder/coding/level_candidates.h"
 #include "encoder/coding/macroblock_view.h"
 
 namespace movra {
 namespace {
 
-// Of an intra block's codes in one table, its end included.
-int code_bits(const CoefficientTable& table, const CodedBlock& block) {
-    int bits = table.end_of_block.length, next_index = 1;
-    for (const auto& [index, level] : block.coefficients()) {
-        bits += table.bits(index - next_index, CoefficientTable::column(std::abs(level)));
-        next_index = index + 1;
+// What table one saves over table zero on an intra block's levels, the ends of block included. Without a search the
+// levels don't depend on the table, and nor does the error that they remove: only their codes differ, and each is
+// found at the same place in either table.
+int bits_saved(const TransformKernels& kernels, const StepTable& steps, const Scan& scan,
+               const Block<int16_t>& coefficients) {
+    QuantisedBlock quantised;
+    int gain;
+    const uint64_t standing =
+        scan.in_scan_order(kernels.weigh_all(coefficients, steps, scan.index_of, quantised, gain, nullptr));
+    int saved = coefficient_table_zero.end_of_block.length - coefficient_table_one.end_of_block.length;
+    ptrdiff_t after = 64;  // as CoefficientTable::word_after() counts it after the DC coefficient
+    for (uint64_t left = standing; left; left &= left - 1) {
+        const int index = std::countr_zero(left);
+        const int16_t level = high_half(quantised.levels[scan.coefficient_of[index]]);
+        ptrdiff_t after_one = after;
+        saved += CoefficientTable::length_of(coefficient_table_zero.word_after(index, level, after)) -
+                 CoefficientTable::length_of(coefficient_table_one.word_after(index, level, after_one));
     }
-    return bits;
+    return saved;
 }
 
 }  // namespace
@@ -31,12 +45,7 @@ bool prefers_intra_table_one(const EncSettings& settings, const Picture& source,
             const BlockPlace place(block, false, block_count(geometry));
             Block<int16_t> coefficients;
             kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients);
-            // Without a search the levels don't depend on the table, and nor does the error that they remove. Keeping
-            // every level counts table zero's bits; table one's are counted here.
-            CodedBlock coded;
-            choose_levels({kernels, steps, scan, coefficient_table_zero, true, LevelSearch::none, 1, 64, false, false},
-                          coefficients, coded);
-            saved_bits += coded_bits(coded, coefficient_table_zero) - code_bits(coefficient_table_one, coded);
+            saved_bits += bits_saved(kernels, steps, scan, coefficients);
         }
     }
     return saved_bits > 0;

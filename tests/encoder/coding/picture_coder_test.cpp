@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "encoder/coding/intra_vlc_choice.h"
 #include "encoder/coding/mb_quant.h"
 #include "encoder/input/analysis.h"
 #include "tests/encoder/fixtures.h"
@@ -127,6 +128,41 @@ TEST_F(PictureCoder, APassThatOnlyCountsFindsTheBytesThatItWouldWrite) {
             }
         }
     }
+}
+
+// The sample of a picture's blocks that chooses the intra table takes the one that codes them shorter: table one where
+// the blocks keep many levels, table zero, whose end of block is shorter, where they keep few. Over a macroblock of
+// noise in every place, whose codes differ only in their coefficients' and whose sample is the whole picture, that is
+// the table that codes the picture shorter.
+TEST_F(PictureCoder, TheIntraTableIsTheOneThatCodesThePictureShorter) {
+    constexpr PassFlags writing = {.writing_pass_flag = true};
+    settings.encoder_profile = EncoderProfile::fast;  // which keeps every level, as the sample does
+    const Geometry& geometry = settings.geometry;
+    std::mt19937 random;
+    int table_ones = 0;
+    for (const int range : {256, 64, 24}) {
+        const Picture noise = noise_picture(geometry, random, range);
+        for (int plane = 0; plane < plane_count; ++plane) {
+            const int width = geometry.plane_width(plane), size = plane ? 8 : 16;
+            for (int i = 0; i < geometry.plane_size(plane); ++i)
+                sources[0].planes[plane][i] = noise[plane][i / width % size * width + i % width % size];
+        }
+        for (const int quantiser : {1, 2, 3, 4, 6, 9, 13, 20}) {
+            std::array<int, 2> bytes;
+            for (const bool table_one : {false, true}) {
+                settings.intra_vlc_format = table_one;
+                bytes[table_one] = code(PictureType::i, quantiser, no_size_limit, writing).context->picture_bytes();
+            }
+            const Quantisers quantisers(settings.base_matrices, settings.encoder_profile);
+            const bool prefers_one =
+                prefers_intra_table_one(settings, sources[0].planes, quantisers.intra[quantiser], zigzag_scan);
+            EXPECT_EQ(prefers_one, bytes[1] < bytes[0])
+                << range << ' ' << quantiser << ' ' << bytes[0] << ' ' << bytes[1];
+            table_ones += prefers_one;
+        }
+    }
+    EXPECT_GT(table_ones, 0);
+    EXPECT_LT(table_ones, 24);
 }
 
 // Profile fast's first of two passes counts every other row of a B picture, for its size alone: the rows between are

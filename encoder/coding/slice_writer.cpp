@@ -37,19 +37,40 @@ void put_dc(auto& bits, int plane, int level, int& predictor) {
     predictor = level;
 }
 
-// `count` words as CoefficientTable::word_after() gives them, from `next()` in turn, and the end of block. Inline, so
-// that the writer's state stays in registers.
-[[gnu::always_inline]] inline void put_codes(auto& bits, size_t count, auto next, Vlc end) {
+// The codes of `coefficients`, whose words `word(k)` gives as CoefficientTable::word_after() does, in turn, and the end
+// of block. Inline, so that the writer's state stays in registers.
+[[gnu::always_inline]] inline void put_codes(auto& bits, std::span<const CodedBlock::Coefficient> coefficients,
+                                             auto word, Vlc end) {
     const auto length = [](uint64_t word) { return CoefficientTable::length_of(word); };
     const auto code = [](uint64_t word) { return uint64_t{CoefficientTable::code_of(word)}; };
-    // Two codes at a time, which is at most two escapes: half the stores, and half the chain from one to the next.
-    size_t done = 0;
-    for (; done + 2 <= count; done += 2) {
-        const uint64_t first = next(), second = next();
-        bits.put_long_bits(code(first) << length(second) | code(second), length(first) + length(second));
+    // The level is read only for an escape.
+    const auto whole = [&](uint32_t word, size_t k) {
+        return CoefficientTable::with_level(word, coefficients[k].level);
+    };
+    const size_t count = coefficients.size();
+    size_t at = 0;
+    // Three codes at a time: a third of the stores, and of the chain from one to the next. Codes of 16 bits or more,
+    // escapes among them, are rare: three shorter ones fit the writer's word and need no level.
+    for (; at + 3 <= count; at += 3) {
+        const uint32_t first = word(at), second = word(at + 1), third = word(at + 2);
+        if (!CoefficientTable::any_long(first | second | third)) [[likely]] {
+            bits.put_long_bits((code(first) << length(second) | code(second)) << length(third) | code(third),
+                               length(first) + length(second) + length(third));
+        } else {
+            const uint64_t whole_first = whole(first, at), whole_second = whole(second, at + 1);
+            bits.put_long_bits(code(whole_first) << length(second) | code(whole_second),
+                               length(first) + length(second));
+            const uint64_t whole_third = whole(third, at + 2);
+            bits.put_long_bits(code(whole_third), length(third));
+        }
     }
-    if (done < count) {
-        const uint64_t last = next();
+    // What is left, two escapes at most, with the end of block.
+    if (at + 2 == count) {
+        const uint64_t first = whole(word(at), at), second = whole(word(at + 1), at + 1);
+        bits.put_long_bits((code(first) << length(second) | code(second)) << end.length | end.code,
+                           length(first) + length(second) + end.length);
+    } else if (at + 1 == count) {
+        const uint64_t last = whole(word(at), at);
         bits.put_long_bits(code(last) << end.length | end.code, length(last) + end.length);
     } else {
         put_vlc(bits, end);
@@ -122,30 +143,22 @@ uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
         }
     }
     const std::span<const CodedBlock::Coefficient> coefficients = block.coefficients();
-    size_t at = 0;
+    size_t first = 0;
     ptrdiff_t after = intra ? 64 : -64;  // as CoefficientTable::word_after() counts it
     if (!coefficients.empty() && coefficients[0].index == 0 && std::abs(coefficients[0].level) == 1) {
         bits.putbits(0b10 | (coefficients[0].level < 0), 2);  // no end of block can come first, so its code is free
-        at = 1;
+        first = 1;
         after = 64;
     }
+    const std::span<const CodedBlock::Coefficient> rest = coefficients.subspan(first);
     if (block.has_codes) {
-        const uint32_t* const codes = block.codes + block.first;
-        // The level is read only for an escape.
-        const auto next = [&] {
-            const uint32_t word = codes[at++];
-            if (CoefficientTable::length_of(word) != CoefficientTable::escape_length) [[likely]]
-                return word;
-            return CoefficientTable::with_level(word, coefficients[at - 1].level);
-        };
-        put_codes(bits, coefficients.size() - at, next, table.end_of_block);
+        const uint32_t* const codes = block.codes + block.first + first;
+        const auto word = [&](size_t k) { return codes[k]; };
+        put_codes(bits, rest, word, table.end_of_block);
     } else {
-        const auto next = [&] {
-            const CodedBlock::Coefficient& coefficient = coefficients[at++];
-            return CoefficientTable::with_level(table.word_after(coefficient.index, coefficient.level, after),
-                                                coefficient.level);
-        };
-        put_codes(bits, coefficients.size() - at, next, table.end_of_block);
+        // In turn, as the run of each counts from the one before.
+        const auto word = [&](size_t k) { return table.word_after(rest[k].index, rest[k].level, after); };
+        put_codes(bits, rest, word, table.end_of_block);
     }
 }
 

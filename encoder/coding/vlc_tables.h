@@ -233,6 +233,9 @@ public:
     constexpr uint32_t word_at(size_t place) const { return words_[place]; }
     static constexpr int length_of(uint32_t word) { return word & 0xFF; }
     static constexpr uint32_t code_of(uint32_t word) { return word >> 8; }
+    // Whether any of words or'ed together is of a code of 16 bits or more, which all escapes are.
+    static constexpr bool any_long(uint32_t words) { return words & 16; }
+    static_assert(escape_length >= 16 && escape_length < 32);
 
     // The word of the coefficient at `index` in the scan after the one before it, an escape's without its level.
     // `after` is 128 x the index that its run counts from, less 64, in the machine's width, which spares widening it

@@ -26,7 +26,7 @@ struct Variant {
 // Hands out the macroblocks' contents, and notes which codes they have needed.
 struct Inventor {
     // One coefficient, which is large enough for a wrong level to show in the samples, and after it up to three
-    // more: the codes go out in pairs, and any of them may be an escape.
+    // more: the codes go out in threes, and any of them may be an escape.
     void invent_block(CodedBlock& block, bool intra, int quantiser_code) {
         RunLevelCode pair = {pick(63), 1 + pick(300), {}};
         if (quantiser_code > 1) {

@@ -134,8 +134,7 @@ uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
 
 // Inline, so that the writer's state stays in registers.
 [[gnu::always_inline]] inline void SliceWriter::put_coefficients(auto& bits, const CodedBlock& block,
-                                                                 bool intra) const {
-    const CoefficientTable& table = syntax_.coefficient_table(intra);
+                                                                 const CoefficientTable& table, bool intra) const {
     if constexpr (std::is_same_v<decltype(bits), BitCounter&>) {  // from the level search, where it counted them
         if (const int counted = coded_bits(block, table); counted >= 0) {
             bits.bits += counted;
@@ -187,7 +186,10 @@ bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
 
     BitCounter counter{overhead_bits(macroblock)};
     for (int block = 0; block < syntax_.block_count; ++block) {
-        if (macroblock.is_coded(block)) put_coefficients(counter, macroblock.blocks[block], macroblock.intra);
+        if (macroblock.is_coded(block)) {
+            put_coefficients(counter, macroblock.blocks[block], syntax_.coefficient_table(macroblock.intra),
+                             macroblock.intra);
+        }
     }
     return counter.bits > longest_block * syntax_.block_count;
 }
@@ -198,16 +200,20 @@ bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
     skipped_ = 0;
     put_header(bits, macroblock, type);
     // Each kind in a loop of its own, which knows which table its blocks take and whether they have a DC coefficient.
+    // What they need of the syntax is read before them: for all that the compiler knows, the bytes that they store
+    // could change it.
+    const int block_count = syntax_.block_count;
     if (macroblock.intra) {
-        for (int block = 0; block < syntax_.block_count; ++block) {
+        const CoefficientTable& table = syntax_.coefficient_table(true);
+        for (int block = 0; block < block_count; ++block) {
             const int plane = plane_of_block(block);
             put_dc(bits, plane, macroblock.blocks[block].dc_level, dc_predictors_[plane]);
-            put_coefficients(bits, macroblock.blocks[block], true);
+            put_coefficients(bits, macroblock.blocks[block], table, true);
         }
     } else {
-        for (int block = 0; block < syntax_.block_count; ++block) {
+        for (int block = 0; block < block_count; ++block) {
             if (macroblock.pattern & CodedMacroblock::pattern_bit(block))
-                put_coefficients(bits, macroblock.blocks[block], false);
+                put_coefficients(bits, macroblock.blocks[block], syntax_.coefficient_table(false), false);
         }
     }
 }

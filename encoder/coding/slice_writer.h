@@ -78,7 +78,7 @@ private:
 
     void put_coded(auto& bits, const CodedMacroblock& macroblock, uint8_t type);
     void put_header(auto& bits, const CodedMacroblock& macroblock, uint8_t type) const;
-    void put_coefficients(auto& bits, const CodedBlock& block, bool intra) const;
+    void put_coefficients(auto& bits, const CodedBlock& block, const CoefficientTable& table, bool intra) const;
 
     BitWriter& bits_;
     const PictureSyntax& syntax_;

@@ -9,9 +9,14 @@
 
 namespace movra {
 
-// No kernel has a form of its own above SSSE3.
+// Few kernels have a form of their own above SSSE3.
 inline void each_level(benchmark::internal::Benchmark* family) {
     family->ArgName("level")->DenseRange(1, static_cast<int>(std::min(detect_simd_level(), SimdLevel::ssse3)));
+}
+
+// For those that have one for AVX2 too.
+inline void each_level_to_avx2(benchmark::internal::Benchmark* family) {
+    family->ArgName("level")->DenseRange(1, static_cast<int>(detect_simd_level()));
 }
 
 inline SimdLevel level_of(const benchmark::State& state) { return static_cast<SimdLevel>(state.range(0)); }

@@ -127,8 +127,8 @@ void macroblock_prediction(benchmark::State& state, Direction direction) {
 }
 
 BENCHMARK(sad_16x16)->Apply(each_level);
-BENCHMARK(sad_bidir_16x16)->Apply(each_level);
-BENCHMARK(sad_bidir_16x16_x9)->Apply(each_level);
+BENCHMARK(sad_bidir_16x16)->Apply(each_level_to_avx2);
+BENCHMARK(sad_bidir_16x16_x9)->Apply(each_level_to_avx2);
 BENCHMARK_CAPTURE(halfpel_sad9, measured, unknown_sad)->Apply(each_level);
 BENCHMARK_CAPTURE(halfpel_sad9, given, 0)->Apply(each_level);
 BENCHMARK(halfpel_sad9_store)->Apply(each_level);

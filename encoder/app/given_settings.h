@@ -18,7 +18,7 @@ inline constexpr int unlimited_kbit = 999'999;
 struct GivenSettings {
     GivenSettings() {
         settings.last_frame = std::numeric_limits<int>::max();
-        settings.simd_level = SimdLevel::sse42;
+        settings.simd_level = SimdLevel::avx2;
         settings.smp_flag = platform::processor_count() > 1;
     }
 

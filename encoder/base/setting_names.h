@@ -32,12 +32,13 @@ inline constexpr Named<platform::Priority> priority_names[] = {{"idle", platform
                                                                {"normal", platform::Priority::normal},
                                                                {"high", platform::Priority::high}};
 
-// The levels that have kernels of their own. "auto" is the highest: the processor's own level caps every choice.
+// The levels that can be asked for. "auto" is the highest, AVX2, which only the bidirectional SADs have kernels for:
+// the processor's own level caps every choice.
 inline constexpr Named<SimdLevel> simd_level_names[] = {{"mmx", SimdLevel::mmx},
                                                         {"sse2", SimdLevel::sse2},
                                                         {"sse3", SimdLevel::sse3},
                                                         {"ssse3", SimdLevel::ssse3},
-                                                        {"auto", SimdLevel::sse42}};
+                                                        {"auto", SimdLevel::avx2}};
 
 // The first name of the value, or nothing.
 template <class Value, size_t count>

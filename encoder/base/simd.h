@@ -164,6 +164,28 @@ struct Ssse3 : Sse3 {
     [[gnu::target("ssse3")]] static Reg multiply_rounded16(Reg a, Reg b) { return _mm_mulhrs_epi16(a, b); }
 };
 
+// 256-bit registers, with no more than the bidirectional SADs take from them. Its members are compiled for AVX2, and
+// so must be a kernel that takes them: through for_avx2. Nothing needs to be aligned.
+struct Avx2 {
+    using Reg = __m256i;
+    static constexpr int bytes = 32;
+
+    [[gnu::target("avx2")]] static Reg load(const void* from) {
+        return _mm256_loadu_si256(static_cast<const __m256i_u*>(from));
+    }
+    [[gnu::target("avx2")]] static Reg load_aligned(const void* from) { return load(from); }
+
+    [[gnu::target("avx2")]] static Reg zero() { return _mm256_setzero_si256(); }
+    [[gnu::target("avx2")]] static Reg add32(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
+    [[gnu::target("avx2")]] static Reg average8(Reg a, Reg b) { return _mm256_avg_epu8(a, b); }
+    [[gnu::target("avx2")]] static Reg sad8(Reg a, Reg b) { return _mm256_sad_epu8(a, b); }
+    [[gnu::target("avx2")]] static int sum_sads(Reg a) {
+        return Sse2::sum_sads(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
+    }
+
+    static void finish() {}
+};
+
 // The program is built for SSE2. These compile one kernel, with all that it calls, for a later instruction set:
 //     inline constexpr auto sad_16x16_sse3 = for_sse3<sad_16x16<Sse3>>;
 template <auto kernel>
@@ -173,6 +195,7 @@ template <class Result, class... Arguments, Result (*kernel)(Arguments...)>
 struct Retargeted<kernel> {
     [[gnu::target("sse3"), gnu::flatten]] static Result sse3(Arguments... arguments) { return kernel(arguments...); }
     [[gnu::target("ssse3"), gnu::flatten]] static Result ssse3(Arguments... arguments) { return kernel(arguments...); }
+    [[gnu::target("avx2"), gnu::flatten]] static Result avx2(Arguments... arguments) { return kernel(arguments...); }
 };
 
 template <auto kernel>
@@ -180,6 +203,9 @@ inline constexpr auto for_sse3 = Retargeted<kernel>::sse3;
 
 template <auto kernel>
 inline constexpr auto for_ssse3 = Retargeted<kernel>::ssse3;
+
+template <auto kernel>
+inline constexpr auto for_avx2 = Retargeted<kernel>::avx2;
 
 // The same by vector type, for a family that is listed once for all its levels.
 template <class Vec, auto kernel>
@@ -190,5 +216,8 @@ inline constexpr auto compiled_for<Sse3, kernel> = for_sse3<kernel>;
 
 template <auto kernel>
 inline constexpr auto compiled_for<Ssse3, kernel> = for_ssse3<kernel>;
+
+template <auto kernel>
+inline constexpr auto compiled_for<Avx2, kernel> = for_avx2<kernel>;
 
 }  // namespace movra

@@ -7,8 +7,7 @@ SimdLevel detect_simd_level() {
                               __builtin_cpu_supports("sse2") != 0,
                               __builtin_cpu_supports("sse3") != 0,
                               __builtin_cpu_supports("ssse3") != 0,
-                              __builtin_cpu_supports("sse4.1") != 0,
-                              __builtin_cpu_supports("sse4.2") != 0};
+                              __builtin_cpu_supports("avx2") != 0};
     return static_cast<SimdLevel>(std::ranges::find(supported, false) - supported);
 }
 

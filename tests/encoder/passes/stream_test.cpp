@@ -51,7 +51,7 @@ TEST(Stream, ItsBytesDependNeitherOnTheSimdLevelNorOnThreadsNorOnTheLosslessCopy
     const SyntheticClip clip = {.width = 256, .height = 144, .frames = 26, .noise = 8, .cuts = {11}};
     for (const std::string profile : {"fast", "normal", "best"}) {
         std::set<std::string> streams;
-        for (const char* variant : {"*CPU mmx", "*CPU sse2", "*CPU sse3\n*LOSSLESS", "*CPU ssse3"}) {
+        for (const char* variant : {"*CPU mmx", "*CPU sse2", "*CPU sse3\n*LOSSLESS", "*CPU ssse3", "*CPU auto"}) {
             Encode encode(clip, "*BITRATE 500\n*GOP 8 2\n*INTERLACED\n*PROFILE " + profile + "\n" + variant);
             ASSERT_TRUE(encode.session.settings.smp_flag);
             ASSERT_EQ(encode.run(), StatusCode::success);

@@ -1,5 +1,8 @@
 #include "encoder/input/intake.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "encoder/base/fields.h"
 #include "encoder/base/numbers.h"
 #include "encoder/input/analysis.h"
@@ -121,9 +124,9 @@ Pass2Intake::Pass2Intake(const IntakeLinks& linked_to) : links(linked_to) {
     if (links.settings.lossless_flag) lossless.emplace(links.lossless_file, links.settings.geometry);
 }
 
-void read_ahead_pass2(Pass2Intake& intake, int frames_coded) {
-    intake.record.last_mismatch_signature.reset();
-    while (intake.frames_read < frames_in_reach(intake.links, frames_coded)) {
+void read_ahead_pass2(Pass2Intake& intake, int frames_coded, int frame_end) {
+    if (std::exchange(intake.frames_coded, frames_coded) != frames_coded) intake.record.last_mismatch_signature.reset();
+    while (intake.frames_read < std::min(frames_in_reach(intake.links, frames_coded), frame_end)) {
         intake.links.control.checkpoint();
         read_again(intake, intake.frames_read++);
     }

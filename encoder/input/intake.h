@@ -6,6 +6,7 @@
 // next GOP is coded. A call throws a Failure when a file fails or the run is to quit.
 #pragma once
 
+#include <limits>
 #include <optional>
 
 #include "encoder/base/run_control.h"
@@ -75,10 +76,13 @@ struct Pass2Intake {
 
     IntakeLinks links;
     int frames_read = 0;
+    int frames_coded = -1;     // as the last call was told
     Pass2IntakeRecord record;  // to be read between calls
     std::optional<LosslessReader> lossless;
 };
 
-void read_ahead_pass2(Pass2Intake& intake, int frames_coded);
+// Reads no further than frame `frame_end`. A call told the same frames coded as the one before it goes on from where
+// that one stopped, and the record keeps what that one met.
+void read_ahead_pass2(Pass2Intake& intake, int frames_coded, int frame_end = std::numeric_limits<int>::max());
 
 }  // namespace movra

@@ -78,8 +78,10 @@ void take_recorded_gop(RecordedGops& gops, Gop& gop) {
         read_ahead_pass2(gops.intake, frames_coded);
         if (gops.next_read) dbs_read_gop(gops.dbs, session.settings, next, session.frame_ring, next_records);
     };
-    // The threaded ring is three GOPs long, so that it holds this one and the next from the intake before.
-    if (threaded && gop.index > 0) {
+    // The threaded ring is three GOPs long, so that it holds this one and the next from the intake before. The first
+    // GOP waits only for its own frames: the rest of the ring is read beside it.
+    if (threaded && gop.index == 0) read_ahead_pass2(gops.intake, 0, gop.end_picture());
+    if (threaded) {
         gops.read_ahead_thread.emplace(gops.pass.workers, Urgency::intake, 1, read_ahead);
     } else {
         read_ahead(0);

@@ -178,6 +178,21 @@ TEST(Pass2Intake, CountsTheFramesThatHaveChanged) {
     EXPECT_EQ(blackened.back().small_mismatch_count, 3);
 }
 
+// The threaded second pass reads its first GOP's frames before coding it, and the rest of the ring beside it.
+TEST(Pass2Intake, ACallThatGoesOnKeepsWhatTheOneBeforeMet) {
+    Passes run({.frames = 80, .changing = {2}, .change = 3});
+    run.first_pass();
+    Pass2Intake intake(run.links());
+    read_ahead_pass2(intake, 0, 5);
+    EXPECT_EQ(intake.frames_read, 5);
+    read_ahead_pass2(intake, 0);
+    EXPECT_EQ(intake.frames_read, run.ring.ring_size - 1);
+    EXPECT_TRUE(intake.record.last_mismatch_signature);
+    read_ahead_pass2(intake, 5);
+    EXPECT_FALSE(intake.record.last_mismatch_signature);
+    EXPECT_EQ(intake.record.small_mismatch_count, 1);
+}
+
 TEST(Pass2Intake, NamesItsPassInAFetchErrorAndComparesNoFramesOfAProject) {
     Passes run({.failing = {7}}, "a.d2v");
     run.first_pass();

@@ -150,8 +150,7 @@ FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop
             .exponent = plan.gop_steepness[gop.index],
             .last_gop = gop.end_picture() == pass.settings.frames_to_encode(),
             .curve = curve ? std::optional(corrected_curve(*curve, error)) : std::nullopt,
-            .type_shares = plan.gop_type_shares.empty() ? std::array<float, 3>{} : plan.gop_type_shares[gop.index],
-            .rows_split_from_two = pass.settings.picture_ratio_mode() == interlaced_ratio_mode};
+            .type_shares = plan.gop_type_shares.empty() ? std::array<float, 3>{} : plan.gop_type_shares[gop.index]};
 }
 
 // The bits that the GOPs before this one have spent over their plans.

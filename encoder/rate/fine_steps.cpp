@@ -195,7 +195,6 @@ FineSteps from_code_one_on_curve(const PictureQuants& planned, const FineStepBud
 FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget, float owed_bits) {
     const PictureQuants planned = quants_to_move(steered, budget);
     if (!codes_between(planned)) return {{}, planned};
-    if (budget.rows_split_from_two && finest_step(planned) >= quantiser_scales[2]) return {{}, planned};
 
     const float step = finest_step(planned);
     const bool noise_at_one_step = !budget.curve && planned.q_i == planned.q_p && planned.q_i == planned.q_b;

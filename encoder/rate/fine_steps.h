@@ -29,7 +29,6 @@ struct FineStepBudget {
     std::optional<GopCurve> curve = {};     // through its probe between codes 1 and 2, corrected (gop_curve.h)
     std::array<float, 3> type_shares = {};  // of its bits in the first pass, by picture type (I, P, B); 0 where unknown
     float drift_share = 1;                  // of its plan that a GOP on its curve spends (second_pass_steering.h)
-    bool rows_split_from_two = false;       // interlaced footage splits its rows between two codes from code 2 on
 };
 
 // What a GOP on its curve aims at: its share of the plan, where that leaves a tenth to the maximum.
@@ -53,8 +52,7 @@ struct FineSteps {
 
 // For a GOP planned finer than code 2 throughout, or with a type between two coarser codes: its finest quantiser moved
 // to one of the two steps around it that can be coded, and the others by the same factor; any other GOP as planned.
-// From code 2 on only the finest type's matrices are scaled: in a GOP in its ratios the others keep their fractions;
-// interlaced footage (`rows_split_from_two`) keeps the planned quantisers there, and its rows split between codes. Of
+// From code 2 on only the finest type's matrices are scaled: in a GOP in its ratios the others keep their fractions. Of
 // the two, the one that leaves the bits that the GOPs before were expected to spend over their plans, `owed_bits`,
 // nearer to none, so that GOPs planned between take either in proportion; never the finer one where the maximum bitrate
 // would code it again. Where that one is code 1 and the GOPs before are owed more than one GOP's difference between

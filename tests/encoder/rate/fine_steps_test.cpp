@@ -101,22 +101,6 @@ TEST(FineSteps, FromCodeThreeTheFinestTypeOfAGopInItsRatiosTakesItsOwnMatrices) 
     }
 }
 
-// Interlaced footage splits its rows between two codes from code 2 on, at one step or in its ratios; finer than code 2
-// it takes a step that can be coded, as any GOP does.
-TEST(FineSteps, InterlacedFootageSplitsItsRowsFromCodeTwoOn) {
-    FineStepBudget split = roomy;
-    split.rows_split_from_two = true;
-    for (const PictureQuants planned : {constant_quants(scaled_quantiser(1, 3.3f), 1, 1),
-                                        PictureQuants{3.4f, 3.4f, 4.25f}, PictureQuants{11.3f, 11.3f, 12.4f}}) {
-        ASSERT_NE(fine_steps(planned, roomy, 0).matrix_sixteenths, MatrixSixteenths{}) << planned.q_i;
-        const FineSteps fine = fine_steps(planned, split, 0);
-        EXPECT_EQ(fine.matrix_sixteenths, MatrixSixteenths{}) << planned.q_i;
-        EXPECT_THAT(fine.quants, FieldsAre(planned.q_i, planned.q_p, planned.q_b));
-    }
-    const PictureQuants finer = constant_quants(at_sixteenths(19), 1, 1);
-    EXPECT_EQ(fine_steps(finer, split, 0).matrix_sixteenths.i, 22);
-}
-
 // GOPs planned between two steps take either, so that what they are expected to spend over their plans stays within
 // one GOP's difference between the steps: at 20 sixteenths, a quarter of them the dearer 16 (+25 %), the rest 22
 // (-9 %).

@@ -6,7 +6,6 @@ namespace movra {
 inline constexpr int longest_gop = 36;
 inline constexpr int most_b_pictures = 3;
 inline constexpr int max_gop_ratio_index = 32;
-inline constexpr int interlaced_ratio_mode = 7;  // of the ratios of the quantisers, beside 1..6 by bitrate
 
 struct GopDecision {
     int length = 1;

@@ -136,11 +136,6 @@ struct EncSettings {
         const float per_macroblock = static_cast<float>(bitrate) / static_cast<float>(geometry.mb_count);
         return 1 + static_cast<int>(std::ranges::upper_bound(bounds, per_macroblock) - bounds);
     }
-
-    // The mode by which the picture types' quantisers take their ratios: interlaced footage has one of its own.
-    int picture_ratio_mode() const {
-        return dv_source_flag || interlaced_flag ? interlaced_ratio_mode : quant_ratio_mode();
-    }
 };
 
 }  // namespace movra

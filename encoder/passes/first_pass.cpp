@@ -229,7 +229,7 @@ void prepare_probe(Probe& probe, Session& session, const CodingSetup& setup, con
     const PictureQuants quants =
         probes_at_one_step(base, settings.cq_value)
             ? constant_quants(base, settings.p_factor, settings.b_factor)
-            : set_picture_quants(base, settings.picture_ratio_mode(), gop.decision.gop_ratio_index);
+            : set_picture_quants(base, settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
     std::vector<const PictureJob*> b_pictures;
     for (const PictureJob& job : gop.jobs) {
         if (job.type == PictureType::b) b_pictures.push_back(&job);

@@ -29,7 +29,7 @@ void fetch_sample_frames(Session& session, int offset) {
 
 // The bytes of the sample's pictures.
 SampleBytes code_sample(Session& session, const CodingSetup& setup, float base) {
-    const auto [p_factor, b_factor] = sample_factors(session.settings.picture_ratio_mode());
+    const auto [p_factor, b_factor] = sample_factors(session.settings.quant_ratio_mode());
     const PictureQuants quants = constant_quants(base, p_factor, b_factor);
     std::vector<ThreadContext>& contexts = session.contexts;
     const auto job = [&](int index, PictureType type) {
@@ -73,7 +73,7 @@ Sweep sweep_for_base_quantiser(Pass& pass, const CodingSetup& setup, float perce
             sample[i] = code_sample(pass.session, setup, sweep_quantisers[i]);
             sweep_bytes[i] += gop_bytes(settings, sample[i]);
         }
-        sweep.curves.push_back(sample_curve(sample, settings.picture_ratio_mode(), settings.max_gop_length()));
+        sweep.curves.push_back(sample_curve(sample, settings.quant_ratio_mode(), settings.max_gop_length()));
         ++done;
         pass.display.set_bar(Control::progress_bar, 50 * done / std::ssize(sweep.positions));
         pass.display.set_text(Control::status_line, status + turning_marks[done % 4]);
@@ -129,8 +129,7 @@ SampledPlan sample_source(Pass& pass) {
 
 // In the ratios, or all at one step where the nearest sample's texture falls into the dead zone.
 PictureQuants sampled_quants(const EncSettings& settings, const Sweep& sweep, const Gop& gop, float base) {
-    const PictureQuants in_ratios =
-        set_picture_quants(base, settings.picture_ratio_mode(), gop.decision.gop_ratio_index);
+    const PictureQuants in_ratios = set_picture_quants(base, settings.quant_ratio_mode(), gop.decision.gop_ratio_index);
     const int middle = (gop.first_picture + gop.end_picture()) / 2;
     const SampleCurve& curve = sweep.curves[nearest_sample(sweep.positions, middle)];
     if (curve.exponent < steepness_at_one_step) return in_ratios;

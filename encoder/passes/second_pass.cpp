@@ -115,7 +115,7 @@ SteeredGop steered_quants(const Pass& pass, Steering& steering, const Gop& gop) 
     const auto [base, replan_percent] = steered_base(steering, gop.index, pass.statistics.stream_picture_bits,
                                                      pass.frames_left(), pass.settings.geometry.mb_count);
     if (replan_percent) report_replan(pass.session.reporter, *replan_percent);
-    return {base, gop_picture_quants(steering.plan, gop.index, base, pass.settings.picture_ratio_mode(),
+    return {base, gop_picture_quants(steering.plan, gop.index, base, pass.settings.quant_ratio_mode(),
                                      gop.decision.gop_ratio_index)};
 }
 
@@ -202,7 +202,7 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     RateGuard guard(pass.settings, std::move(plan.picture_limit_table));
     Steering steering = {std::move(plan.bits)};
     steering.model_error = model_error_from_curves(steering.plan, pass.session.first_pass_sizes, pass.settings.cq_value,
-                                                   pass.settings.picture_ratio_mode());
+                                                   pass.settings.quant_ratio_mode());
     SteeredGop steered;
     FineStepBudget budget = {};  // of the GOP being coded, as it was chosen
     float owed_bits = 0;         // that the GOPs moved to steps between codes were expected to spend over their plans

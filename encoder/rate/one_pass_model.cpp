@@ -57,8 +57,7 @@ float nearest_sweep_quantiser(const Vector3& rates, double target_rate) {
 }  // namespace
 
 SampleFactors sample_factors(int quant_ratio_mode) {
-    constexpr SampleFactors by_mode[] = {{0.8f, 1}, {0.85f, 1.1f}, {0.9f, 1.3f}, {1, 1.4f},
-                                         {1, 1.4f}, {1, 1.4f},     {1, 1.25f}};
+    constexpr SampleFactors by_mode[] = {{0.8f, 1}, {0.85f, 1.1f}, {0.9f, 1.3f}, {1, 1.4f}, {1, 1.4f}, {1, 1.4f}};
     return by_mode[quant_ratio_mode - 1];
 }
 

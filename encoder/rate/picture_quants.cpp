@@ -6,13 +6,8 @@
 namespace movra {
 namespace {
 
-// In percent of the I quantiser, by ratio mode and gop_ratio_index. The last mode is that of interlaced footage, which
-// predicts less from its references than progressive footage, each of its fields an instant of its own: coded at one
-// step its P pictures cost 0.61 of its I picture, beside 0.31 on the reel. Less of the anchors' error carries into the
-// pictures predicted from them, and the B pictures keep nearer their step. At constant quantisers the interlaced
-// clip's B pictures at 1.15 to 1.3 times the anchors' step lie 0.07 to 0.15 dB above its curve at one step, at 1.45
-// times 0.02 to 0.10, and its P pictures gain nothing finer than the I picture.
-using RatioTable = uint8_t[interlaced_ratio_mode][max_gop_ratio_index];
+// In percent of the I quantiser, by quant_ratio_mode and gop_ratio_index.
+using RatioTable = uint8_t[6][max_gop_ratio_index];
 
 // clang-format off
 constexpr RatioTable p_ratio_table = {
@@ -27,8 +22,6 @@ constexpr RatioTable p_ratio_table = {
     {105, 102, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
      100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
     {105, 102, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
-     100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
-    {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
      100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
 };
 
@@ -45,8 +38,6 @@ constexpr RatioTable b_ratio_table = {
      129, 128, 127, 126, 125, 124, 123, 122, 121, 120, 120, 120, 120, 120, 120, 120},
     {150, 148, 146, 144, 142, 140, 139, 138, 137, 136, 135, 134, 133, 132, 131, 130,
      129, 128, 127, 126, 125, 124, 123, 122, 121, 120, 120, 120, 120, 120, 120, 120},
-    {125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125,
-     125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125, 125},
 };
 // clang-format on
 

@@ -19,8 +19,7 @@ struct PictureQuants {
     float q_b = min_quantiser;
 };
 
-// In the ratios that suit the run's bitrate (1..6, or 7 for interlaced footage) and the GOP's complexity (1..32),
-// limited to 1..31.
+// In the ratios that suit the run's bitrate (1..6) and the GOP's complexity (1..32), limited to 1..31.
 PictureQuants set_picture_quants(float base, int quant_ratio_mode, int gop_ratio_index);
 
 // In the given ratios, limited to 1..31.

@@ -22,20 +22,6 @@ TEST(PictureQuants, FollowTheirRatiosWithinTheScale) {
     EXPECT_THAT(constant_quants(4, 1.2f, 1.5f), are_quants(4, 4.8f, 6));
 }
 
-TEST(PictureQuants, InterlacedFootageKeepsItsRatiosAtEveryBitrateAndComplexity) {
-    for (const int bitrate : {2'000'000, 6'000'000}) {
-        EncSettings settings = pal_settings(bitrate, 8'000'000);
-        const int mode = settings.quant_ratio_mode();
-        EXPECT_EQ(settings.picture_ratio_mode(), mode);
-        settings.interlaced_flag = true;
-        EXPECT_EQ(settings.quant_ratio_mode(), mode);
-        ASSERT_EQ(settings.picture_ratio_mode(), interlaced_ratio_mode);
-        for (const int index : {1, 32}) {
-            EXPECT_THAT(set_picture_quants(8, settings.picture_ratio_mode(), index), are_quants(8, 8, 10));
-        }
-    }
-}
-
 TEST(MatrixScaling, DarkGopsGetFinerMatrices) {
     const struct {
         int level, mean_luma;

@@ -28,7 +28,7 @@ void forward_dct(benchmark::State& state) {
     Block<int16_t> coefficients;
     for (auto _ : state) kernel(samples.data(), 8, coefficients);
 }
-BENCHMARK(forward_dct)->Apply(each_level);
+BENCHMARK(forward_dct)->Apply(each_level_to_avx2);
 
 void quantise(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];
@@ -36,7 +36,7 @@ void quantise(benchmark::State& state) {
     Block<int16_t> magnitudes;
     for (auto _ : state) kernel(coefficients, quantisers.nonintra[4], magnitudes);
 }
-BENCHMARK(quantise)->Apply(each_level);
+BENCHMARK(quantise)->Apply(each_level_to_avx2);
 
 void weigh(benchmark::State& state) {
     Block<int16_t> coefficients = residual_blocks()[0];
@@ -45,7 +45,7 @@ void weigh(benchmark::State& state) {
     QuantisedBlock quantised;
     for (auto _ : state) kernels.weigh(coefficients, quantisers.nonintra[4], zigzag_scan.index_of, quantised);
 }
-BENCHMARK(weigh)->Apply(each_level);
+BENCHMARK(weigh)->Apply(each_level_to_avx2);
 
 // As an intra trial's floor asks it, above the root of an intra P picture's shortest code at quantiser 4.
 void squares_above(benchmark::State& state) {
@@ -57,7 +57,7 @@ void squares_above(benchmark::State& state) {
         benchmark::DoNotOptimize(kernels.squares_above(coefficients, quantisers.intra[4], 28, squares));
     }
 }
-BENCHMARK(squares_above)->Apply(each_level);
+BENCHMARK(squares_above)->Apply(each_level_to_avx2);
 
 // Without and with the reconstruction, as for a picture that nothing is predicted from and for one that is.
 void weigh_all(benchmark::State& state, bool reconstructs) {
@@ -72,8 +72,8 @@ void weigh_all(benchmark::State& state, bool reconstructs) {
                           reconstructs ? &reconstruction : nullptr);
     }
 }
-BENCHMARK_CAPTURE(weigh_all, plain, false)->Apply(each_level);
-BENCHMARK_CAPTURE(weigh_all, reconstructed, true)->Apply(each_level);
+BENCHMARK_CAPTURE(weigh_all, plain, false)->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(weigh_all, reconstructed, true)->Apply(each_level_to_avx2);
 
 void add_inverse_dct(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];
@@ -81,7 +81,7 @@ void add_inverse_dct(benchmark::State& state) {
     Block<uint8_t> samples{};
     for (auto _ : state) kernel(coefficients, samples);
 }
-BENCHMARK(add_inverse_dct)->Apply(each_level);
+BENCHMARK(add_inverse_dct)->Apply(each_level_to_avx2);
 
 // With the turn from the forward DCT's layout and mismatch control, which the plain transform leaves to dequantising.
 void add_inverse_weighed(benchmark::State& state) {
@@ -90,7 +90,7 @@ void add_inverse_weighed(benchmark::State& state) {
     Block<uint8_t> samples{};
     for (auto _ : state) kernel(coefficients, 0, samples);
 }
-BENCHMARK(add_inverse_weighed)->Apply(each_level);
+BENCHMARK(add_inverse_weighed)->Apply(each_level_to_avx2);
 
 // Levels in the raster, as a block under grain leaves them.
 void dequantise_kernel(benchmark::State& state) {
@@ -99,7 +99,7 @@ void dequantise_kernel(benchmark::State& state) {
     for (int16_t& level : levels) level = static_cast<int16_t>(level / 4);
     for (auto _ : state) kernel(levels, quantisers.nonintra[4], 0, coefficients);
 }
-BENCHMARK(dequantise_kernel)->Apply(each_level);
+BENCHMARK(dequantise_kernel)->Apply(each_level_to_avx2);
 
 // An intra block of its DC coefficient alone, with mismatch control's 1 at the end.
 void add_inverse_dc(benchmark::State& state) {
@@ -107,7 +107,7 @@ void add_inverse_dc(benchmark::State& state) {
     Block<uint8_t> samples{};
     for (auto _ : state) kernel(1024, 1, samples);
 }
-BENCHMARK(add_inverse_dc)->Apply(each_level);
+BENCHMARK(add_inverse_dc)->Apply(each_level_to_avx2);
 
 // A predicted block of one level away from the DC coefficient, with mismatch control's 1 at the end.
 void add_inverse_single(benchmark::State& state) {
@@ -115,7 +115,7 @@ void add_inverse_single(benchmark::State& state) {
     Block<uint8_t> samples{};
     for (auto _ : state) kernel(9, 96, 1, samples);
 }
-BENCHMARK(add_inverse_single)->Apply(each_level);
+BENCHMARK(add_inverse_single)->Apply(each_level_to_avx2);
 
 // Non-intra blocks at quantiser 4, on the best SIMD level.
 BlockRules non_intra_rules(LevelSearch search) {

@@ -9,12 +9,12 @@
 
 namespace movra {
 
-// Few kernels have a form of their own above SSSE3.
+// For the families whose AVX2 level takes their SSSE3 member.
 inline void each_level(benchmark::internal::Benchmark* family) {
     family->ArgName("level")->DenseRange(1, static_cast<int>(std::min(detect_simd_level(), SimdLevel::ssse3)));
 }
 
-// For those that have one for AVX2 too.
+// For those that have a member for AVX2, of its own or theirs compiled for it.
 inline void each_level_to_avx2(benchmark::internal::Benchmark* family) {
     family->ArgName("level")->DenseRange(1, static_cast<int>(detect_simd_level()));
 }

@@ -129,19 +129,19 @@ void macroblock_prediction(benchmark::State& state, Direction direction) {
 BENCHMARK(sad_16x16)->Apply(each_level);
 BENCHMARK(sad_bidir_16x16)->Apply(each_level_to_avx2);
 BENCHMARK(sad_bidir_16x16_x9)->Apply(each_level_to_avx2);
-BENCHMARK_CAPTURE(halfpel_sad9, measured, unknown_sad)->Apply(each_level);
-BENCHMARK_CAPTURE(halfpel_sad9, given, 0)->Apply(each_level);
-BENCHMARK(halfpel_sad9_store)->Apply(each_level);
-BENCHMARK(halfpel_sad_bidir)->Apply(each_level);
+BENCHMARK_CAPTURE(halfpel_sad9, measured, unknown_sad)->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(halfpel_sad9, given, 0)->Apply(each_level_to_avx2);
+BENCHMARK(halfpel_sad9_store)->Apply(each_level_to_avx2);
+BENCHMARK(halfpel_sad_bidir)->Apply(each_level_to_avx2);
 BENCHMARK_CAPTURE(fullpel_search, normal, EncoderProfile::normal)->Apply(each_level);
 BENCHMARK_CAPTURE(fullpel_search, fast, EncoderProfile::fast)->Apply(each_level);
-BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level);
-BENCHMARK_CAPTURE(mc_16x16_to_block, v, Interpolation::v)->Apply(each_level);
-BENCHMARK_CAPTURE(mc_16x16_to_block, hv, Interpolation::hv)->Apply(each_level);
-BENCHMARK_CAPTURE(mc_16x16_to_residual, copy, Interpolation::copy)->Apply(each_level);
-BENCHMARK_CAPTURE(mc_16x16_to_residual, hv, Interpolation::hv)->Apply(each_level);
-BENCHMARK_CAPTURE(macroblock_prediction, forward, Direction{true, false})->Apply(each_level);
-BENCHMARK_CAPTURE(macroblock_prediction, bidirectional, Direction{true, true})->Apply(each_level);
+BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(mc_16x16_to_block, v, Interpolation::v)->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(mc_16x16_to_block, hv, Interpolation::hv)->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(mc_16x16_to_residual, copy, Interpolation::copy)->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(mc_16x16_to_residual, hv, Interpolation::hv)->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(macroblock_prediction, forward, Direction{true, false})->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(macroblock_prediction, bidirectional, Direction{true, true})->Apply(each_level_to_avx2);
 
 }  // namespace
 }  // namespace movra

@@ -471,7 +471,15 @@ constexpr TransformKernels ssse3_members = {
     add_inverse_dct<Sse2>,         add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>,
     add_inverse_weighed<Sse2>,     squares_above<Sse2>};
 
-constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members};
+// AVX2 runs the same instructions in their three-operand forms, which spare the copies between registers that SSE's
+// two-operand forms need: the same results in fewer instructions.
+constexpr TransformKernels avx2_members = {
+    for_avx2<forward_dct<Ssse3>>,       for_avx2<quantise<Sse2>>,        for_avx2<weigh<Ssse3>>,
+    for_avx2<weigh_all<Ssse3>>,         for_avx2<add_inverse_dct<Sse2>>, for_avx2<add_inverse_dc<Sse2>>,
+    for_avx2<add_inverse_single<Sse2>>, for_avx2<dequantise<Ssse3>>,     for_avx2<add_inverse_weighed<Sse2>>,
+    for_avx2<squares_above<Sse2>>};
+
+constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members, avx2_members};
 
 }  // namespace
 

@@ -136,25 +136,28 @@ int avg_to_residual(const uint8_t* block_a, const uint8_t* block_b, const uint8_
     return sum;
 }
 
-template <class Vec>
+// Compiled for `Target`'s level. AVX2 runs SSSE3's instructions in their three-operand forms, which spare the copies
+// between registers.
+template <class Vec, class Target = Vec>
 struct Family {
     template <int width, int height>
     static constexpr BlockKernels kernels_of = {
-        {compiled_for<Vec, mc_to_block<Vec, width, height, copy>>,
-         compiled_for<Vec, mc_to_block<Vec, width, height, h>>, compiled_for<Vec, mc_to_block<Vec, width, height, v>>,
-         compiled_for<Vec, mc_to_block<Vec, width, height, hv>>},
-        {compiled_for<Vec, mc_to_residual<Vec, width, height, copy>>,
-         compiled_for<Vec, mc_to_residual<Vec, width, height, h>>,
-         compiled_for<Vec, mc_to_residual<Vec, width, height, v>>,
-         compiled_for<Vec, mc_to_residual<Vec, width, height, hv>>},
-        compiled_for<Vec, avg_to_residual<Vec, width, height>>,
+        {compiled_for<Target, mc_to_block<Vec, width, height, copy>>,
+         compiled_for<Target, mc_to_block<Vec, width, height, h>>,
+         compiled_for<Target, mc_to_block<Vec, width, height, v>>,
+         compiled_for<Target, mc_to_block<Vec, width, height, hv>>},
+        {compiled_for<Target, mc_to_residual<Vec, width, height, copy>>,
+         compiled_for<Target, mc_to_residual<Vec, width, height, h>>,
+         compiled_for<Target, mc_to_residual<Vec, width, height, v>>,
+         compiled_for<Target, mc_to_residual<Vec, width, height, hv>>},
+        compiled_for<Target, avg_to_residual<Vec, width, height>>,
     };
 
     static constexpr CompensationKernels kernels = {kernels_of<16, 16>, kernels_of<8, 8>, kernels_of<8, 16>};
 };
 
 constexpr std::array members = {Family<Mmx>::kernels, Family<Sse2>::kernels, Family<Sse3>::kernels,
-                                Family<Ssse3>::kernels};
+                                Family<Ssse3>::kernels, Family<Ssse3, Avx2>::kernels};
 
 }  // namespace
 

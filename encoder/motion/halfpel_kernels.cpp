@@ -210,7 +210,28 @@ constexpr auto halfpel_sad9_br_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom_r
 constexpr auto halfpel_sad9_store_sse3 = for_sse3<halfpel_sad9_store<Sse3>>;
 constexpr auto halfpel_sad_bidir_sse3 = for_sse3<halfpel_sad_bidir<Sse3>>;
 
-constexpr std::array<HalfpelKernels, 3> members = {{
+// AVX2 runs SSE3's instructions in their three-operand forms, which spare the copies between registers.
+constexpr auto halfpel_sad9_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::interior>>;
+constexpr auto halfpel_sad9_tl_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::top_left>>;
+constexpr auto halfpel_sad9_t_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::top>>;
+constexpr auto halfpel_sad9_tr_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::top_right>>;
+constexpr auto halfpel_sad9_l_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::left>>;
+constexpr auto halfpel_sad9_r_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::right>>;
+constexpr auto halfpel_sad9_bl_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::bottom_left>>;
+constexpr auto halfpel_sad9_b_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::bottom>>;
+constexpr auto halfpel_sad9_br_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::bottom_right>>;
+constexpr auto halfpel_sad9_store_avx2 = for_avx2<halfpel_sad9_store<Sse3>>;
+constexpr auto halfpel_sad_bidir_avx2 = for_avx2<halfpel_sad_bidir<Sse3>>;
+
+constexpr HalfpelKernels sse3_members = {
+    {halfpel_sad9_sse3, halfpel_sad9_tl_sse3, halfpel_sad9_t_sse3, halfpel_sad9_tr_sse3, halfpel_sad9_l_sse3,
+     halfpel_sad9_r_sse3, halfpel_sad9_bl_sse3, halfpel_sad9_b_sse3, halfpel_sad9_br_sse3},
+    halfpel_sad9_store_sse3,
+    halfpel_sad_bidir_sse3};
+
+// SSSE3 has nothing that these need beyond SSE3.
+constexpr std::array<HalfpelKernels, 5> members = {{
+
     {{halfpel_sad9_mmx, halfpel_sad9_tl_mmx, halfpel_sad9_t_mmx, halfpel_sad9_tr_mmx, halfpel_sad9_l_mmx,
       halfpel_sad9_r_mmx, halfpel_sad9_bl_mmx, halfpel_sad9_b_mmx, halfpel_sad9_br_mmx},
      halfpel_sad9_store_mmx,
@@ -219,10 +240,12 @@ constexpr std::array<HalfpelKernels, 3> members = {{
       halfpel_sad9_r_sse2, halfpel_sad9_bl_sse2, halfpel_sad9_b_sse2, halfpel_sad9_br_sse2},
      halfpel_sad9_store_sse2,
      halfpel_sad_bidir_sse2},
-    {{halfpel_sad9_sse3, halfpel_sad9_tl_sse3, halfpel_sad9_t_sse3, halfpel_sad9_tr_sse3, halfpel_sad9_l_sse3,
-      halfpel_sad9_r_sse3, halfpel_sad9_bl_sse3, halfpel_sad9_b_sse3, halfpel_sad9_br_sse3},
-     halfpel_sad9_store_sse3,
-     halfpel_sad_bidir_sse3},
+    sse3_members,
+    sse3_members,
+    {{halfpel_sad9_avx2, halfpel_sad9_tl_avx2, halfpel_sad9_t_avx2, halfpel_sad9_tr_avx2, halfpel_sad9_l_avx2,
+      halfpel_sad9_r_avx2, halfpel_sad9_bl_avx2, halfpel_sad9_b_avx2, halfpel_sad9_br_avx2},
+     halfpel_sad9_store_avx2,
+     halfpel_sad_bidir_avx2},
 }};
 
 }  // namespace

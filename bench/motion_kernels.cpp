@@ -126,15 +126,15 @@ void macroblock_prediction(benchmark::State& state, Direction direction) {
         predict_macroblock(settings, job, {32, 32}, {direction, {3, 7}, {-7, -3}}, prediction, residual);
 }
 
-BENCHMARK(sad_16x16)->Apply(each_level);
+BENCHMARK(sad_16x16)->Apply(each_level_to_avx2);
 BENCHMARK(sad_bidir_16x16)->Apply(each_level_to_avx2);
 BENCHMARK(sad_bidir_16x16_x9)->Apply(each_level_to_avx2);
 BENCHMARK_CAPTURE(halfpel_sad9, measured, unknown_sad)->Apply(each_level_to_avx2);
 BENCHMARK_CAPTURE(halfpel_sad9, given, 0)->Apply(each_level_to_avx2);
 BENCHMARK(halfpel_sad9_store)->Apply(each_level_to_avx2);
 BENCHMARK(halfpel_sad_bidir)->Apply(each_level_to_avx2);
-BENCHMARK_CAPTURE(fullpel_search, normal, EncoderProfile::normal)->Apply(each_level);
-BENCHMARK_CAPTURE(fullpel_search, fast, EncoderProfile::fast)->Apply(each_level);
+BENCHMARK_CAPTURE(fullpel_search, normal, EncoderProfile::normal)->Apply(each_level_to_avx2);
+BENCHMARK_CAPTURE(fullpel_search, fast, EncoderProfile::fast)->Apply(each_level_to_avx2);
 BENCHMARK_CAPTURE(mc_16x16_to_block, copy, Interpolation::copy)->Apply(each_level_to_avx2);
 BENCHMARK_CAPTURE(mc_16x16_to_block, v, Interpolation::v)->Apply(each_level_to_avx2);
 BENCHMARK_CAPTURE(mc_16x16_to_block, hv, Interpolation::hv)->Apply(each_level_to_avx2);

@@ -174,6 +174,12 @@ struct Avx2 {
         return _mm256_loadu_si256(static_cast<const __m256i_u*>(from));
     }
     [[gnu::target("avx2")]] static Reg load_aligned(const void* from) { return load(from); }
+    // Sixteen bytes from each of two rows, the first in the low half.
+    [[gnu::target("avx2")]] static Reg load_rows16(const uint8_t* from, ptrdiff_t stride) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(from));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(first),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(from + stride)), 1);
+    }
 
     [[gnu::target("avx2")]] static Reg zero() { return _mm256_setzero_si256(); }
     [[gnu::target("avx2")]] static Reg add32(Reg a, Reg b) { return _mm256_add_epi32(a, b); }

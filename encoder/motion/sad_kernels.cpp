@@ -40,7 +40,7 @@ constexpr std::array<SadKernels, 5> members = {{
     {sad_16x16<Sse2>, sad_bidir_16x16<Sse2>, sad_bidir_16x16_x9<Sse2>},
     {for_sse3<sad_16x16<Sse3>>, sad_bidir_16x16<Sse2>, sad_bidir_16x16_x9<Sse2>},
     {for_ssse3<sad_16x16<Ssse3>>, sad_bidir_16x16<Sse2>, sad_bidir_16x16_x9<Sse2>},
-    {for_ssse3<sad_16x16<Ssse3>>, for_avx2<sad_bidir_16x16<Avx2>>, for_avx2<sad_bidir_16x16_x9<Avx2>>},
+    {for_avx2<sad_16x16<Avx2>>, for_avx2<sad_bidir_16x16<Avx2>>, for_avx2<sad_bidir_16x16_x9<Avx2>>},
 }};
 
 }  // namespace

@@ -7,7 +7,7 @@ template <class Vec>
 constexpr SearchKernels member = {compiled_for<Vec, search_fullpel<sad_16x16<Vec>>>,
                                   compiled_for<Vec, search_fullpel_fast<sad_16x16<Vec>>>};
 
-constexpr std::array<SearchKernels, 4> members = {member<Mmx>, member<Sse2>, member<Sse3>, member<Ssse3>};
+constexpr std::array<SearchKernels, 5> members = {member<Mmx>, member<Sse2>, member<Sse3>, member<Ssse3>, member<Avx2>};
 
 }  // namespace
 

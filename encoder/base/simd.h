@@ -181,7 +181,12 @@ struct Avx2 {
                                        _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(from + stride)), 1);
     }
 
+    // The high half of `a`, then the low half of `b`: of registers of two rows each, the two rows that they straddle.
+    [[gnu::target("avx2")]] static Reg straddle(Reg a, Reg b) { return _mm256_permute2x128_si256(a, b, 0x21); }
+
     [[gnu::target("avx2")]] static Reg zero() { return _mm256_setzero_si256(); }
+    [[gnu::target("avx2")]] static Reg splat8(char value) { return _mm256_set1_epi8(value); }
+    [[gnu::target("avx2")]] static Reg sub_saturated8(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
     [[gnu::target("avx2")]] static Reg add32(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
     [[gnu::target("avx2")]] static Reg average8(Reg a, Reg b) { return _mm256_avg_epu8(a, b); }
     [[gnu::target("avx2")]] static Reg sad8(Reg a, Reg b) { return _mm256_sad_epu8(a, b); }

@@ -74,24 +74,91 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
     }
 }
 
+// The same where a register takes two rows: rows y and y + 1 of a column, and the rows above and below them, are
+// measured at once. The two rows between two registers, which the positions above and below average with them, are
+// taken from the halves of those; only the last two rows, whose register would reach beyond the window, are loaded
+// again. The predictions are not kept.
+template <class Vec, Edge edge, bool level, int... dx>
+void sweep_two_rows(Window window, const Block16& current, PositionSads& sads) {
+    using Reg = typename Vec::Reg;
+    constexpr int columns = sizeof...(dx);
+    constexpr int dxs[columns] = {dx...};
+    constexpr bool has_above = side_y(edge) >= 0, has_below = side_y(edge) <= 0;
+
+    // Rows y and y + 1.
+    const auto rows_at = [&](int c, int y) {
+        const uint8_t* from = sample_at(window.block, window.stride, {0, y});
+        const Reg rows = Vec::load_rows16(from, window.stride);
+        return dxs[c] ? Vec::average8(rows, Vec::load_rows16(from + dxs[c], window.stride)) : rows;
+    };
+    const auto between = [&](int c, Reg upper, Reg lower) {
+        if (dxs[c] != 0 && edge == Edge::interior) upper = Vec::sub_saturated8(upper, Vec::splat8(1));
+        return Vec::average8(upper, lower);
+    };
+    const auto measure = [&](Reg& sum, int y, Reg prediction) {
+        sum = Vec::add32(sum, Vec::sad8(prediction, Vec::load_aligned(&current[16 * y])));
+    };
+
+    Reg above[columns], beside[columns], below[columns], rows[columns], rows_before[columns];
+    for (int c = 0; c < columns; ++c) {
+        above[c] = beside[c] = below[c] = Vec::zero();
+        rows[c] = rows_at(c, 0);
+        if (has_above) rows_before[c] = rows_at(c, -1);
+    }
+#pragma GCC unroll 8
+    for (int y = 0; y < 16; y += 2) {
+        for (int c = 0; c < columns; ++c) {
+            // Rows y + 1 and y + 2.
+            Reg next = rows[c], rows_after = rows[c];
+            if (y + 2 < 16) {
+                next = rows_at(c, y + 2);
+                rows_after = Vec::straddle(rows[c], next);
+            } else if (has_below) {
+                rows_after = rows_at(c, y + 1);
+            }
+            if (level) measure(beside[c], y, rows[c]);
+            if (has_above) measure(above[c], y, between(c, rows_before[c], rows[c]));
+            if (has_below) measure(below[c], y, between(c, rows[c], rows_after));
+            rows_before[c] = rows_after;
+            rows[c] = next;
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        sads[slot_at(dxs[c], -1)] = has_above ? Vec::sum_sads(above[c]) : excluded_sad;
+        if (level) sads[slot_at(dxs[c], 0)] = Vec::sum_sads(beside[c]);
+        sads[slot_at(dxs[c], 1)] = has_below ? Vec::sum_sads(below[c]) : excluded_sad;
+    }
+}
+
+// A register of AVX2 takes two rows; one of SSE a row, and one of MMX half a row.
+template <class Vec, Edge edge, bool store, bool level, int... dx>
+void sweep_columns(Window window, const Block16& current, PositionSads& sads, PositionBlocks* blocks) {
+    if constexpr (Vec::bytes == 32) {
+        static_assert(!store);
+        sweep_two_rows<Vec, edge, level, dx...>(window, current, sads);
+    } else {
+        sweep<Vec, edge, store, level, dx...>(window, current, sads, blocks);
+    }
+}
+
 // Beside an edge the positions beyond it are not measured. Where the predictions are kept as well, the sums of two
 // columns would not stay in registers.
 template <class Vec, Edge edge, bool store>
 void sweep_window(Window window, const Block16& current, int centre_sad, PositionSads& sads, PositionBlocks* blocks) {
     constexpr int side = side_x(edge);
     if constexpr (side == 0 && store) {
-        sweep<Vec, edge, store, true, -1>(window, current, sads, blocks);
-        sweep<Vec, edge, store, true, 1>(window, current, sads, blocks);
+        sweep_columns<Vec, edge, store, true, -1>(window, current, sads, blocks);
+        sweep_columns<Vec, edge, store, true, 1>(window, current, sads, blocks);
     } else if constexpr (side == 0) {
-        sweep<Vec, edge, store, true, -1, 1>(window, current, sads, blocks);
+        sweep_columns<Vec, edge, store, true, -1, 1>(window, current, sads, blocks);
     } else {
-        sweep<Vec, edge, store, true, -side>(window, current, sads, blocks);
+        sweep_columns<Vec, edge, store, true, -side>(window, current, sads, blocks);
         for (const int dy : {-1, 0, 1}) sads[slot_at(side, dy)] = excluded_sad;
     }
     if (store || centre_sad == unknown_sad) {
-        sweep<Vec, edge, store, true, 0>(window, current, sads, blocks);
+        sweep_columns<Vec, edge, store, true, 0>(window, current, sads, blocks);
     } else {
-        sweep<Vec, edge, store, false, 0>(window, current, sads, blocks);
+        sweep_columns<Vec, edge, store, false, 0>(window, current, sads, blocks);
         sads[centre_slot] = centre_sad;
     }
     Vec::finish();
@@ -210,16 +277,17 @@ constexpr auto halfpel_sad9_br_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom_r
 constexpr auto halfpel_sad9_store_sse3 = for_sse3<halfpel_sad9_store<Sse3>>;
 constexpr auto halfpel_sad_bidir_sse3 = for_sse3<halfpel_sad_bidir<Sse3>>;
 
-// AVX2 runs SSE3's instructions in their three-operand forms, which spare the copies between registers.
-constexpr auto halfpel_sad9_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::interior>>;
-constexpr auto halfpel_sad9_tl_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::top_left>>;
-constexpr auto halfpel_sad9_t_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::top>>;
-constexpr auto halfpel_sad9_tr_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::top_right>>;
-constexpr auto halfpel_sad9_l_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::left>>;
-constexpr auto halfpel_sad9_r_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::right>>;
-constexpr auto halfpel_sad9_bl_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::bottom_left>>;
-constexpr auto halfpel_sad9_b_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::bottom>>;
-constexpr auto halfpel_sad9_br_avx2 = for_avx2<halfpel_sad9<Sse3, Edge::bottom_right>>;
+// AVX2 measures two rows at once. Where the predictions are kept, and for the pairs, it runs SSE3's instructions in
+// their three-operand forms, which spare the copies between registers.
+constexpr auto halfpel_sad9_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::interior>>;
+constexpr auto halfpel_sad9_tl_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::top_left>>;
+constexpr auto halfpel_sad9_t_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::top>>;
+constexpr auto halfpel_sad9_tr_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::top_right>>;
+constexpr auto halfpel_sad9_l_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::left>>;
+constexpr auto halfpel_sad9_r_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::right>>;
+constexpr auto halfpel_sad9_bl_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom_left>>;
+constexpr auto halfpel_sad9_b_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom>>;
+constexpr auto halfpel_sad9_br_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom_right>>;
 constexpr auto halfpel_sad9_store_avx2 = for_avx2<halfpel_sad9_store<Sse3>>;
 constexpr auto halfpel_sad_bidir_avx2 = for_avx2<halfpel_sad_bidir<Sse3>>;
 

@@ -184,12 +184,23 @@ struct Avx2 {
     // The high half of `a`, then the low half of `b`: of registers of two rows each, the two rows that they straddle.
     [[gnu::target("avx2")]] static Reg straddle(Reg a, Reg b) { return _mm256_permute2x128_si256(a, b, 0x21); }
 
+    [[gnu::target("avx2")]] static void store_aligned(void* to, Reg value) {
+        _mm256_storeu_si256(static_cast<__m256i_u*>(to), value);
+    }
+    // The 16 bytes of an SSE register, widened to 16 bits.
+    [[gnu::target("avx2")]] static Reg widen8(__m128i bytes) { return _mm256_cvtepu8_epi16(bytes); }
+
     [[gnu::target("avx2")]] static Reg zero() { return _mm256_setzero_si256(); }
     [[gnu::target("avx2")]] static Reg splat8(char value) { return _mm256_set1_epi8(value); }
     [[gnu::target("avx2")]] static Reg sub_saturated8(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
+    [[gnu::target("avx2")]] static Reg sub16(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg add32(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
+    [[gnu::target("avx2")]] static Reg multiply_add16(Reg a, Reg b) { return _mm256_madd_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg average8(Reg a, Reg b) { return _mm256_avg_epu8(a, b); }
     [[gnu::target("avx2")]] static Reg sad8(Reg a, Reg b) { return _mm256_sad_epu8(a, b); }
+    [[gnu::target("avx2")]] static int sum32(Reg a) {
+        return Sse2::sum32(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
+    }
     [[gnu::target("avx2")]] static int sum_sads(Reg a) {
         return Sse2::sum_sads(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
     }

@@ -1,5 +1,7 @@
 #include "encoder/motion/compensation_kernels.h"
 
+#include <type_traits>
+
 namespace movra {
 namespace {
 
@@ -91,43 +93,52 @@ template <>
 }
 
 // Keeps a register of predicted samples, from number i on, and its residual against the source block; adds the
-// residual's squares to one of two sums, so that each add need not wait for the one before.
-template <class Vec, int width>
+// residual's squares to one of two sums, so that each add need not wait for the one before. The residual of a register
+// takes two of `Wide`'s, or, where those are twice as wide as Vec's (AVX2's), one: each sample widened, not
+// interleaved.
+template <class Vec, int width, class Wide = Vec>
 struct ResidualSink {
     using Reg = typename Vec::Reg;
 
     void operator()(int i, Reg prediction) {
         Vec::store_aligned(to + i, prediction);
-        Reg low, high;
-        differences<Vec>(load_piece<Vec, width>(source, stride, i), prediction, low, high);
-        Vec::store_aligned(residual + i, low);
-        Vec::store_aligned(residual + i + Vec::bytes / 2, high);
-        Reg& sum = squares[i / Vec::bytes % 2];
-        sum = Vec::add32(sum, Vec::add32(Vec::multiply_add16(low, low), Vec::multiply_add16(high, high)));
+        const Reg source_samples = load_piece<Vec, width>(source, stride, i);
+        auto& sum = squares[i / Vec::bytes % 2];
+        if constexpr (Wide::bytes == 2 * Vec::bytes) {
+            const auto difference = Wide::sub16(Wide::widen8(source_samples), Wide::widen8(prediction));
+            Wide::store_aligned(residual + i, difference);
+            sum = Wide::add32(sum, Wide::multiply_add16(difference, difference));
+        } else {
+            Reg low, high;
+            differences<Vec>(source_samples, prediction, low, high);
+            Vec::store_aligned(residual + i, low);
+            Vec::store_aligned(residual + i + Vec::bytes / 2, high);
+            sum = Vec::add32(sum, Vec::add32(Vec::multiply_add16(low, low), Vec::multiply_add16(high, high)));
+        }
     }
-    int total() const { return Vec::sum32(Vec::add32(squares[0], squares[1])); }
+    int total() const { return Wide::sum32(Wide::add32(squares[0], squares[1])); }
 
     const uint8_t* source;
     ptrdiff_t stride;
     uint8_t* to;
     int16_t* residual;
-    Reg squares[2] = {Vec::zero(), Vec::zero()};
+    typename Wide::Reg squares[2] = {Wide::zero(), Wide::zero()};
 };
 
-template <class Vec, int width, int height, Interpolation mode>
+template <class Vec, int width, int height, Interpolation mode, class Wide = Vec>
 int mc_to_residual(const uint8_t* __restrict from, const uint8_t* source, ptrdiff_t stride, uint8_t* __restrict to,
                    int16_t* __restrict residual) {
-    ResidualSink<Vec, width> sink{source, stride, to, residual};
+    ResidualSink<Vec, width, Wide> sink{source, stride, to, residual};
     for_each_piece<Vec, width, height, mode>(from, stride, [&](int i, auto prediction) { sink(i, prediction); });
     const int sum = sink.total();
     Vec::finish();
     return sum;
 }
 
-template <class Vec, int width, int height>
+template <class Vec, int width, int height, class Wide = Vec>
 int avg_to_residual(const uint8_t* block_a, const uint8_t* block_b, const uint8_t* source, ptrdiff_t stride,
                     uint8_t* to, int16_t* residual) {
-    ResidualSink<Vec, width> sink{source, stride, to, residual};
+    ResidualSink<Vec, width, Wide> sink{source, stride, to, residual};
 #pragma GCC unroll 32
     for (int i = 0; i < width * height; i += Vec::bytes)
         sink(i, Vec::average8(Vec::load_aligned(block_a + i), Vec::load_aligned(block_b + i)));
@@ -137,20 +148,22 @@ int avg_to_residual(const uint8_t* block_a, const uint8_t* block_b, const uint8_
 }
 
 // Compiled for `Target`'s level. AVX2 runs SSSE3's instructions in their three-operand forms, which spare the copies
-// between registers.
+// between registers, and widens the residual into its own registers.
 template <class Vec, class Target = Vec>
 struct Family {
+    using Wide = std::conditional_t<std::is_same_v<Target, Avx2>, Avx2, Vec>;
+
     template <int width, int height>
     static constexpr BlockKernels kernels_of = {
         {compiled_for<Target, mc_to_block<Vec, width, height, copy>>,
          compiled_for<Target, mc_to_block<Vec, width, height, h>>,
          compiled_for<Target, mc_to_block<Vec, width, height, v>>,
          compiled_for<Target, mc_to_block<Vec, width, height, hv>>},
-        {compiled_for<Target, mc_to_residual<Vec, width, height, copy>>,
-         compiled_for<Target, mc_to_residual<Vec, width, height, h>>,
-         compiled_for<Target, mc_to_residual<Vec, width, height, v>>,
-         compiled_for<Target, mc_to_residual<Vec, width, height, hv>>},
-        compiled_for<Target, avg_to_residual<Vec, width, height>>,
+        {compiled_for<Target, mc_to_residual<Vec, width, height, copy, Wide>>,
+         compiled_for<Target, mc_to_residual<Vec, width, height, h, Wide>>,
+         compiled_for<Target, mc_to_residual<Vec, width, height, v, Wide>>,
+         compiled_for<Target, mc_to_residual<Vec, width, height, hv, Wide>>},
+        compiled_for<Target, avg_to_residual<Vec, width, height, Wide>>,
     };
 
     static constexpr CompensationKernels kernels = {kernels_of<16, 16>, kernels_of<8, 8>, kernels_of<8, 16>};

@@ -208,9 +208,14 @@ TEST(Estimation, AtTwiceTheFirstPassStepTheVectorsAreSearchedAgain) {
                 scene.source.planes = scene.forward.recon_planes;
                 scene.settings.encoder_profile = profile;
                 scene.job.quantiser_x1000 = static_cast<int>(1000 * quantiser);
-                for (MacroblockRecord& record : scene.context.macroblocks) {
-                    record.side_fwd_halfpel = {8, 4};
-                    record.side_bwd_halfpel = {2, 20};
+                // As the first pass records them: vectors that keep the block inside the picture.
+                for (int index = 0; MacroblockRecord & record : scene.context.macroblocks) {
+                    const Position at = scene.geometry.mb_position(index++);
+                    const auto inside = [&](MotionVector vector) {
+                        return stays_inside(scene.geometry, at, vector) ? vector : MotionVector{};
+                    };
+                    record.side_fwd_halfpel = inside({8, 4});
+                    record.side_bwd_halfpel = inside({2, 20});
                     record.direction = both;
                 }
                 move(scene, 12, {forward_only, {9, -4}, {}});

@@ -201,8 +201,19 @@ struct Avx2 {
     [[gnu::target("avx2")]] static int sum32(Reg a) {
         return Sse2::sum32(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
     }
+    [[gnu::target("avx2")]] static Reg bit_or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+    [[gnu::target("avx2")]] static Reg shift_left64(Reg a, int bits) { return _mm256_slli_epi64(a, bits); }
     [[gnu::target("avx2")]] static int sum_sads(Reg a) {
         return Sse2::sum_sads(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
+    }
+    // Of sums of SADs that hold one SAD in the low 32 bits of each 64-bit lane and another in the high 32: the two.
+    struct SadPair {
+        int low, high;
+    };
+    [[gnu::target("avx2")]] static SadPair sum_sad_pair(Reg a) {
+        const auto halves = _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+        const auto sums = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(1, 0, 3, 2)));
+        return {_mm_cvtsi128_si32(sums), _mm_extract_epi32(sums, 1)};
     }
 
     static void finish() {}

@@ -30,6 +30,15 @@ void forward_dct(benchmark::State& state) {
 }
 BENCHMARK(forward_dct)->Apply(each_level_to_avx2);
 
+// Two blocks, as the trials transform them.
+void forward_dct_pair(benchmark::State& state) {
+    const std::vector<Block<int16_t>> blocks = residual_blocks();
+    const auto kernel = transform_kernels(level_of(state)).forward_dct_pair;
+    Block<int16_t> first, second;
+    for (auto _ : state) kernel(blocks[0].data(), 8, blocks[1].data(), 8, first, second);
+}
+BENCHMARK(forward_dct_pair)->Apply(each_level_to_avx2);
+
 void quantise(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];
     const auto kernel = transform_kernels(level_of(state)).quantise;

@@ -219,6 +219,34 @@ struct Avx2 {
     static void finish() {}
 };
 
+// Two blocks side by side, one in each half of AVX2's registers. The operations here stay within their half, so a
+// kernel written for SSE2's eight 16-bit lanes runs on both blocks at once. Like Avx2, only through for_avx2.
+struct Avx2Halves : Avx2 {
+    static constexpr int bytes = 16;  // of a half
+
+    [[gnu::target("avx2")]] static Reg load_halves(const void* low, const void* high) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i_u*>(low))),
+                                       _mm_loadu_si128(static_cast<const __m128i_u*>(high)), 1);
+    }
+    [[gnu::target("avx2")]] static void store_halves(void* low, void* high, Reg value) {
+        _mm_storeu_si128(static_cast<__m128i_u*>(low), _mm256_castsi256_si128(value));
+        _mm_storeu_si128(static_cast<__m128i_u*>(high), _mm256_extracti128_si256(value, 1));
+    }
+
+    [[gnu::target("avx2")]] static Reg splat16(short value) { return _mm256_set1_epi16(value); }
+    [[gnu::target("avx2")]] static Reg splat32(int value) { return _mm256_set1_epi32(value); }
+    [[gnu::target("avx2")]] static Reg add16(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg sub16(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg sub32(Reg a, Reg b) { return _mm256_sub_epi32(a, b); }
+    [[gnu::target("avx2")]] static Reg shift_left16(Reg a, int bits) { return _mm256_slli_epi16(a, bits); }
+    [[gnu::target("avx2")]] static Reg shift_right_signed32(Reg a, int bits) { return _mm256_srai_epi32(a, bits); }
+    [[gnu::target("avx2")]] static Reg multiply_add16(Reg a, Reg b) { return _mm256_madd_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg multiply_rounded16(Reg a, Reg b) { return _mm256_mulhrs_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg pack_signed32(Reg a, Reg b) { return _mm256_packs_epi32(a, b); }
+    [[gnu::target("avx2")]] static Reg interleave_low16(Reg a, Reg b) { return _mm256_unpacklo_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg interleave_high16(Reg a, Reg b) { return _mm256_unpackhi_epi16(a, b); }
+};
+
 // The program is built for SSE2. These compile one kernel, with all that it calls, for a later instruction set:
 //     inline constexpr auto sad_16x16_sse3 = for_sse3<sad_16x16<Sse3>>;
 template <auto kernel>

@@ -41,11 +41,15 @@ bool prefers_intra_table_one(const EncSettings& settings, const Picture& source,
         MacroblockSamples<int16_t> widened;
         widen_macroblock({source, geometry, geometry.mb_position(index)}, geometry.mb_chroma_height, widened);
         const ResidualView samples(widened);
-        for (int block = 0; block < block_count(geometry); ++block) {
-            const BlockPlace place(block, false, block_count(geometry));
-            Block<int16_t> coefficients;
-            kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients);
-            saved_bits += bits_saved(kernels, steps, scan, coefficients);
+        // Two blocks at a time: every chroma format has an even count of them.
+        for (int block = 0; block < block_count(geometry); block += 2) {
+            const BlockPlace first(block, false, block_count(geometry)),
+                second(block + 1, false, block_count(geometry));
+            Block<int16_t> first_coefficients, second_coefficients;
+            kernels.forward_dct_pair(samples.first_row(first), samples.row_step(first), samples.first_row(second),
+                                     samples.row_step(second), first_coefficients, second_coefficients);
+            saved_bits += bits_saved(kernels, steps, scan, first_coefficients);
+            saved_bits += bits_saved(kernels, steps, scan, second_coefficients);
         }
     }
     return saved_bits > 0;

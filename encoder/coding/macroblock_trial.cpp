@@ -109,9 +109,14 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     Cost cost = Cost{residual_energy(samples, site.geometry().mb_chroma_height).total()} * cost_per_squared_sample;
     Cost detail = cost;
     std::array<Block<int16_t>, max_blocks> coefficients;
+    // Every chroma format has an even count of blocks.
+    for (int block = 0; block < block_count; block += 2) {
+        const BlockPlace first(block, trial.coded.dct_type, block_count),
+            second(block + 1, trial.coded.dct_type, block_count);
+        rules.kernels.forward_dct_pair(samples.first_row(first), samples.row_step(first), samples.first_row(second),
+                                       samples.row_step(second), coefficients[block], coefficients[block + 1]);
+    }
     for (int block = 0; block < block_count; ++block) {
-        const BlockPlace place(block, trial.coded.dct_type, block_count);
-        rules.kernels.forward_dct(samples.first_row(place), samples.row_step(place), coefficients[block]);
         const int dc = coefficients[block][0], shift = dc_shift(site) + dct_fraction_bits;
         trial.coded.blocks[block].dc_level = (dc + (1 << (shift - 1))) >> shift;
         cost += rounding_error - dc * dc;
@@ -178,6 +183,9 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     std::array<Block<int16_t>, max_blocks> coefficients;
     std::array<WeighedBlock, max_blocks> weighed;
     std::array<Cost, max_blocks> floors;
+    unsigned transformed = 0;  // by bit: the blocks that are neither negligible nor the tried trial's
+    std::array<const int16_t*, max_blocks> residual_rows;
+    std::array<int, max_blocks> residual_steps;
     unsigned weighed_blocks = 0;  // by bit
     Cost floor = 0;               // of the weighed blocks' share of the blocks' cost
     std::array<int, 2> luma_sads;
@@ -198,16 +206,31 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
             add(block, tried->block_costs[block]);
             continue;
         }
-        // Only blocks that are weighed first are searched after the loop; the others take turns in one place.
-        Block<int16_t>& block_coefficients = coefficients[floored ? block : 0];
-        rules.kernels.forward_dct(prediction.residual.first_row(place), prediction.residual.row_step(place),
-                                  block_coefficients);
+        transformed |= 1u << block;
+        residual_rows[block] = prediction.residual.first_row(place);
+        residual_steps[block] = prediction.residual.row_step(place);
+    }
+    // Two at a time, as the kernels take them best.
+    for (unsigned left = transformed; left;) {
+        const int block = std::countr_zero(left);
+        left &= left - 1;
+        if (!left) {
+            rules.kernels.forward_dct(residual_rows[block], residual_steps[block], coefficients[block]);
+            break;
+        }
+        const int next = std::countr_zero(left);
+        left &= left - 1;
+        rules.kernels.forward_dct_pair(residual_rows[block], residual_steps[block], residual_rows[next],
+                                       residual_steps[next], coefficients[block], coefficients[next]);
+    }
+    for (unsigned left = transformed; left; left &= left - 1) {
+        const int block = std::countr_zero(left);
         if (!floored) {
-            add(block, choose_levels(rules, block_coefficients, coded.blocks[block]) + rounding_error);
+            add(block, choose_levels(rules, coefficients[block], coded.blocks[block]) + rounding_error);
             continue;
         }
         // A block that is left out adds nothing.
-        floors[block] = std::min<Cost>(0, weigh_levels(rules, block_coefficients, weighed[block]) + rounding_error);
+        floors[block] = std::min<Cost>(0, weigh_levels(rules, coefficients[block], weighed[block]) + rounding_error);
         floor += floors[block];
         weighed_blocks |= 1u << block;
     }

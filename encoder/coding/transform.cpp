@@ -29,6 +29,7 @@ struct BlockRegisters {
     static constexpr int per_row = 8 / lanes;
     static constexpr int count = 8 * per_row;
 
+    BlockRegisters() = default;
     BlockRegisters(const int16_t* values, int stride) {
         for (int i = 0; i < count; ++i)
             regs[i] = Vec::load_aligned(values + i / per_row * stride + i % per_row * lanes);
@@ -137,13 +138,40 @@ void inverse_columns(BlockRegisters<Vec>& block, int shift) {
 }
 
 template <class Vec>
-[[gnu::flatten]] void forward_dct(const int16_t* samples, int stride, Block<int16_t>& coefficients) {
-    BlockRegisters<Vec> block(samples, stride);
+void forward_transform(BlockRegisters<Vec>& block) {
     forward_columns<Vec, cosine_bits - dct_fraction_bits>(block);
     block.transpose();
     // Left down the columns: see transposed().
     forward_columns<Vec, cosine_bits>(block);
+}
+
+template <class Vec>
+[[gnu::flatten]] void forward_dct(const int16_t* samples, int stride, Block<int16_t>& coefficients) {
+    BlockRegisters<Vec> block(samples, stride);
+    forward_transform(block);
     for (int i = 0; i < block.count; ++i) Vec::store_aligned(&coefficients[i * block.lanes], block.regs[i]);
+    Vec::finish();
+}
+
+template <auto forward_dct>
+void forward_dct_each(const int16_t* first, int first_stride, const int16_t* second, int second_stride,
+                      Block<int16_t>& first_coefficients, Block<int16_t>& second_coefficients) {
+    forward_dct(first, first_stride, first_coefficients);
+    forward_dct(second, second_stride, second_coefficients);
+}
+
+// The first block in the low halves of the registers, the second in the high ones. One block alone would take two
+// rows to a register, whose passes wait on the swaps between halves: side by side, both go as fast as one does in
+// SSE2's registers.
+void forward_dct_halves(const int16_t* first, int first_stride, const int16_t* second, int second_stride,
+                        Block<int16_t>& first_coefficients, Block<int16_t>& second_coefficients) {
+    using Vec = Avx2Halves;
+    BlockRegisters<Vec> block;
+    for (int i = 0; i < block.count; ++i)
+        block.regs[i] = Vec::load_halves(first + i * first_stride, second + i * second_stride);
+    forward_transform(block);
+    for (int i = 0; i < block.count; ++i)
+        Vec::store_halves(&first_coefficients[i * block.lanes], &second_coefficients[i * block.lanes], block.regs[i]);
     Vec::finish();
 }
 
@@ -460,24 +488,34 @@ void dequantise(const Block<int16_t>& levels, const StepTable& step, int intra_d
 }
 
 template <class Vec>
-constexpr TransformKernels members = {
-    forward_dct<Vec>,    quantise<Vec>,           weigh<Vec>,      weigh_all<Vec>,           add_inverse_dct<Vec>,
-    add_inverse_dc<Vec>, add_inverse_single<Vec>, dequantise<Vec>, add_inverse_weighed<Vec>, squares_above<Vec>};
+constexpr TransformKernels members = {forward_dct<Vec>,    forward_dct_each<forward_dct<Vec>>,
+                                      quantise<Vec>,       weigh<Vec>,
+                                      weigh_all<Vec>,      add_inverse_dct<Vec>,
+                                      add_inverse_dc<Vec>, add_inverse_single<Vec>,
+                                      dequantise<Vec>,     add_inverse_weighed<Vec>,
+                                      squares_above<Vec>};
 
 // SSSE3 weighs and dequantises the levels with their signs in one instruction each, and scales the forward DCT's first
 // sums in one.
-constexpr TransformKernels ssse3_members = {
-    for_ssse3<forward_dct<Ssse3>>, quantise<Sse2>,       for_ssse3<weigh<Ssse3>>,  for_ssse3<weigh_all<Ssse3>>,
-    add_inverse_dct<Sse2>,         add_inverse_dc<Sse2>, add_inverse_single<Sse2>, for_ssse3<dequantise<Ssse3>>,
-    add_inverse_weighed<Sse2>,     squares_above<Sse2>};
+constexpr TransformKernels ssse3_members = {for_ssse3<forward_dct<Ssse3>>,
+                                            forward_dct_each<for_ssse3<forward_dct<Ssse3>>>,
+                                            quantise<Sse2>,
+                                            for_ssse3<weigh<Ssse3>>,
+                                            for_ssse3<weigh_all<Ssse3>>,
+                                            add_inverse_dct<Sse2>,
+                                            add_inverse_dc<Sse2>,
+                                            add_inverse_single<Sse2>,
+                                            for_ssse3<dequantise<Ssse3>>,
+                                            add_inverse_weighed<Sse2>,
+                                            squares_above<Sse2>};
 
-// AVX2 runs the same instructions in their three-operand forms, which spare the copies between registers that SSE's
-// two-operand forms need: the same results in fewer instructions.
-constexpr TransformKernels avx2_members = {
-    for_avx2<forward_dct<Ssse3>>,       for_avx2<quantise<Sse2>>,        for_avx2<weigh<Ssse3>>,
-    for_avx2<weigh_all<Ssse3>>,         for_avx2<add_inverse_dct<Sse2>>, for_avx2<add_inverse_dc<Sse2>>,
-    for_avx2<add_inverse_single<Sse2>>, for_avx2<dequantise<Ssse3>>,     for_avx2<add_inverse_weighed<Sse2>>,
-    for_avx2<squares_above<Sse2>>};
+// The same compiled for AVX2, whose three-operand forms spare the copies that SSE makes of a register it overwrites.
+constexpr TransformKernels avx2_members = {for_avx2<forward_dct<Ssse3>>,   for_avx2<forward_dct_halves>,
+                                           for_avx2<quantise<Sse2>>,       for_avx2<weigh<Ssse3>>,
+                                           for_avx2<weigh_all<Ssse3>>,     for_avx2<add_inverse_dct<Sse2>>,
+                                           for_avx2<add_inverse_dc<Sse2>>, for_avx2<add_inverse_single<Sse2>>,
+                                           for_avx2<dequantise<Ssse3>>,    for_avx2<add_inverse_weighed<Sse2>>,
+                                           for_avx2<squares_above<Sse2>>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members, avx2_members};
 

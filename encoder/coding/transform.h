@@ -40,6 +40,10 @@ struct TransformKernels {
     // down the columns.
     void (*forward_dct)(const int16_t* samples, int stride, Block<int16_t>& coefficients);
 
+    // The same of two blocks, each with its own stride: AVX2 transforms them side by side.
+    void (*forward_dct_pair)(const int16_t* first, int first_stride, const int16_t* second, int second_stride,
+                             Block<int16_t>& first_coefficients, Block<int16_t>& second_coefficients);
+
     // Returns a mask with bit n set where coefficient n stands. The other magnitudes mean nothing.
     uint64_t (*quantise)(const Block<int16_t>& coefficients, const StepTable&, Block<int16_t>& magnitudes);
 

@@ -170,6 +170,27 @@ Predictions predictions() {
 // Levels few, many and everywhere, up to 2047 at the coarsest steps, where they saturate: every level dequantises a
 // block as clause 7.4 does, with mismatch control, and puts an intra block's DC coefficient first; and transforms
 // the same coefficients from weigh_all's layout as from the dequantised block.
+// Two blocks at once, the second with the row step of a luma block, as the trials give them: each as alone.
+TEST(TransformKernels, APairOfBlocksTransformsAsEachBlockAlone) {
+    std::mt19937 random;
+    for (int round = 0; round < 64; ++round) {
+        const Block<int16_t> first = extreme_block(round, round % 2 ? 255 : -255);
+        const Block<int16_t> second = random_block(random, -255, 255);
+        alignas(16) std::array<int16_t, 128> rows{};
+        for (int i = 0; i < 64; ++i) rows[i / 8 * 16 + i % 8] = second[i];
+        Block<int16_t> first_alone, second_alone;
+        transform_kernels(SimdLevel::mmx).forward_dct(first.data(), 8, first_alone);
+        transform_kernels(SimdLevel::mmx).forward_dct(second.data(), 8, second_alone);
+        for (SimdLevel level : supported_levels()) {
+            Block<int16_t> first_coefficients, second_coefficients;
+            transform_kernels(level).forward_dct_pair(first.data(), 8, rows.data(), 16, first_coefficients,
+                                                      second_coefficients);
+            ASSERT_EQ(first_coefficients, first_alone) << round;
+            ASSERT_EQ(second_coefficients, second_alone) << round;
+        }
+    }
+}
+
 TEST(TransformKernels, EveryLevelDequantisesAsTheStandardDoes) {
     std::mt19937 random;
     const std::array quantisers = default_and_flat_quantisers();

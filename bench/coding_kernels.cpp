@@ -92,6 +92,14 @@ void add_inverse_dct(benchmark::State& state) {
 }
 BENCHMARK(add_inverse_dct)->Apply(each_level_to_avx2);
 
+void add_inverse_dct_pair(benchmark::State& state) {
+    const std::vector<Block<int16_t>> blocks = residual_blocks();
+    const auto kernel = transform_kernels(level_of(state)).add_inverse_dct_pair;
+    Block<uint8_t> first{}, second{};
+    for (auto _ : state) kernel(blocks[0], blocks[1], first, second);
+}
+BENCHMARK(add_inverse_dct_pair)->Apply(each_level_to_avx2);
+
 // With the turn from the forward DCT's layout and mismatch control, which the plain transform leaves to dequantising.
 void add_inverse_weighed(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];

@@ -243,6 +243,9 @@ struct Avx2Halves : Avx2 {
     [[gnu::target("avx2")]] static Reg multiply_add16(Reg a, Reg b) { return _mm256_madd_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg multiply_rounded16(Reg a, Reg b) { return _mm256_mulhrs_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg pack_signed32(Reg a, Reg b) { return _mm256_packs_epi32(a, b); }
+    [[gnu::target("avx2")]] static Reg pack_unsigned16(Reg low, Reg high) { return _mm256_packus_epi16(low, high); }
+    [[gnu::target("avx2")]] static Reg interleave_low8(Reg a, Reg b) { return _mm256_unpacklo_epi8(a, b); }
+    [[gnu::target("avx2")]] static Reg interleave_high8(Reg a, Reg b) { return _mm256_unpackhi_epi8(a, b); }
     [[gnu::target("avx2")]] static Reg interleave_low16(Reg a, Reg b) { return _mm256_unpacklo_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg interleave_high16(Reg a, Reg b) { return _mm256_unpackhi_epi16(a, b); }
 };

@@ -295,9 +295,11 @@ void reconstruct(const Site& site, Trial& trial) {
             dequantise(rules, coded.blocks[block], intra_dc(block), coefficients[block]);
     }
     const SampleView prediction(trial.prediction);
+    std::array<Block<uint8_t>, max_blocks> all_samples;
+    unsigned whole = 0;  // by bit: the blocks that the whole inverse transform takes, after the loop
     for (int block = 0; block < block_count; ++block) {
         const BlockPlace place(block, coded.dct_type, block_count);
-        Block<uint8_t> samples;
+        Block<uint8_t>& samples = all_samples[block];
         if (coded.intra) {
             samples.fill(0);
         } else {
@@ -332,11 +334,27 @@ void reconstruct(const Site& site, Trial& trial) {
             } else if (levels.has_reconstruction) {
                 rules.kernels.add_inverse_weighed(levels.reconstruction, intra_dc(block), samples);
             } else {
-                rules.kernels.add_inverse_dct(values, samples);
+                whole |= 1u << block;
             }
         }
+    }
+    // Two at a time, as the kernels take them best.
+    for (unsigned left = whole; left;) {
+        const int block = std::countr_zero(left);
+        left &= left - 1;
+        if (!left) {
+            rules.kernels.add_inverse_dct(coefficients[block], all_samples[block]);
+            break;
+        }
+        const int next = std::countr_zero(left);
+        left &= left - 1;
+        rules.kernels.add_inverse_dct_pair(coefficients[block], coefficients[next], all_samples[block],
+                                           all_samples[next]);
+    }
+    for (int block = 0; block < block_count; ++block) {
+        const BlockPlace place(block, coded.dct_type, block_count);
         const auto put = place.field ? put_8x8_field : put_8x8_frame;
-        put(picture.origin[place.plane], picture.stride[place.plane], place.offset, samples.data());
+        put(picture.origin[place.plane], picture.stride[place.plane], place.offset, all_samples[block].data());
     }
 }
 

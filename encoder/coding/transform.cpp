@@ -175,6 +175,22 @@ void forward_dct_halves(const int16_t* first, int first_stride, const int16_t* s
     Vec::finish();
 }
 
+template <class Vec>
+void inverse_transform(BlockRegisters<Vec>& block) {
+    inverse_columns(block, cosine_bits - idct_fraction_bits);
+    block.transpose();
+    inverse_columns(block, cosine_bits + idct_fraction_bits);
+    block.transpose();
+}
+
+// Rows i and i + 1 of the block added to their prediction, with saturation.
+template <class Vec>
+typename Vec::Reg added_rows(const BlockRegisters<Vec>& block, int i, typename Vec::Reg prediction) {
+    const auto low = Vec::add16(block.regs[i], Vec::interleave_low8(prediction, Vec::zero()));
+    const auto high = Vec::add16(block.regs[i + 1], Vec::interleave_high8(prediction, Vec::zero()));
+    return Vec::pack_unsigned16(low, high);
+}
+
 // With `weighed`, of coefficients laid out as the forward DCT leaves them, without an intra block's DC coefficient
 // or mismatch control, which both take a lane or two in registers.
 template <class Vec, bool weighed>
@@ -193,16 +209,10 @@ template <class Vec, bool weighed>
         last = Vec::bit_xor(last, Vec::bit_and(Vec::load(last_lane + 8 - lanes), Vec::splat16(~total & 1)));
         block.transpose();
     }
-    inverse_columns(block, cosine_bits - idct_fraction_bits);
-    block.transpose();
-    inverse_columns(block, cosine_bits + idct_fraction_bits);
-    block.transpose();
+    inverse_transform(block);
     for (int i = 0; i < block.count; i += 2) {
         uint8_t* const at = &samples[i * block.lanes];
-        const auto prediction = Vec::load_aligned(at);
-        const auto low = Vec::add16(block.regs[i], Vec::interleave_low8(prediction, Vec::zero()));
-        const auto high = Vec::add16(block.regs[i + 1], Vec::interleave_high8(prediction, Vec::zero()));
-        Vec::store_aligned(at, Vec::pack_unsigned16(low, high));
+        Vec::store_aligned(at, added_rows(block, i, Vec::load_aligned(at)));
     }
     Vec::finish();
 }
@@ -210,6 +220,29 @@ template <class Vec, bool weighed>
 template <class Vec>
 void add_inverse_dct(const Block<int16_t>& coefficients, Block<uint8_t>& samples) {
     inverse_dct<Vec, false>(coefficients, 0, samples);
+}
+
+template <auto add_inverse_dct>
+void add_inverse_each(const Block<int16_t>& first_coefficients, const Block<int16_t>& second_coefficients,
+                      Block<uint8_t>& first_samples, Block<uint8_t>& second_samples) {
+    add_inverse_dct(first_coefficients, first_samples);
+    add_inverse_dct(second_coefficients, second_samples);
+}
+
+// As forward_dct_halves: the first block in the low halves, the second in the high ones.
+void add_inverse_dct_halves(const Block<int16_t>& first_coefficients, const Block<int16_t>& second_coefficients,
+                            Block<uint8_t>& first_samples, Block<uint8_t>& second_samples) {
+    using Vec = Avx2Halves;
+    BlockRegisters<Vec> block;
+    for (int i = 0; i < block.count; ++i)
+        block.regs[i] = Vec::load_halves(&first_coefficients[i * block.lanes], &second_coefficients[i * block.lanes]);
+    inverse_transform(block);
+    for (int i = 0; i < block.count; i += 2) {
+        uint8_t* const first = &first_samples[i * block.lanes];
+        uint8_t* const second = &second_samples[i * block.lanes];
+        Vec::store_halves(first, second, added_rows(block, i, Vec::load_halves(first, second)));
+    }
+    Vec::finish();
 }
 
 template <class Vec>
@@ -488,11 +521,17 @@ void dequantise(const Block<int16_t>& levels, const StepTable& step, int intra_d
 }
 
 template <class Vec>
-constexpr TransformKernels members = {forward_dct<Vec>,    forward_dct_each<forward_dct<Vec>>,
-                                      quantise<Vec>,       weigh<Vec>,
-                                      weigh_all<Vec>,      add_inverse_dct<Vec>,
-                                      add_inverse_dc<Vec>, add_inverse_single<Vec>,
-                                      dequantise<Vec>,     add_inverse_weighed<Vec>,
+constexpr TransformKernels members = {forward_dct<Vec>,
+                                      forward_dct_each<forward_dct<Vec>>,
+                                      quantise<Vec>,
+                                      weigh<Vec>,
+                                      weigh_all<Vec>,
+                                      add_inverse_dct<Vec>,
+                                      add_inverse_each<add_inverse_dct<Vec>>,
+                                      add_inverse_dc<Vec>,
+                                      add_inverse_single<Vec>,
+                                      dequantise<Vec>,
+                                      add_inverse_weighed<Vec>,
                                       squares_above<Vec>};
 
 // SSSE3 weighs and dequantises the levels with their signs in one instruction each, and scales the forward DCT's first
@@ -503,6 +542,7 @@ constexpr TransformKernels ssse3_members = {for_ssse3<forward_dct<Ssse3>>,
                                             for_ssse3<weigh<Ssse3>>,
                                             for_ssse3<weigh_all<Ssse3>>,
                                             add_inverse_dct<Sse2>,
+                                            add_inverse_each<add_inverse_dct<Sse2>>,
                                             add_inverse_dc<Sse2>,
                                             add_inverse_single<Sse2>,
                                             for_ssse3<dequantise<Ssse3>>,
@@ -510,12 +550,11 @@ constexpr TransformKernels ssse3_members = {for_ssse3<forward_dct<Ssse3>>,
                                             squares_above<Sse2>};
 
 // The same compiled for AVX2, whose three-operand forms spare the copies that SSE makes of a register it overwrites.
-constexpr TransformKernels avx2_members = {for_avx2<forward_dct<Ssse3>>,   for_avx2<forward_dct_halves>,
-                                           for_avx2<quantise<Sse2>>,       for_avx2<weigh<Ssse3>>,
-                                           for_avx2<weigh_all<Ssse3>>,     for_avx2<add_inverse_dct<Sse2>>,
-                                           for_avx2<add_inverse_dc<Sse2>>, for_avx2<add_inverse_single<Sse2>>,
-                                           for_avx2<dequantise<Ssse3>>,    for_avx2<add_inverse_weighed<Sse2>>,
-                                           for_avx2<squares_above<Sse2>>};
+constexpr TransformKernels avx2_members = {
+    for_avx2<forward_dct<Ssse3>>,     for_avx2<forward_dct_halves>,        for_avx2<quantise<Sse2>>,
+    for_avx2<weigh<Ssse3>>,           for_avx2<weigh_all<Ssse3>>,          for_avx2<add_inverse_dct<Sse2>>,
+    for_avx2<add_inverse_dct_halves>, for_avx2<add_inverse_dc<Sse2>>,      for_avx2<add_inverse_single<Sse2>>,
+    for_avx2<dequantise<Ssse3>>,      for_avx2<add_inverse_weighed<Sse2>>, for_avx2<squares_above<Sse2>>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members, avx2_members};
 

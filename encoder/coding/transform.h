@@ -63,6 +63,10 @@ struct TransformKernels {
     // saturation.
     void (*add_inverse_dct)(const Block<int16_t>& coefficients, Block<uint8_t>& samples);
 
+    // The same of two blocks: AVX2 transforms them side by side.
+    void (*add_inverse_dct_pair)(const Block<int16_t>& first_coefficients, const Block<int16_t>& second_coefficients,
+                                 Block<uint8_t>& first_samples, Block<uint8_t>& second_samples);
+
     // The same for a block whose only coefficients are `dc` and, where mismatch control sets it, 1 at the end:
     // `corner` 0 or 1. The very values of the whole transform, from far fewer steps.
     void (*add_inverse_dc)(int dc, int corner, Block<uint8_t>& samples);

@@ -170,7 +170,7 @@ Predictions predictions() {
 // Levels few, many and everywhere, up to 2047 at the coarsest steps, where they saturate: every level dequantises a
 // block as clause 7.4 does, with mismatch control, and puts an intra block's DC coefficient first; and transforms
 // the same coefficients from weigh_all's layout as from the dequantised block.
-// Two blocks at once, the second with the row step of a luma block, as the trials give them: each as alone.
+// Two blocks at once, the second with the row step of a luma block, as the trials give them: each as alone, both ways.
 TEST(TransformKernels, APairOfBlocksTransformsAsEachBlockAlone) {
     std::mt19937 random;
     for (int round = 0; round < 64; ++round) {
@@ -187,6 +187,20 @@ TEST(TransformKernels, APairOfBlocksTransformsAsEachBlockAlone) {
                                                       second_coefficients);
             ASSERT_EQ(first_coefficients, first_alone) << round;
             ASSERT_EQ(second_coefficients, second_alone) << round;
+        }
+
+        const Block<int16_t> coefficients[2] = {random_block(random, -300, 300), random_block(random, -2048, 2047)};
+        Block<uint8_t> predictions[2];
+        for (Block<uint8_t>& prediction : predictions)
+            std::ranges::generate(prediction, [&] { return std::uniform_int_distribution(0, 255)(random); });
+        Block<uint8_t> alone[2] = {predictions[0], predictions[1]};
+        for (int block = 0; block < 2; ++block)
+            transform_kernels(SimdLevel::mmx).add_inverse_dct(coefficients[block], alone[block]);
+        for (SimdLevel level : supported_levels()) {
+            Block<uint8_t> pair[2] = {predictions[0], predictions[1]};
+            transform_kernels(level).add_inverse_dct_pair(coefficients[0], coefficients[1], pair[0], pair[1]);
+            ASSERT_EQ(pair[0], alone[0]) << round;
+            ASSERT_EQ(pair[1], alone[1]) << round;
         }
     }
 }

@@ -57,7 +57,7 @@ void lossless_read(benchmark::State& state) {
     for (auto _ : state) lossless_read(reader, picture, pal, level_of(state));
 }
 
-BENCHMARK(analyse_picture)->Apply(each_level);
+BENCHMARK(analyse_picture)->Apply(each_level_to_avx2);
 BENCHMARK(yuy2_to_420_progressive)->Apply(each_level);
 BENCHMARK(lossless_write)->Apply(each_level);
 BENCHMARK(lossless_read)->Apply(each_level)->Iterations(100);

@@ -3,6 +3,7 @@
 
 #include "bench/levels.h"
 #include "encoder/coding/block_coder.h"
+#include "encoder/coding/macroblock_view.h"
 
 namespace movra {
 namespace {
@@ -38,6 +39,21 @@ void forward_dct_pair(benchmark::State& state) {
     for (auto _ : state) kernel(blocks[0].data(), 8, blocks[1].data(), 8, first, second);
 }
 BENCHMARK(forward_dct_pair)->Apply(each_level_to_avx2);
+
+// What every intra trial does first: its macroblock, from a PAL picture's rows, into a work block.
+void widen_macroblock(benchmark::State& state) {
+    const std::vector<uint8_t> rows(16 * 720);
+    MacroblockSamples<uint8_t> work;
+    SampleView source(work);
+    source.origin = {rows.data(), rows.data() + 16, rows.data() + 24};
+    source.stride = {720, 360, 360};
+    MacroblockSamples<int16_t> widened;
+    for (auto _ : state) {
+        movra::widen_macroblock(source, 8, widened, level_of(state));
+        benchmark::DoNotOptimize(widened);
+    }
+}
+BENCHMARK(widen_macroblock)->Apply(each_level_to_avx2);
 
 void quantise(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];

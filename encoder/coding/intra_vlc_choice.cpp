@@ -39,7 +39,8 @@ bool prefers_intra_table_one(const EncSettings& settings, const Picture& source,
     Cost saved_bits = 0;
     for (int index = geometry.mb_count / 2 % macroblocks_apart; index < geometry.mb_count; index += macroblocks_apart) {
         MacroblockSamples<int16_t> widened;
-        widen_macroblock({source, geometry, geometry.mb_position(index)}, geometry.mb_chroma_height, widened);
+        widen_macroblock({source, geometry, geometry.mb_position(index)}, geometry.mb_chroma_height, widened,
+                         settings.simd_level);
         const ResidualView samples(widened);
         // Two blocks at a time: every chroma format has an even count of them.
         for (int block = 0; block < block_count(geometry); block += 2) {

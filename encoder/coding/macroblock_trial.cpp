@@ -100,7 +100,7 @@ bool Site::decisions_kept() const {
 
 bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     MacroblockSamples<int16_t> widened;
-    widen_macroblock(site.source, site.geometry().mb_chroma_height, widened);
+    widen_macroblock(site.source, site.geometry().mb_chroma_height, widened, site.picture.settings.simd_level);
     const ResidualView samples(widened);
     describe(site, true, {}, chosen_dct_type(site, true, samples), trial.coded);
     BlockRules rules = block_rules(site, true);

@@ -1,6 +1,7 @@
 #include "encoder/coding/macroblock_view.h"
 
-// These measures only guide decisions and are exact on any processor, so one form of them serves all levels.
+// These measures only guide decisions and are exact on any processor, so one form of them serves all levels. The
+// widening, a copy that every intra trial makes, has a second for AVX2.
 namespace movra {
 namespace {
 
@@ -8,10 +9,28 @@ using Vec = Sse2;
 
 Vec::Reg add_squares(Vec::Reg sum, Vec::Reg values) { return Vec::add32(sum, Vec::multiply_add16(values, values)); }
 
+// A row in one load, and at AVX2 in one store as well.
+[[gnu::target("avx2")]] void widen_macroblock_avx2(const SampleView& view, int chroma_height,
+                                                   MacroblockSamples<int16_t>& widened) {
+    const ptrdiff_t luma_stride = view.stride[0];
+    const uint8_t* luma = view.origin[0];
+    for (int row = 0; row < 16; ++row, luma += luma_stride) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(luma));
+        _mm256_storeu_si256(reinterpret_cast<__m256i_u*>(widened.samples + 16 * row), _mm256_cvtepu8_epi16(bytes));
+    }
+    for (int plane : {1, 2}) {
+        const ptrdiff_t stride = view.stride[plane];
+        const uint8_t* chroma = view.origin[plane];
+        int16_t* to = widened.samples + widened.plane_offset[plane];
+        for (int row = 0; row < chroma_height; ++row, chroma += stride, to += 8)
+            _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm_cvtepu8_epi16(_mm_loadu_si64(chroma)));
+    }
+}
+
 }  // namespace
 
-// A luma row in one load.
-void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened) {
+void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened, SimdLevel level) {
+    if (level >= SimdLevel::avx2) return widen_macroblock_avx2(view, chroma_height, widened);
     for (int row = 0; row < 16; ++row) {
         const Vec::Reg bytes = Vec::load(view.origin[0] + row * view.stride[0]);
         Vec::store_aligned(widened.samples + 16 * row, Vec::interleave_low8(bytes, Vec::zero()));

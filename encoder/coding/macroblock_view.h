@@ -105,7 +105,7 @@ inline bool same_block(const SampleView& one, const SampleView& other, BlockPlac
 }
 
 // An intra macroblock's residual is its samples.
-void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened);
+void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened, SimdLevel level);
 
 Energy residual_energy(const ResidualView& residual, int chroma_height);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -33,6 +34,39 @@ TEST(Measures, ResidualEnergyIsTheSumOfSquaresOfLumaAndOfChroma) {
         const Energy energy = residual_energy(ResidualView(residual), chroma_height);
         EXPECT_EQ(energy.luma, luma) << chroma_height;
         EXPECT_EQ(energy.chroma, chroma) << chroma_height;
+    }
+}
+
+// From rows that are neither aligned nor a work block's width, each plane ending with the macroblock's last sample, on
+// every level and for either height of chroma: a row taken at another's place, or a load past a plane, shows.
+TEST(Measures, WideningGivesEverySampleOfTheMacroblockOnEveryLevel) {
+    std::minstd_rand random(3);
+    std::uniform_int_distribution<int> value(0, 255);
+    for (const int chroma_height : {8, 16}) {
+        constexpr int luma_stride = 37, chroma_stride = 21;
+        std::vector<uint8_t> luma(15 * luma_stride + 16 + 5);
+        std::vector<uint8_t> cb((chroma_height - 1) * chroma_stride + 8 + 3), cr(cb.size());
+        for (auto* plane : {&luma, &cb, &cr})
+            for (uint8_t& sample : *plane) sample = static_cast<uint8_t>(value(random));
+        luma.back() = 255;
+        MacroblockSamples<uint8_t> work;
+        SampleView source(work);
+        source.origin = {luma.data() + 5, cb.data() + 3, cr.data() + 3};
+        source.stride = {luma_stride, chroma_stride, chroma_stride};
+
+        MacroblockSamples<int16_t> expected{};
+        for (int i = 0; i < 256; ++i) expected.samples[i] = source.origin[0][i / 16 * luma_stride + i % 16];
+        for (const int plane : {1, 2}) {
+            for (int i = 0; i < 8 * chroma_height; ++i)
+                expected.samples[expected.plane_offset[plane] + i] =
+                    source.origin[plane][i / 8 * chroma_stride + i % 8];
+        }
+        for (const SimdLevel level : supported_levels()) {
+            MacroblockSamples<int16_t> widened{};
+            widen_macroblock(source, chroma_height, widened, level);
+            EXPECT_TRUE(std::ranges::equal(widened.samples, expected.samples))
+                << chroma_height << " at level " << static_cast<int>(level);
+        }
     }
 }
 

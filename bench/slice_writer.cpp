@@ -86,14 +86,6 @@ void is_too_long_row(benchmark::State& state) {
 }
 BENCHMARK(is_too_long_row)->ArgName("search")->DenseRange(0, 2);
 
-void residual_energy(benchmark::State& state) {
-    std::minstd_rand random;
-    const MacroblockSamples<int16_t> residual = residual_macroblock(random, 4);
-    const ResidualView view(residual);
-    for (auto _ : state) benchmark::DoNotOptimize(residual_energy(view, pal.mb_chroma_height));
-}
-BENCHMARK(residual_energy);
-
 void prefers_field_dct(benchmark::State& state) {
     std::minstd_rand random;
     const MacroblockSamples<int16_t> residual = residual_macroblock(random, 4);

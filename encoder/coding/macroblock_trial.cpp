@@ -100,13 +100,14 @@ bool Site::decisions_kept() const {
 
 bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     MacroblockSamples<int16_t> widened;
-    widen_macroblock(site.source, site.geometry().mb_chroma_height, widened, site.picture.settings.simd_level);
+    const Energy energy =
+        widen_macroblock(site.source, site.geometry().mb_chroma_height, widened, site.picture.settings.simd_level);
     const ResidualView samples(widened);
     describe(site, true, {}, chosen_dct_type(site, true, samples), trial.coded);
     BlockRules rules = block_rules(site, true);
     const int block_count = site.picture.syntax.block_count;
 
-    Cost cost = Cost{residual_energy(samples, site.geometry().mb_chroma_height).total()} * cost_per_squared_sample;
+    Cost cost = Cost{energy.total()} * cost_per_squared_sample;
     Cost detail = cost;
     std::array<Block<int16_t>, max_blocks> coefficients;
     // Every chroma format has an even count of blocks.

@@ -1,7 +1,7 @@
 #include "encoder/coding/macroblock_view.h"
 
 // These measures only guide decisions and are exact on any processor, so one form of them serves all levels. The
-// widening, a copy that every intra trial makes, has a second for AVX2.
+// widening, a copy that every intra trial makes and sums the squares of, has a second for AVX2.
 namespace movra {
 namespace {
 
@@ -9,58 +9,57 @@ using Vec = Sse2;
 
 Vec::Reg add_squares(Vec::Reg sum, Vec::Reg values) { return Vec::add32(sum, Vec::multiply_add16(values, values)); }
 
-// A row in one load, and at AVX2 in one store as well.
-[[gnu::target("avx2")]] void widen_macroblock_avx2(const SampleView& view, int chroma_height,
-                                                   MacroblockSamples<int16_t>& widened) {
+// A row in one load, and at AVX2 in one store as well; the squares are summed on the way.
+[[gnu::target("avx2")]] Energy widen_macroblock_avx2(const SampleView& view, int chroma_height,
+                                                     MacroblockSamples<int16_t>& widened) {
     const ptrdiff_t luma_stride = view.stride[0];
     const uint8_t* luma = view.origin[0];
+    __m256i luma_squares = _mm256_setzero_si256();
     for (int row = 0; row < 16; ++row, luma += luma_stride) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(luma));
-        _mm256_storeu_si256(reinterpret_cast<__m256i_u*>(widened.samples + 16 * row), _mm256_cvtepu8_epi16(bytes));
+        const __m256i samples = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i_u*>(luma)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i_u*>(widened.samples + 16 * row), samples);
+        luma_squares = _mm256_add_epi32(luma_squares, _mm256_madd_epi16(samples, samples));
     }
+    Vec::Reg chroma_squares = Vec::zero();
     for (int plane : {1, 2}) {
         const ptrdiff_t stride = view.stride[plane];
         const uint8_t* chroma = view.origin[plane];
         int16_t* to = widened.samples + widened.plane_offset[plane];
-        for (int row = 0; row < chroma_height; ++row, chroma += stride, to += 8)
-            _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm_cvtepu8_epi16(_mm_loadu_si64(chroma)));
+        for (int row = 0; row < chroma_height; ++row, chroma += stride, to += 8) {
+            const Vec::Reg samples = _mm_cvtepu8_epi16(_mm_loadu_si64(chroma));
+            Vec::store_aligned(to, samples);
+            chroma_squares = add_squares(chroma_squares, samples);
+        }
     }
+    const Vec::Reg luma_halves =
+        Vec::add32(_mm256_castsi256_si128(luma_squares), _mm256_extracti128_si256(luma_squares, 1));
+    return {Vec::sum32(luma_halves), Vec::sum32(chroma_squares)};
 }
 
 }  // namespace
 
-void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened, SimdLevel level) {
+Energy widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened,
+                        SimdLevel level) {
     if (level >= SimdLevel::avx2) return widen_macroblock_avx2(view, chroma_height, widened);
+    Vec::Reg luma[2] = {Vec::zero(), Vec::zero()}, chroma = Vec::zero();
     for (int row = 0; row < 16; ++row) {
         const Vec::Reg bytes = Vec::load(view.origin[0] + row * view.stride[0]);
-        Vec::store_aligned(widened.samples + 16 * row, Vec::interleave_low8(bytes, Vec::zero()));
-        Vec::store_aligned(widened.samples + 16 * row + 8, Vec::interleave_high8(bytes, Vec::zero()));
+        const Vec::Reg left = Vec::interleave_low8(bytes, Vec::zero()),
+                       right = Vec::interleave_high8(bytes, Vec::zero());
+        Vec::store_aligned(widened.samples + 16 * row, left);
+        Vec::store_aligned(widened.samples + 16 * row + 8, right);
+        luma[0] = add_squares(luma[0], left);
+        luma[1] = add_squares(luma[1], right);
     }
     for (int plane : {1, 2}) {
         for (int row = 0; row < chroma_height; ++row) {
             const Vec::Reg bytes = _mm_loadu_si64(view.origin[plane] + row * view.stride[plane]);
-            Vec::store_aligned(widened.samples + widened.plane_offset[plane] + 8 * row,
-                               Vec::interleave_low8(bytes, Vec::zero()));
+            const Vec::Reg samples = Vec::interleave_low8(bytes, Vec::zero());
+            Vec::store_aligned(widened.samples + widened.plane_offset[plane] + 8 * row, samples);
+            chroma = add_squares(chroma, samples);
         }
     }
-}
-
-// A row at a time, into two sums for each plane kind: with one, every step would wait for the one before, and a body
-// unrolled for any stride spills.
-Energy residual_energy(const ResidualView& residual, int chroma_height) {
-    const auto row = [&](int plane, int y) { return residual.origin[plane] + y * residual.stride[plane]; };
-    Vec::Reg luma[2] = {Vec::zero(), Vec::zero()}, chroma[2] = {Vec::zero(), Vec::zero()};
-#pragma GCC unroll 4
-    for (int y = 0; y < 16; ++y) {
-        luma[0] = add_squares(luma[0], Vec::load_aligned(row(0, y)));
-        luma[1] = add_squares(luma[1], Vec::load_aligned(row(0, y) + 8));
-    }
-#pragma GCC unroll 4
-    for (int y = 0; y < chroma_height; ++y) {
-        chroma[0] = add_squares(chroma[0], Vec::load_aligned(row(1, y)));
-        chroma[1] = add_squares(chroma[1], Vec::load_aligned(row(2, y)));
-    }
-    return {Vec::sum32(Vec::add32(luma[0], luma[1])), Vec::sum32(Vec::add32(chroma[0], chroma[1]))};
+    return {Vec::sum32(Vec::add32(luma[0], luma[1])), Vec::sum32(chroma)};
 }
 
 int luma_activity(const SampleView& samples) {

@@ -104,10 +104,9 @@ inline bool same_block(const SampleView& one, const SampleView& other, BlockPlac
     return true;
 }
 
-// An intra macroblock's residual is its samples.
-void widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened, SimdLevel level);
-
-Energy residual_energy(const ResidualView& residual, int chroma_height);
+// An intra macroblock's residual is its samples. Gives their energy.
+Energy widen_macroblock(const SampleView& view, int chroma_height, MacroblockSamples<int16_t>& widened,
+                        SimdLevel level);
 
 // The energy of the luma about its mean: what an intra coding has to spend its bits on.
 int luma_activity(const SampleView& samples);

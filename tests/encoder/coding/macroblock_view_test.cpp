@@ -14,32 +14,10 @@
 namespace movra {
 namespace {
 
-// Residuals at both extremes and between, for either height of chroma: a row left out or counted in the wrong kind of
-// plane shows in the sums.
-TEST(Measures, ResidualEnergyIsTheSumOfSquaresOfLumaAndOfChroma) {
-    std::minstd_rand random(7);
-    for (const int chroma_height : {8, 16}) {
-        MacroblockSamples<int16_t> residual{};
-        std::uniform_int_distribution<int> value(-255, 255);
-        for (int16_t& sample : residual.samples) sample = static_cast<int16_t>(value(random));
-        residual.samples[0] = residual.samples[511] = -255;
-        int luma = 0, chroma = 0;
-        for (int i = 0; i < 256; ++i) luma += residual.samples[i] * residual.samples[i];
-        for (const int plane : {1, 2}) {
-            for (int i = 0; i < 8 * chroma_height; ++i) {
-                const int sample = residual.samples[residual.plane_offset[plane] + i];
-                chroma += sample * sample;
-            }
-        }
-        const Energy energy = residual_energy(ResidualView(residual), chroma_height);
-        EXPECT_EQ(energy.luma, luma) << chroma_height;
-        EXPECT_EQ(energy.chroma, chroma) << chroma_height;
-    }
-}
-
 // From rows that are neither aligned nor a work block's width, each plane ending with the macroblock's last sample, on
-// every level and for either height of chroma: a row taken at another's place, or a load past a plane, shows.
-TEST(Measures, WideningGivesEverySampleOfTheMacroblockOnEveryLevel) {
+// every level and for either height of chroma: a row taken at another's place, a square left out or counted in the
+// wrong kind of plane, or a load past a plane, shows.
+TEST(Measures, WideningGivesEverySampleOfTheMacroblockAndTheirEnergyOnEveryLevel) {
     std::minstd_rand random(3);
     std::uniform_int_distribution<int> value(0, 255);
     for (const int chroma_height : {8, 16}) {
@@ -55,17 +33,25 @@ TEST(Measures, WideningGivesEverySampleOfTheMacroblockOnEveryLevel) {
         source.stride = {luma_stride, chroma_stride, chroma_stride};
 
         MacroblockSamples<int16_t> expected{};
-        for (int i = 0; i < 256; ++i) expected.samples[i] = source.origin[0][i / 16 * luma_stride + i % 16];
+        Energy energy{0, 0};
+        for (int i = 0; i < 256; ++i) {
+            const int sample = expected.samples[i] = source.origin[0][i / 16 * luma_stride + i % 16];
+            energy.luma += sample * sample;
+        }
         for (const int plane : {1, 2}) {
-            for (int i = 0; i < 8 * chroma_height; ++i)
-                expected.samples[expected.plane_offset[plane] + i] =
+            for (int i = 0; i < 8 * chroma_height; ++i) {
+                const int sample = expected.samples[expected.plane_offset[plane] + i] =
                     source.origin[plane][i / 8 * chroma_stride + i % 8];
+                energy.chroma += sample * sample;
+            }
         }
         for (const SimdLevel level : supported_levels()) {
+            SCOPED_TRACE(testing::Message() << chroma_height << " at level " << static_cast<int>(level));
             MacroblockSamples<int16_t> widened{};
-            widen_macroblock(source, chroma_height, widened, level);
-            EXPECT_TRUE(std::ranges::equal(widened.samples, expected.samples))
-                << chroma_height << " at level " << static_cast<int>(level);
+            const Energy widened_energy = widen_macroblock(source, chroma_height, widened, level);
+            EXPECT_TRUE(std::ranges::equal(widened.samples, expected.samples));
+            EXPECT_EQ(widened_energy.luma, energy.luma);
+            EXPECT_EQ(widened_energy.chroma, energy.chroma);
         }
     }
 }

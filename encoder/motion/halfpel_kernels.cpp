@@ -77,9 +77,9 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
 // The same where a register takes two rows: rows y and y + 1 of a column, and the rows above and below them, are
 // measured at once. The two rows between two registers, which the positions above and below average with them, are
 // taken from the halves of those; only the last two rows, whose register would reach beyond the window, are loaded
-// again. The predictions are not kept.
-template <class Vec, Edge edge, bool level, int... dx>
-void sweep_two_rows(Window window, const Block16& current, PositionSads& sads) {
+// again. With `store`, each prediction is kept as it is measured, two rows to a store.
+template <class Vec, Edge edge, bool store, bool level, int... dx>
+void sweep_two_rows(Window window, const Block16& current, PositionSads& sads, PositionBlocks* blocks) {
     using Reg = typename Vec::Reg;
     constexpr int columns = sizeof...(dx);
     constexpr int dxs[columns] = {dx...};
@@ -95,7 +95,8 @@ void sweep_two_rows(Window window, const Block16& current, PositionSads& sads) {
         if (dxs[c] != 0 && edge == Edge::interior) upper = Vec::sub_saturated8(upper, Vec::splat8(1));
         return Vec::average8(upper, lower);
     };
-    const auto measure = [&](Reg& sum, int y, Reg prediction) {
+    const auto measure = [&](Reg& sum, int c, int dy, int y, Reg prediction) {
+        if (store) Vec::store_aligned(&(*blocks)[slot_at(dxs[c], dy)][16 * y], prediction);
         sum = Vec::add32(sum, Vec::sad8(prediction, Vec::load_aligned(&current[16 * y])));
     };
 
@@ -116,9 +117,9 @@ void sweep_two_rows(Window window, const Block16& current, PositionSads& sads) {
             } else if (has_below) {
                 rows_after = rows_at(c, y + 1);
             }
-            if (level) measure(beside[c], y, rows[c]);
-            if (has_above) measure(above[c], y, between(c, rows_before[c], rows[c]));
-            if (has_below) measure(below[c], y, between(c, rows[c], rows_after));
+            if (level) measure(beside[c], c, 0, y, rows[c]);
+            if (has_above) measure(above[c], c, -1, y, between(c, rows_before[c], rows[c]));
+            if (has_below) measure(below[c], c, 1, y, between(c, rows[c], rows_after));
             rows_before[c] = rows_after;
             rows[c] = next;
         }
@@ -134,8 +135,7 @@ void sweep_two_rows(Window window, const Block16& current, PositionSads& sads) {
 template <class Vec, Edge edge, bool store, bool level, int... dx>
 void sweep_columns(Window window, const Block16& current, PositionSads& sads, PositionBlocks* blocks) {
     if constexpr (Vec::bytes == 32) {
-        static_assert(!store);
-        sweep_two_rows<Vec, edge, level, dx...>(window, current, sads);
+        sweep_two_rows<Vec, edge, store, level, dx...>(window, current, sads, blocks);
     } else {
         sweep<Vec, edge, store, level, dx...>(window, current, sads, blocks);
     }
@@ -277,8 +277,8 @@ constexpr auto halfpel_sad9_br_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom_r
 constexpr auto halfpel_sad9_store_sse3 = for_sse3<halfpel_sad9_store<Sse3>>;
 constexpr auto halfpel_sad_bidir_sse3 = for_sse3<halfpel_sad_bidir<Sse3>>;
 
-// AVX2 measures two rows at once. Where the predictions are kept, and for the pairs, it runs SSE3's instructions in
-// their three-operand forms, which spare the copies between registers.
+// AVX2 measures two rows at once, and keeps the predictions two rows at a time. For the pairs it runs SSE3's
+// instructions in their three-operand forms, which spare the copies between registers.
 constexpr auto halfpel_sad9_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::interior>>;
 constexpr auto halfpel_sad9_tl_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::top_left>>;
 constexpr auto halfpel_sad9_t_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::top>>;
@@ -288,7 +288,7 @@ constexpr auto halfpel_sad9_r_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::right>>;
 constexpr auto halfpel_sad9_bl_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom_left>>;
 constexpr auto halfpel_sad9_b_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom>>;
 constexpr auto halfpel_sad9_br_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom_right>>;
-constexpr auto halfpel_sad9_store_avx2 = for_avx2<halfpel_sad9_store<Sse3>>;
+constexpr auto halfpel_sad9_store_avx2 = for_avx2<halfpel_sad9_store<Avx2>>;
 constexpr auto halfpel_sad_bidir_avx2 = for_avx2<halfpel_sad_bidir<Sse3>>;
 
 constexpr HalfpelKernels sse3_members = {

@@ -19,6 +19,27 @@ constexpr int slot_at(int dx, int dy) {
     return slot;
 }
 
+// The average of two rows, for the position between them. A diagonal is rounded up twice; in the interior a decrement
+// makes up for it.
+template <class Vec, Edge edge>
+typename Vec::Reg halfway(int dx, typename Vec::Reg upper, typename Vec::Reg lower) {
+    if (dx != 0 && edge == Edge::interior) upper = Vec::sub_saturated8(upper, Vec::splat8(1));
+    return Vec::average8(upper, lower);
+}
+
+// The sums of a sweep's columns, dx half samples beside the centre, as the SADs of the positions above, level with
+// and below the centre; those beyond the edge are excluded. Without `level`, the positions level with it are left out.
+template <class Vec, Edge edge, bool level, int columns>
+void put_sads(const int (&dxs)[columns], const typename Vec::Reg (&above)[columns],
+              const typename Vec::Reg (&beside)[columns], const typename Vec::Reg (&below)[columns],
+              PositionSads& sads) {
+    for (int c = 0; c < columns; ++c) {
+        sads[slot_at(dxs[c], -1)] = side_y(edge) >= 0 ? Vec::sum_sads(above[c]) : excluded_sad;
+        if (level) sads[slot_at(dxs[c], 0)] = Vec::sum_sads(beside[c]);
+        sads[slot_at(dxs[c], 1)] = side_y(edge) <= 0 ? Vec::sum_sads(below[c]) : excluded_sad;
+    }
+}
+
 // The three positions dx half samples beside the centre, for each dx given, in one sweep down the window: the sums of
 // two columns of positions, unlike three, stay in registers, and the columns share their rows' loads. The average of
 // two rows serves both the position above and the one below. Without `level`, the positions level with the centre are
@@ -34,11 +55,7 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
         const uint8_t* from = sample_at(window.block, window.stride, {x, y});
         return dxs[c] ? Vec::average8(Vec::load(from), Vec::load(from + dxs[c])) : Vec::load(from);
     };
-    const auto between = [&](int c, Reg upper, Reg lower) {
-        // A diagonal is rounded up twice. In the interior a decrement makes up for it.
-        if (dxs[c] != 0 && edge == Edge::interior) upper = Vec::sub_saturated8(upper, Vec::splat8(1));
-        return Vec::average8(upper, lower);
-    };
+    const auto between = [&](int c, Reg upper, Reg lower) { return halfway<Vec, edge>(dxs[c], upper, lower); };
     const auto measure = [&](Reg& sum, int c, int row, int first, Reg prediction) {
         if (store) Vec::store_aligned(&(*blocks)[slot_at(dxs[c], row)][first], prediction);
         sum = Vec::add32(sum, Vec::sad8(prediction, Vec::load_aligned(&current[first])));
@@ -67,11 +84,7 @@ void sweep(Window window, const Block16& current, PositionSads& sads, PositionBl
             if (has_below) measure(below[c], c, 1, 16 * 15 + x, between(c, row[c], row_at(c, x, 16)));
         }
     }
-    for (int c = 0; c < columns; ++c) {
-        sads[slot_at(dxs[c], -1)] = has_above ? Vec::sum_sads(above[c]) : excluded_sad;
-        if (level) sads[slot_at(dxs[c], 0)] = Vec::sum_sads(beside[c]);
-        sads[slot_at(dxs[c], 1)] = has_below ? Vec::sum_sads(below[c]) : excluded_sad;
-    }
+    put_sads<Vec, edge, level>(dxs, above, beside, below, sads);
 }
 
 // The same where a register takes two rows: rows y and y + 1 of a column, and the rows above and below them, are
@@ -91,10 +104,7 @@ void sweep_two_rows(Window window, const Block16& current, PositionSads& sads, P
         const Reg rows = Vec::load_rows16(from, window.stride);
         return dxs[c] ? Vec::average8(rows, Vec::load_rows16(from + dxs[c], window.stride)) : rows;
     };
-    const auto between = [&](int c, Reg upper, Reg lower) {
-        if (dxs[c] != 0 && edge == Edge::interior) upper = Vec::sub_saturated8(upper, Vec::splat8(1));
-        return Vec::average8(upper, lower);
-    };
+    const auto between = [&](int c, Reg upper, Reg lower) { return halfway<Vec, edge>(dxs[c], upper, lower); };
     const auto measure = [&](Reg& sum, int c, int dy, int y, Reg prediction) {
         if (store) Vec::store_aligned(&(*blocks)[slot_at(dxs[c], dy)][16 * y], prediction);
         sum = Vec::add32(sum, Vec::sad8(prediction, Vec::load_aligned(&current[16 * y])));
@@ -124,11 +134,7 @@ void sweep_two_rows(Window window, const Block16& current, PositionSads& sads, P
             rows[c] = next;
         }
     }
-    for (int c = 0; c < columns; ++c) {
-        sads[slot_at(dxs[c], -1)] = has_above ? Vec::sum_sads(above[c]) : excluded_sad;
-        if (level) sads[slot_at(dxs[c], 0)] = Vec::sum_sads(beside[c]);
-        sads[slot_at(dxs[c], 1)] = has_below ? Vec::sum_sads(below[c]) : excluded_sad;
-    }
+    put_sads<Vec, edge, level>(dxs, above, beside, below, sads);
 }
 
 // A register of AVX2 takes two rows; one of SSE a row, and one of MMX half a row.

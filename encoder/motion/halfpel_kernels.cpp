@@ -247,80 +247,22 @@ int halfpel_sad_bidir(Window forward, int forward_slot, Window backward, int bac
                             : (backward_vertical ? pair(no, yes) : pair(no, no));
 }
 
-constexpr auto halfpel_sad9_mmx = halfpel_sad9<Mmx, Edge::interior>;
-constexpr auto halfpel_sad9_tl_mmx = halfpel_sad9<Mmx, Edge::top_left>;
-constexpr auto halfpel_sad9_t_mmx = halfpel_sad9<Mmx, Edge::top>;
-constexpr auto halfpel_sad9_tr_mmx = halfpel_sad9<Mmx, Edge::top_right>;
-constexpr auto halfpel_sad9_l_mmx = halfpel_sad9<Mmx, Edge::left>;
-constexpr auto halfpel_sad9_r_mmx = halfpel_sad9<Mmx, Edge::right>;
-constexpr auto halfpel_sad9_bl_mmx = halfpel_sad9<Mmx, Edge::bottom_left>;
-constexpr auto halfpel_sad9_b_mmx = halfpel_sad9<Mmx, Edge::bottom>;
-constexpr auto halfpel_sad9_br_mmx = halfpel_sad9<Mmx, Edge::bottom_right>;
-constexpr auto halfpel_sad9_store_mmx = halfpel_sad9_store<Mmx>;
-constexpr auto halfpel_sad_bidir_mmx = halfpel_sad_bidir<Mmx>;
+// A level's members: `Vec`'s sweeps and the pairs' SAD of `PairVec`, all compiled for `Target`'s level.
+template <class Vec, class PairVec = Vec, class Target = Vec>
+constexpr HalfpelKernels members_of = {
+    {compiled_for<Target, halfpel_sad9<Vec, Edge::interior>>, compiled_for<Target, halfpel_sad9<Vec, Edge::top_left>>,
+     compiled_for<Target, halfpel_sad9<Vec, Edge::top>>, compiled_for<Target, halfpel_sad9<Vec, Edge::top_right>>,
+     compiled_for<Target, halfpel_sad9<Vec, Edge::left>>, compiled_for<Target, halfpel_sad9<Vec, Edge::right>>,
+     compiled_for<Target, halfpel_sad9<Vec, Edge::bottom_left>>, compiled_for<Target, halfpel_sad9<Vec, Edge::bottom>>,
+     compiled_for<Target, halfpel_sad9<Vec, Edge::bottom_right>>},
+    compiled_for<Target, halfpel_sad9_store<Vec>>,
+    compiled_for<Target, halfpel_sad_bidir<PairVec>>};
 
-constexpr auto halfpel_sad9_sse2 = halfpel_sad9<Sse2, Edge::interior>;
-constexpr auto halfpel_sad9_tl_sse2 = halfpel_sad9<Sse2, Edge::top_left>;
-constexpr auto halfpel_sad9_t_sse2 = halfpel_sad9<Sse2, Edge::top>;
-constexpr auto halfpel_sad9_tr_sse2 = halfpel_sad9<Sse2, Edge::top_right>;
-constexpr auto halfpel_sad9_l_sse2 = halfpel_sad9<Sse2, Edge::left>;
-constexpr auto halfpel_sad9_r_sse2 = halfpel_sad9<Sse2, Edge::right>;
-constexpr auto halfpel_sad9_bl_sse2 = halfpel_sad9<Sse2, Edge::bottom_left>;
-constexpr auto halfpel_sad9_b_sse2 = halfpel_sad9<Sse2, Edge::bottom>;
-constexpr auto halfpel_sad9_br_sse2 = halfpel_sad9<Sse2, Edge::bottom_right>;
-constexpr auto halfpel_sad9_store_sse2 = halfpel_sad9_store<Sse2>;
-constexpr auto halfpel_sad_bidir_sse2 = halfpel_sad_bidir<Sse2>;
-
-constexpr auto halfpel_sad9_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::interior>>;
-constexpr auto halfpel_sad9_tl_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::top_left>>;
-constexpr auto halfpel_sad9_t_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::top>>;
-constexpr auto halfpel_sad9_tr_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::top_right>>;
-constexpr auto halfpel_sad9_l_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::left>>;
-constexpr auto halfpel_sad9_r_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::right>>;
-constexpr auto halfpel_sad9_bl_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom_left>>;
-constexpr auto halfpel_sad9_b_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom>>;
-constexpr auto halfpel_sad9_br_sse3 = for_sse3<halfpel_sad9<Sse3, Edge::bottom_right>>;
-constexpr auto halfpel_sad9_store_sse3 = for_sse3<halfpel_sad9_store<Sse3>>;
-constexpr auto halfpel_sad_bidir_sse3 = for_sse3<halfpel_sad_bidir<Sse3>>;
-
-// AVX2 measures two rows at once, and keeps the predictions two rows at a time. For the pairs it runs SSE3's
-// instructions in their three-operand forms, which spare the copies between registers.
-constexpr auto halfpel_sad9_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::interior>>;
-constexpr auto halfpel_sad9_tl_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::top_left>>;
-constexpr auto halfpel_sad9_t_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::top>>;
-constexpr auto halfpel_sad9_tr_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::top_right>>;
-constexpr auto halfpel_sad9_l_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::left>>;
-constexpr auto halfpel_sad9_r_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::right>>;
-constexpr auto halfpel_sad9_bl_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom_left>>;
-constexpr auto halfpel_sad9_b_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom>>;
-constexpr auto halfpel_sad9_br_avx2 = for_avx2<halfpel_sad9<Avx2, Edge::bottom_right>>;
-constexpr auto halfpel_sad9_store_avx2 = for_avx2<halfpel_sad9_store<Avx2>>;
-constexpr auto halfpel_sad_bidir_avx2 = for_avx2<halfpel_sad_bidir<Sse3>>;
-
-constexpr HalfpelKernels sse3_members = {
-    {halfpel_sad9_sse3, halfpel_sad9_tl_sse3, halfpel_sad9_t_sse3, halfpel_sad9_tr_sse3, halfpel_sad9_l_sse3,
-     halfpel_sad9_r_sse3, halfpel_sad9_bl_sse3, halfpel_sad9_b_sse3, halfpel_sad9_br_sse3},
-    halfpel_sad9_store_sse3,
-    halfpel_sad_bidir_sse3};
-
-// SSSE3 has nothing that these need beyond SSE3.
-constexpr std::array<HalfpelKernels, 5> members = {{
-
-    {{halfpel_sad9_mmx, halfpel_sad9_tl_mmx, halfpel_sad9_t_mmx, halfpel_sad9_tr_mmx, halfpel_sad9_l_mmx,
-      halfpel_sad9_r_mmx, halfpel_sad9_bl_mmx, halfpel_sad9_b_mmx, halfpel_sad9_br_mmx},
-     halfpel_sad9_store_mmx,
-     halfpel_sad_bidir_mmx},
-    {{halfpel_sad9_sse2, halfpel_sad9_tl_sse2, halfpel_sad9_t_sse2, halfpel_sad9_tr_sse2, halfpel_sad9_l_sse2,
-      halfpel_sad9_r_sse2, halfpel_sad9_bl_sse2, halfpel_sad9_b_sse2, halfpel_sad9_br_sse2},
-     halfpel_sad9_store_sse2,
-     halfpel_sad_bidir_sse2},
-    sse3_members,
-    sse3_members,
-    {{halfpel_sad9_avx2, halfpel_sad9_tl_avx2, halfpel_sad9_t_avx2, halfpel_sad9_tr_avx2, halfpel_sad9_l_avx2,
-      halfpel_sad9_r_avx2, halfpel_sad9_bl_avx2, halfpel_sad9_b_avx2, halfpel_sad9_br_avx2},
-     halfpel_sad9_store_avx2,
-     halfpel_sad_bidir_avx2},
-}};
+// SSSE3 has nothing that these need beyond SSE3. AVX2 measures two rows at once, and keeps the predictions two rows
+// at a time; for the pairs it runs SSE3's instructions in their three-operand forms, which spare the copies between
+// registers.
+constexpr std::array members = {members_of<Mmx>, members_of<Sse2>, members_of<Sse3>, members_of<Sse3>,
+                                members_of<Avx2, Sse3, Avx2>};
 
 }  // namespace
 

@@ -22,6 +22,12 @@ struct Mmx {
     }
     static Reg load_aligned(const void* from) { return load(from); }
     static void store_aligned(void* to, Reg value) { std::memcpy(to, &value, bytes); }
+    // Of the 32-bit lanes that interleave_low16 and interleave_high16 of the same registers give, or that lane by lane
+    // ops make of them: all of them, in the order of the 16-bit lanes that they come from.
+    static void store_pairs(void* to, Reg low, Reg high) {
+        store_aligned(to, low);
+        store_aligned(static_cast<char*>(to) + bytes, high);
+    }
     static void store_halves(void* low, void* high, Reg value) {
         const int halves[] = {_mm_cvtsi64_si32(value), _mm_cvtsi64_si32(_mm_unpackhi_pi32(value, value))};
         std::memcpy(low, &halves[0], bytes / 2);
@@ -88,6 +94,10 @@ struct Sse2 {
     static Reg load(const void* from) { return _mm_loadu_si128(static_cast<const __m128i_u*>(from)); }
     static Reg load_aligned(const void* from) { return _mm_load_si128(static_cast<const Reg*>(from)); }
     static void store_aligned(void* to, Reg value) { _mm_store_si128(static_cast<Reg*>(to), value); }
+    static void store_pairs(void* to, Reg low, Reg high) {
+        store_aligned(to, low);
+        store_aligned(static_cast<char*>(to) + bytes, high);
+    }
     static void store_halves(void* low, void* high, Reg value) {
         _mm_storeu_si64(low, value);
         _mm_storeu_si64(high, _mm_unpackhi_epi64(value, value));
@@ -248,6 +258,34 @@ struct Avx2Halves : Avx2 {
     [[gnu::target("avx2")]] static Reg interleave_high8(Reg a, Reg b) { return _mm256_unpackhi_epi8(a, b); }
     [[gnu::target("avx2")]] static Reg interleave_low16(Reg a, Reg b) { return _mm256_unpacklo_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg interleave_high16(Reg a, Reg b) { return _mm256_unpackhi_epi16(a, b); }
+};
+
+// Sixteen 16-bit lanes across the whole of AVX2's registers, for a kernel that goes through one block in order. As
+// AVX2's own, its interleaves stay within their half; what they widen is stored through store_pairs, and the sign
+// mask is put back in the lanes' order. Like Avx2, only through for_avx2.
+struct Avx2Whole : Avx2Halves {
+    static constexpr int bytes = 32;
+
+    [[gnu::target("avx2")]] static Reg bit_and(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+    [[gnu::target("avx2")]] static Reg shift_right16(Reg a, int bits) { return _mm256_srli_epi16(a, bits); }
+    [[gnu::target("avx2")]] static Reg max_signed16(Reg a, Reg b) { return _mm256_max_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg min_signed16(Reg a, Reg b) { return _mm256_min_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg greater_signed16(Reg a, Reg b) { return _mm256_cmpgt_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg abs16(Reg a) { return _mm256_abs_epi16(a); }
+    // 0 where `b` is 0.
+    [[gnu::target("avx2")]] static Reg with_sign16(Reg a, Reg b) { return _mm256_sign_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg multiply_high_unsigned16(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
+    [[gnu::target("avx2")]] static Reg multiply_low16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+    // Unsigned: the mask of 32 lanes fills the word.
+    [[gnu::target("avx2")]] static unsigned sign_mask16(Reg low, Reg high) {
+        return static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0))));
+    }
+    // `low` holds the pairs of lanes 0 to 3 and 8 to 11, `high` those of 4 to 7 and 12 to 15.
+    [[gnu::target("avx2")]] static void store_pairs(void* to, Reg low, Reg high) {
+        store_halves(to, static_cast<char*>(to) + 32, low);
+        store_halves(static_cast<char*>(to) + 16, static_cast<char*>(to) + 48, high);
+    }
 };
 
 // The program is built for SSE2. These compile one kernel, with all that it calls, for a later instruction set:

@@ -18,7 +18,7 @@ constexpr int idct_fraction_bits = 4;
 
 constexpr int max_level = 2047;
 
-alignas(16) constexpr int16_t lane_numbers[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+alignas(32) constexpr int16_t lane_numbers[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 alignas(16) constexpr int16_t first_lane[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
 alignas(16) constexpr int16_t last_lane[8] = {0, 0, 0, 0, 0, 0, 0, -1};
 
@@ -433,8 +433,8 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
             const auto level = Vec::with_sign16(magnitude, values[half]);
             if (!summed) Vec::store_aligned(&quantised.columns[from], Vec::min_signed16(magnitude, escape_column));
             const auto index = Vec::load_aligned(&indexes[from]);
-            Vec::store_aligned(&quantised.levels[from], Vec::interleave_low16(index, level));
-            Vec::store_aligned(&quantised.levels[from + lanes / 2], Vec::interleave_high16(index, level));
+            Vec::store_pairs(&quantised.levels[from], Vec::interleave_low16(index, level),
+                             Vec::interleave_high16(index, level));
 
             const auto halves = Vec::add16(Vec::add16(magnitude, magnitude), half_step);
             const auto steps = Vec::load_aligned(&step.step[from]);
@@ -461,12 +461,11 @@ uint64_t weigh_levels(const Block<int16_t>& coefficients, const StepTable& step,
                 continue;
             }
             const auto negated = Vec::sub16(zero, error);
-            Vec::store_aligned(&quantised.gains[from],
-                               Vec::multiply_add16(Vec::interleave_low16(sizes[half], error),
-                                                   Vec::interleave_low16(sizes[half], negated)));
-            Vec::store_aligned(&quantised.gains[from + lanes / 2],
-                               Vec::multiply_add16(Vec::interleave_high16(sizes[half], error),
-                                                   Vec::interleave_high16(sizes[half], negated)));
+            Vec::store_pairs(&quantised.gains[from],
+                             Vec::multiply_add16(Vec::interleave_low16(sizes[half], error),
+                                                 Vec::interleave_low16(sizes[half], negated)),
+                             Vec::multiply_add16(Vec::interleave_high16(sizes[half], error),
+                                                 Vec::interleave_high16(sizes[half], negated)));
         }
     }
     if (summed) *gain_sum = Vec::sum32(gains);
@@ -550,9 +549,10 @@ constexpr TransformKernels ssse3_members = {for_ssse3<forward_dct<Ssse3>>,
                                             squares_above<Sse2>};
 
 // The same compiled for AVX2, whose three-operand forms spare the copies that SSE makes of a register it overwrites.
+// The weighing, which every block of a trial goes through, takes sixteen coefficients to a register.
 constexpr TransformKernels avx2_members = {
     for_avx2<forward_dct<Ssse3>>,     for_avx2<forward_dct_halves>,        for_avx2<quantise<Sse2>>,
-    for_avx2<weigh<Ssse3>>,           for_avx2<weigh_all<Ssse3>>,          for_avx2<add_inverse_dct<Sse2>>,
+    for_avx2<weigh<Avx2Whole>>,       for_avx2<weigh_all<Avx2Whole>>,      for_avx2<add_inverse_dct<Sse2>>,
     for_avx2<add_inverse_dct_halves>, for_avx2<add_inverse_dc<Sse2>>,      for_avx2<add_inverse_single<Sse2>>,
     for_avx2<dequantise<Ssse3>>,      for_avx2<add_inverse_weighed<Sse2>>, for_avx2<squares_above<Sse2>>};
 

@@ -549,12 +549,12 @@ constexpr TransformKernels ssse3_members = {for_ssse3<forward_dct<Ssse3>>,
                                             squares_above<Sse2>};
 
 // The same compiled for AVX2, whose three-operand forms spare the copies that SSE makes of a register it overwrites.
-// The weighing, which every block of a trial goes through, takes sixteen coefficients to a register.
+// The kernels that go through one block in order, lane by lane, take sixteen coefficients to a register.
 constexpr TransformKernels avx2_members = {
     for_avx2<forward_dct<Ssse3>>,     for_avx2<forward_dct_halves>,        for_avx2<quantise<Sse2>>,
     for_avx2<weigh<Avx2Whole>>,       for_avx2<weigh_all<Avx2Whole>>,      for_avx2<add_inverse_dct<Sse2>>,
     for_avx2<add_inverse_dct_halves>, for_avx2<add_inverse_dc<Sse2>>,      for_avx2<add_inverse_single<Sse2>>,
-    for_avx2<dequantise<Ssse3>>,      for_avx2<add_inverse_weighed<Sse2>>, for_avx2<squares_above<Sse2>>};
+    for_avx2<dequantise<Avx2Whole>>,  for_avx2<add_inverse_weighed<Sse2>>, for_avx2<squares_above<Avx2Whole>>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members, avx2_members};
 

@@ -88,16 +88,23 @@ Choice separate_winners(const PositionSads& forward, const PositionSads& backwar
 // Takes the first of the best of all 81 pairs, when it beats all three ways of the choice so far.
 void joint_pair_search(const SadKernels& kernels, const PositionBlocks& forward, const PositionBlocks& backward,
                        const Block16& current_block, Choice& choice) {
-    int to_beat = std::min({choice.forward_sad, choice.backward_sad, choice.bidirectional_sad});
+    std::array<BidirSads, slot_count> sads;
+    for (int f = 0; f < slot_count; ++f) kernels.sad_bidir_16x16_x9(forward[f], backward, current_block, sads[f]);
+    // The least of them first, without a branch; only where it beats the choice are they searched for the first pair
+    // that has it.
+    const int to_beat = std::min({choice.forward_sad, choice.backward_sad, choice.bidirectional_sad});
+    int least = to_beat;
+    for (const BidirSads& row : sads) {
+        for (const int sad : row) least = std::min(least, sad);
+    }
+    if (least == to_beat) return;
     for (int f = 0; f < slot_count; ++f) {
-        BidirSads sads;
-        kernels.sad_bidir_16x16_x9(forward[f], backward, current_block, sads);
         for (int b = 0; b < slot_count; ++b) {
-            const int sad = sads[b];
-            if (sad >= to_beat) continue;
+            if (sads[f][b] != least) continue;
             choice.forward_slot = f;
             choice.backward_slot = b;
-            choice.bidirectional_sad = to_beat = sad;
+            choice.bidirectional_sad = least;
+            return;
         }
     }
 }

@@ -138,7 +138,8 @@ GopAim aim_of_gop(const Pass& pass, const BitPlan& plan, const std::vector<int64
                                            : model_exponent(static_cast<float>(planned_bits) / size.gop_pass1_bits);
     const int64_t spent_bits = pass.statistics.stream_picture_bits;
     if (last_gop) return last_gop_aim(planned.back(), planned_bits, spent_bits, exponent);
-    return aim_before_last(planned, most_bits, gop.index, spent_bits, exponent);
+    const GopAim aim = aim_before_last(planned, most_bits, gop.index, spent_bits, exponent);
+    return gop.index == 0 ? first_gop_aim(aim, planned_bits) : aim;
 }
 
 FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop& gop, const CurveError& error) {

@@ -18,6 +18,9 @@ constexpr double eased_share_of_maximum = 0.95;
 // Of its own share: answering more of the drift would code it far coarser than the GOPs before it.
 constexpr double smallest_share_kept = 0.8;
 
+// Of the first GOP's plan: short of this share of it, it codes far coarser than the GOPs after it will.
+constexpr double first_gop_smallest_share = 0.5;
+
 }  // namespace
 
 GopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_bits, float exponent) {
@@ -39,6 +42,12 @@ GopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int
     // The GOPs miss together: each may miss only its own share of what the stream tolerates.
     const int64_t planned = planned_cum[gop] - (gop > 0 ? planned_cum[gop - 1] : 0);
     return {bits, std::llround(tolerated_share * planned), exponent};
+}
+
+GopAim first_gop_aim(const GopAim& aim, int64_t planned_bits) {
+    if (aim.bits >= planned_bits) return aim;
+    return {planned_bits, std::llround((1 - first_gop_smallest_share) * planned_bits), aim.exponent,
+            std::llround((1 / first_gop_smallest_share - 1) * planned_bits)};
 }
 
 std::optional<PictureQuants> code_gop_again(const GopAim& aim, const AimedCoding& coding,

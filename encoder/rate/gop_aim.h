@@ -43,6 +43,14 @@ GopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_b
 GopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
                        int64_t spent_bits, float exponent);
 
+// The first GOP is coded before any GOP has shown how far the curves are off, and its curve, a chord from the first
+// pass's step through a probe at the usual step, can put noise that falls into the dead zone beyond the probe far too
+// coarse: the dark street under tape noise at 2,000 kbit/s (profile normal) had its first GOP planned at 24, where it
+// spent 0.13 of its plan, while the GOPs after it coded at 14.6 to 15.7, and the stream made up what it missed finer.
+// So where it falls short of half its plan, it is coded again at its plan, and stands between half and twice that.
+// `aim` is its aim as a GOP before the last.
+GopAim first_gop_aim(const GopAim& aim, int64_t planned_bits);
+
 struct AimedCoding {
     PictureQuants quants;
     int64_t bits;  // of its pictures

@@ -77,9 +77,9 @@ TEST(Modes, AGopBetweenTwoCodesCodesThroughItsScaledMatrices) {
         bool in_ratios;
         bool scaled_down = false;
     } cases[] = {{{.frames = 90, .noise = 2, .cuts = {30, 60}}, "*BITRATE 120\n*MAXBITRATE 15000\n", true, false},
-                 {{.frames = 60, .noise = 4, .cuts = {30}}, "*BITRATE 200\n*MAXBITRATE 15000\n", true, false, true},
+                 {{.frames = 60, .noise = 4, .cuts = {30}}, "*BITRATE 180\n*MAXBITRATE 15000\n", true, false, true},
                  {{.frames = 60, .noise = 10, .cuts = {30}}, "*BITRATE 120\n*MAXBITRATE 15000\n", false, false},
-                 {{.frames = 60, .noise = 6, .cuts = {30}}, "*BITRATE 150\n*MAXBITRATE 15000\n", false, true}};
+                 {{.frames = 60, .noise = 6, .cuts = {30}}, "*BITRATE 120\n*MAXBITRATE 15000\n", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
         std::string streams[2];

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "encoder/base/quantiser_scale.h"
@@ -115,6 +117,54 @@ TEST(GopAim, AGopBeforeTheLastAimsAtWhatTheGopsAfterItCannotMakeUp) {
     const std::optional<PictureQuants> again = code_gop_again(aim, {quants, 3'274'856}, std::nullopt);
     ASSERT_TRUE(again);
     EXPECT_LT(again->q_p, quants.q_p);
+}
+
+// The dark street under tape noise, its first GOP planned by a curve that falls with the step to the power of 1.1 from
+// the first pass's step through the probe's, and so at 24, far beyond the cliff that its noise falls off between codes
+// 15 and 17. The bits of a 15-frame GOP at 25 frames a second, from the clip's rates at constant quantisers (profile
+// normal), taken to fall as a power of the step between the codes measured and to stay flat past code 19.
+TEST(GopAim, TheFirstGopFarShortOfItsPlanIsCodedAgainUntilItComesNearIt) {
+    const auto noise_bits = [](const PictureQuants& quants) {
+        constexpr struct {
+            float code, kbps;
+        } measured[] = {{4, 33'501}, {6, 22'134}, {9, 13'869}, {13, 6'378}, {14, 4'346},
+                        {15, 2'555}, {16, 1'439}, {17, 582},   {18, 392},   {19, 332}};
+        const float q = std::clamp(quants.q_p, measured[0].code, measured[std::size(measured) - 1].code);
+        int i = 0;
+        while (measured[i + 1].code < q) ++i;
+        const auto [low, high] = std::pair(measured[i], measured[i + 1]);
+        const float share = std::log(quantiser_scale(q) / quantiser_scale(low.code)) /
+                            std::log(quantiser_scale(high.code) / quantiser_scale(low.code));
+        return std::llround(600 * low.kbps * std::pow(high.kbps / low.kbps, share));
+    };
+    std::vector<int64_t> planned;
+    for (int gop = 0; gop < 50; ++gop) planned.push_back((gop + 1) * int64_t{1'200'000});
+    const std::vector<int64_t> most(50, 4'800'000);
+    const GopAim before_last = aim_before_last(planned, most, 0, 0, 1.1f);
+    const PictureQuants planned_quants = constant_quants(24, 1, 1);
+    AimedCoding coding = {planned_quants, noise_bits(planned_quants)};
+    ASSERT_LT(coding.bits, 0.2 * planned[0]);
+    // As any GOP before the last, it would stand: the GOPs after it have room to make up what it misses.
+    ASSERT_FALSE(code_gop_again(before_last, coding, std::nullopt));
+
+    const GopAim aim = first_gop_aim(before_last, planned[0]);
+    std::optional<AimedCoding> before;
+    int codings = 1;
+    while (const std::optional<PictureQuants> again = code_gop_again(aim, coding, before)) {
+        ASSERT_LT(codings, 3);
+        before = coding;
+        coding = {*again, noise_bits(*again)};
+        ++codings;
+    }
+    EXPECT_GE(coding.bits, planned[0] / 2);
+    EXPECT_LE(coding.bits, 2 * planned[0]);
+    EXPECT_LT(coding.quants.q_p, 18);
+
+    // Within half of its plan it stands; where the GOPs after it have no room, it keeps the aim it had.
+    EXPECT_FALSE(code_gop_again(aim, {planned_quants, planned[0] * 6 / 10}, std::nullopt));
+    const std::vector<int64_t> no_room(50, 1'200'000);
+    const GopAim full = aim_before_last(planned, no_room, 0, 0, 1.1f);
+    EXPECT_EQ(first_gop_aim(full, planned[0]).tolerated_bits, full.tolerated_bits);
 }
 
 // Grain at 7,500 kbit/s: the stream is short before its clean GOPs, planned at 0.956 of the maximum, so each aims at

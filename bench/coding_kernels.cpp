@@ -125,6 +125,14 @@ void add_inverse_weighed(benchmark::State& state) {
 }
 BENCHMARK(add_inverse_weighed)->Apply(each_level_to_avx2);
 
+void add_inverse_weighed_pair(benchmark::State& state) {
+    const std::vector<Block<int16_t>> blocks = residual_blocks();
+    const auto kernel = transform_kernels(level_of(state)).add_inverse_weighed_pair;
+    Block<uint8_t> first{}, second{};
+    for (auto _ : state) kernel(blocks[0], 0, blocks[1], 0, first, second);
+}
+BENCHMARK(add_inverse_weighed_pair)->Apply(each_level_to_avx2);
+
 // Levels in the raster, as a block under grain leaves them.
 void dequantise_kernel(benchmark::State& state) {
     const auto kernel = transform_kernels(level_of(state)).dequantise;

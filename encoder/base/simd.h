@@ -244,6 +244,10 @@ struct Avx2Halves : Avx2 {
     }
 
     [[gnu::target("avx2")]] static Reg splat16(short value) { return _mm256_set1_epi16(value); }
+    // `low` in every lane of the low half, `high` in every lane of the high one.
+    [[gnu::target("avx2")]] static Reg splat16_halves(short low, short high) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi16(low)), _mm_set1_epi16(high), 1);
+    }
     [[gnu::target("avx2")]] static Reg splat32(int value) { return _mm256_set1_epi32(value); }
     [[gnu::target("avx2")]] static Reg add16(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg sub16(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
@@ -258,6 +262,14 @@ struct Avx2Halves : Avx2 {
     [[gnu::target("avx2")]] static Reg interleave_high8(Reg a, Reg b) { return _mm256_unpackhi_epi8(a, b); }
     [[gnu::target("avx2")]] static Reg interleave_low16(Reg a, Reg b) { return _mm256_unpacklo_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg interleave_high16(Reg a, Reg b) { return _mm256_unpackhi_epi16(a, b); }
+    [[gnu::target("avx2")]] static Reg bit_and(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+    [[gnu::target("avx2")]] static Reg bit_xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
+    [[gnu::target("avx2")]] static Reg shift_left32(Reg a, int bits) { return _mm256_slli_epi32(a, bits); }
+    // In every 32-bit lane, the sum of the four in its half.
+    [[gnu::target("avx2")]] static Reg sums32_by_half(Reg a) {
+        a = _mm256_add_epi32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm256_add_epi32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)));
+    }
 };
 
 // Sixteen 16-bit lanes across the whole of AVX2's registers, for a kernel that goes through one block in order. As
@@ -266,7 +278,6 @@ struct Avx2Halves : Avx2 {
 struct Avx2Whole : Avx2Halves {
     static constexpr int bytes = 32;
 
-    [[gnu::target("avx2")]] static Reg bit_and(Reg a, Reg b) { return _mm256_and_si256(a, b); }
     [[gnu::target("avx2")]] static Reg shift_right16(Reg a, int bits) { return _mm256_srli_epi16(a, bits); }
     [[gnu::target("avx2")]] static Reg max_signed16(Reg a, Reg b) { return _mm256_max_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg min_signed16(Reg a, Reg b) { return _mm256_min_epi16(a, b); }

@@ -297,7 +297,8 @@ void reconstruct(const Site& site, Trial& trial) {
     }
     const SampleView prediction(trial.prediction);
     std::array<Block<uint8_t>, max_blocks> all_samples;
-    unsigned whole = 0;  // by bit: the blocks that the whole inverse transform takes, after the loop
+    unsigned whole = 0;    // by bit: the blocks that the whole inverse transform takes, after the loop
+    unsigned weighed = 0;  // and those that it takes from their reconstructions
     for (int block = 0; block < block_count; ++block) {
         const BlockPlace place(block, coded.dct_type, block_count);
         Block<uint8_t>& samples = all_samples[block];
@@ -333,13 +334,26 @@ void reconstruct(const Site& site, Trial& trial) {
                     rules.kernels.add_inverse_single(single, value, corner, samples);
                 }
             } else if (levels.has_reconstruction) {
-                rules.kernels.add_inverse_weighed(levels.reconstruction, intra_dc(block), samples);
+                weighed |= 1u << block;
             } else {
                 whole |= 1u << block;
             }
         }
     }
     // Two at a time, as the kernels take them best.
+    for (unsigned left = weighed; left;) {
+        const int block = std::countr_zero(left);
+        left &= left - 1;
+        if (!left) {
+            rules.kernels.add_inverse_weighed(coded.blocks[block].reconstruction, intra_dc(block), all_samples[block]);
+            break;
+        }
+        const int next = std::countr_zero(left);
+        left &= left - 1;
+        rules.kernels.add_inverse_weighed_pair(coded.blocks[block].reconstruction, intra_dc(block),
+                                               coded.blocks[next].reconstruction, intra_dc(next), all_samples[block],
+                                               all_samples[next]);
+    }
     for (unsigned left = whole; left;) {
         const int block = std::countr_zero(left);
         left &= left - 1;

@@ -21,6 +21,7 @@ constexpr int max_level = 2047;
 alignas(32) constexpr int16_t lane_numbers[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 alignas(16) constexpr int16_t first_lane[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
 alignas(16) constexpr int16_t last_lane[8] = {0, 0, 0, 0, 0, 0, 0, -1};
+alignas(16) constexpr int16_t last_lane_one[8] = {0, 0, 0, 0, 0, 0, 0, 1};
 
 // A block of 16-bit values in registers. Both transforms work down the columns, many columns at once.
 template <class Vec>
@@ -191,24 +192,46 @@ typename Vec::Reg added_rows(const BlockRegisters<Vec>& block, int i, typename V
     return Vec::pack_unsigned16(low, high);
 }
 
+// Of a reconstruction that weigh_all gives, in registers: adds an intra block's DC coefficient, `intra_dc` in every
+// lane, and mismatch control, and turns it from the forward DCT's layout. Avx2Halves takes two blocks, each in its
+// half, with its own DC coefficient and its own sum.
+template <class Vec>
+void add_dc_and_mismatch(BlockRegisters<Vec>& block, typename Vec::Reg intra_dc) {
+    constexpr int lanes = BlockRegisters<Vec>::lanes;
+    constexpr bool halves = std::is_same_v<Vec, Avx2Halves>;
+    // Lanes of a row of eight from `from`: in each half where the halves take a block each.
+    const auto lanes_of = [](const int16_t* row, int from) {
+        if constexpr (halves) {
+            return Vec::load_halves(row, row);
+        } else {
+            return Vec::load(row + from);
+        }
+    };
+    auto& first = block.regs[0];
+    auto& last = block.regs[block.count - 1];
+    first = Vec::add16(first, Vec::bit_and(lanes_of(first_lane, 0), intra_dc));
+    auto sum = first;
+    for (int i = 1; i < block.count; ++i) sum = Vec::add16(sum, block.regs[i]);
+    // Only the sum's lowest bit counts, which the 16-bit lanes keep. The end of the block is the last lane in either
+    // layout.
+    const auto pairs = Vec::multiply_add16(sum, Vec::splat16(1));
+    if constexpr (halves) {
+        // Each half's sum in the lane of its own end of block.
+        const auto totals = Vec::shift_left32(Vec::sums32_by_half(pairs), 16);
+        last = Vec::bit_xor(last, Vec::bit_and(lanes_of(last_lane_one, 0), Vec::bit_xor(totals, Vec::splat16(-1))));
+    } else {
+        const int total = Vec::sum32(pairs);
+        last = Vec::bit_xor(last, Vec::bit_and(lanes_of(last_lane, 8 - lanes), Vec::splat16(~total & 1)));
+    }
+    block.transpose();
+}
+
 // With `weighed`, of coefficients laid out as the forward DCT leaves them, without an intra block's DC coefficient
 // or mismatch control, which both take a lane or two in registers.
 template <class Vec, bool weighed>
 [[gnu::flatten]] void inverse_dct(const Block<int16_t>& coefficients, int intra_dc, Block<uint8_t>& samples) {
     BlockRegisters<Vec> block(coefficients.data(), 8);
-    if constexpr (weighed) {
-        constexpr int lanes = Vec::bytes / 2;
-        auto& first = block.regs[0];
-        auto& last = block.regs[block.count - 1];
-        first = Vec::add16(first, Vec::bit_and(Vec::load(first_lane), Vec::splat16(intra_dc)));
-        auto sum = first;
-        for (int i = 1; i < block.count; ++i) sum = Vec::add16(sum, block.regs[i]);
-        // Only the sum's lowest bit counts, which the 16-bit lanes keep. The end of the block is the last lane in
-        // either layout.
-        const int total = Vec::sum32(Vec::multiply_add16(sum, Vec::splat16(1)));
-        last = Vec::bit_xor(last, Vec::bit_and(Vec::load(last_lane + 8 - lanes), Vec::splat16(~total & 1)));
-        block.transpose();
-    }
+    if constexpr (weighed) add_dc_and_mismatch(block, Vec::splat16(intra_dc));
     inverse_transform(block);
     for (int i = 0; i < block.count; i += 2) {
         uint8_t* const at = &samples[i * block.lanes];
@@ -248,6 +271,34 @@ void add_inverse_dct_halves(const Block<int16_t>& first_coefficients, const Bloc
 template <class Vec>
 void add_inverse_weighed(const Block<int16_t>& reconstruction, int intra_dc, Block<uint8_t>& samples) {
     inverse_dct<Vec, true>(reconstruction, intra_dc, samples);
+}
+
+template <auto add_inverse_weighed>
+void add_inverse_weighed_each(const Block<int16_t>& first_reconstruction, int first_dc,
+                              const Block<int16_t>& second_reconstruction, int second_dc, Block<uint8_t>& first_samples,
+                              Block<uint8_t>& second_samples) {
+    add_inverse_weighed(first_reconstruction, first_dc, first_samples);
+    add_inverse_weighed(second_reconstruction, second_dc, second_samples);
+}
+
+// As add_inverse_dct_halves: the first block in the low halves, the second in the high ones.
+void add_inverse_weighed_halves(const Block<int16_t>& first_reconstruction, int first_dc,
+                                const Block<int16_t>& second_reconstruction, int second_dc,
+                                Block<uint8_t>& first_samples, Block<uint8_t>& second_samples) {
+    using Vec = Avx2Halves;
+    BlockRegisters<Vec> block;
+    for (int i = 0; i < block.count; ++i) {
+        block.regs[i] =
+            Vec::load_halves(&first_reconstruction[i * block.lanes], &second_reconstruction[i * block.lanes]);
+    }
+    add_dc_and_mismatch(block, Vec::splat16_halves(static_cast<int16_t>(first_dc), static_cast<int16_t>(second_dc)));
+    inverse_transform(block);
+    for (int i = 0; i < block.count; i += 2) {
+        uint8_t* const first = &first_samples[i * block.lanes];
+        uint8_t* const second = &second_samples[i * block.lanes];
+        Vec::store_halves(first, second, added_rows(block, i, Vec::load_halves(first, second)));
+    }
+    Vec::finish();
 }
 
 // The weight of coefficient u of a column or row in value y of the inverse transform, as its even and odd halves give
@@ -531,6 +582,7 @@ constexpr TransformKernels members = {forward_dct<Vec>,
                                       add_inverse_single<Vec>,
                                       dequantise<Vec>,
                                       add_inverse_weighed<Vec>,
+                                      add_inverse_weighed_each<add_inverse_weighed<Vec>>,
                                       squares_above<Vec>};
 
 // SSSE3 weighs and dequantises the levels with their signs in one instruction each, and scales the forward DCT's first
@@ -546,6 +598,7 @@ constexpr TransformKernels ssse3_members = {for_ssse3<forward_dct<Ssse3>>,
                                             add_inverse_single<Sse2>,
                                             for_ssse3<dequantise<Ssse3>>,
                                             add_inverse_weighed<Sse2>,
+                                            add_inverse_weighed_each<add_inverse_weighed<Sse2>>,
                                             squares_above<Sse2>};
 
 // The same compiled for AVX2, whose three-operand forms spare the copies that SSE makes of a register it overwrites.
@@ -554,7 +607,8 @@ constexpr TransformKernels avx2_members = {
     for_avx2<forward_dct<Ssse3>>,     for_avx2<forward_dct_halves>,        for_avx2<quantise<Sse2>>,
     for_avx2<weigh<Avx2Whole>>,       for_avx2<weigh_all<Avx2Whole>>,      for_avx2<add_inverse_dct<Sse2>>,
     for_avx2<add_inverse_dct_halves>, for_avx2<add_inverse_dc<Sse2>>,      for_avx2<add_inverse_single<Sse2>>,
-    for_avx2<dequantise<Avx2Whole>>,  for_avx2<add_inverse_weighed<Sse2>>, for_avx2<squares_above<Avx2Whole>>};
+    for_avx2<dequantise<Avx2Whole>>,  for_avx2<add_inverse_weighed<Sse2>>, for_avx2<add_inverse_weighed_halves>,
+    for_avx2<squares_above<Avx2Whole>>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members, avx2_members};
 

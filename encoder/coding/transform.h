@@ -83,6 +83,11 @@ struct TransformKernels {
     // (0 for a non-intra block) and mismatch control.
     void (*add_inverse_weighed)(const Block<int16_t>& reconstruction, int intra_dc, Block<uint8_t>& samples);
 
+    // The same of two blocks: AVX2 transforms them side by side.
+    void (*add_inverse_weighed_pair)(const Block<int16_t>& first_reconstruction, int first_dc,
+                                     const Block<int16_t>& second_reconstruction, int second_dc,
+                                     Block<uint8_t>& first_samples, Block<uint8_t>& second_samples);
+
     // As quantise's mask, of the coefficients whose magnitude is above `least` too, 0..32767; puts in `squares` what
     // their squares add up to. Those of a block from the forward DCT add up to below 2^29.
     uint64_t (*squares_above)(const Block<int16_t>& coefficients, const StepTable&, int least, int& squares);

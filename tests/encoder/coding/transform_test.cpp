@@ -196,11 +196,24 @@ TEST(TransformKernels, APairOfBlocksTransformsAsEachBlockAlone) {
         Block<uint8_t> alone[2] = {predictions[0], predictions[1]};
         for (int block = 0; block < 2; ++block)
             transform_kernels(SimdLevel::mmx).add_inverse_dct(coefficients[block], alone[block]);
+        // And from reconstructions as weigh_all leaves them, each block with its own DC coefficient and its own
+        // mismatch control: the sums of the two blocks differ in their lowest bit as often as not.
+        const int intra_dcs[2] = {round % 3 ? 0 : 1024, std::uniform_int_distribution(0, 2047)(random)};
+        Block<uint8_t> weighed_alone[2] = {predictions[0], predictions[1]};
+        for (int block = 0; block < 2; ++block) {
+            transform_kernels(SimdLevel::mmx)
+                .add_inverse_weighed(coefficients[block], intra_dcs[block], weighed_alone[block]);
+        }
         for (SimdLevel level : supported_levels()) {
             Block<uint8_t> pair[2] = {predictions[0], predictions[1]};
             transform_kernels(level).add_inverse_dct_pair(coefficients[0], coefficients[1], pair[0], pair[1]);
             ASSERT_EQ(pair[0], alone[0]) << round;
             ASSERT_EQ(pair[1], alone[1]) << round;
+            Block<uint8_t> weighed[2] = {predictions[0], predictions[1]};
+            transform_kernels(level).add_inverse_weighed_pair(coefficients[0], intra_dcs[0], coefficients[1],
+                                                              intra_dcs[1], weighed[0], weighed[1]);
+            ASSERT_EQ(weighed[0], weighed_alone[0]) << round;
+            ASSERT_EQ(weighed[1], weighed_alone[1]) << round;
         }
     }
 }

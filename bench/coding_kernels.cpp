@@ -55,6 +55,21 @@ void widen_macroblock(benchmark::State& state) {
 }
 BENCHMARK(widen_macroblock)->Apply(each_level_to_avx2);
 
+// What every inter trial measures first: its four luma blocks, from a PAL picture's rows, against their prediction.
+void luma_block_sads(benchmark::State& state) {
+    const std::vector<uint8_t> rows(16 * 720);
+    const MacroblockSamples<uint8_t> prediction{};
+    const SampleView predicted(prediction);
+    SampleView source = predicted;
+    source.origin[0] = rows.data();
+    source.stride[0] = 720;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(movra::luma_block_sads(source, predicted, state.range(0) != 0));
+    }
+}
+BENCHMARK(luma_block_sads)->ArgName("field")->Arg(0)->Arg(1);
+
 void quantise(benchmark::State& state) {
     const Block<int16_t> coefficients = residual_blocks()[0];
     const auto kernel = transform_kernels(level_of(state)).quantise;

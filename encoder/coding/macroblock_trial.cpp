@@ -189,14 +189,14 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     std::array<int, max_blocks> residual_steps;
     unsigned weighed_blocks = 0;  // by bit
     Cost floor = 0;               // of the weighed blocks' share of the blocks' cost
-    std::array<int, 2> luma_sads;
     // A macroblock whose bits are not counted is only decided, and searches no block.
     const int searched_blocks = site.counted() ? block_count : 0;
+    const std::array<int, 4> luma_sads =
+        searched_blocks ? luma_block_sads(site.source, prediction.samples, coded.dct_type) : std::array<int, 4>{};
     for (int block = 0; block < searched_blocks; ++block) {
         const BlockPlace place(block, coded.dct_type, block_count);
-        if (place.plane == 0 && block % 2 == 0) luma_sads = block_pair_sads(site.source, prediction.samples, place);
         // A work block's chroma block in frame order lies whole.
-        const int sad = place.plane == 0 ? luma_sads[block % 2]
+        const int sad = place.plane == 0 ? luma_sads[block]
                         : place.field    ? block_sad(site.source, prediction.samples, place)
                                       : sad_8x8_frame(site.source.origin[place.plane], site.source.stride[place.plane],
                                                       place.offset, prediction.samples.first_row(place));

@@ -83,17 +83,30 @@ inline int block_sad(const SampleView& one, const SampleView& other, BlockPlace 
     return Sse2::sum_sads(sum);
 }
 
-// Of the two blocks side by side from `left` on, luma blocks 0 and 1 or 2 and 3: their rows are loaded whole.
-inline std::array<int, 2> block_pair_sads(const SampleView& one, const SampleView& other, BlockPlace left) {
-    const uint8_t *const first = one.first_row(left), *const other_first = other.first_row(left);
-    const int step = one.row_step(left), other_step = other.row_step(left);
-    Sse2::Reg sums = Sse2::zero();
-    for (int row = 0; row < 8; ++row)
-        sums =
-            Sse2::add32(sums, Sse2::sad8(Sse2::load(first + row * step), Sse2::load(other_first + row * other_step)));
-    alignas(16) std::array<int32_t, 4> lanes;
-    Sse2::store_aligned(lanes.data(), sums);
-    return {lanes[0], lanes[2]};
+// Adds the SADs of each row of 16 against the work block's row to the upper blocks' sums or to the lower blocks'.
+template <bool field>
+inline void add_luma_row_sads(const uint8_t* first, ptrdiff_t stride, const uint8_t* work, Sse2::Reg (&sums)[2]) {
+#pragma GCC unroll 16
+    for (int row = 0; row < 16; ++row) {
+        const int lower = field ? row % 2 : row / 8;
+        sums[lower] =
+            Sse2::add32(sums[lower], Sse2::sad8(Sse2::load(first + row * stride), Sse2::load_aligned(work + 16 * row)));
+    }
+}
+
+// Of the four luma blocks of `one` against those of a work block. A row of 16 gives the SADs of its two blocks at once,
+// in the halves of a register, and the work block's rows lie at fixed distances in either DCT type.
+inline std::array<int, 4> luma_block_sads(const SampleView& one, const SampleView& work, bool field) {
+    Sse2::Reg sums[2] = {Sse2::zero(), Sse2::zero()};
+    if (field) {
+        add_luma_row_sads<true>(one.origin[0], one.stride[0], work.origin[0], sums);
+    } else {
+        add_luma_row_sads<false>(one.origin[0], one.stride[0], work.origin[0], sums);
+    }
+    alignas(16) std::array<int32_t, 8> lanes;
+    Sse2::store_aligned(&lanes[0], sums[0]);
+    Sse2::store_aligned(&lanes[4], sums[1]);
+    return {lanes[0], lanes[2], lanes[4], lanes[6]};
 }
 
 inline bool same_block(const SampleView& one, const SampleView& other, BlockPlace place) {

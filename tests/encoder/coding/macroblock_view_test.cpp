@@ -106,11 +106,9 @@ TEST(Measures, BlockSadsAndLikenessAreTakenAtEachBlocksPlace) {
             }
             EXPECT_EQ(block_sad(source, predicted, place), sads[block]) << dct_type << " " << block;
         }
-        for (const int left : {0, 2}) {
-            EXPECT_EQ(block_pair_sads(source, predicted, {left, dct_type, 6}),
-                      (std::array<int, 2>{sads[left], sads[left + 1]}))
-                << dct_type << " " << left;
-        }
+        EXPECT_EQ(luma_block_sads(source, predicted, dct_type),
+                  (std::array<int, 4>{sads[0], sads[1], sads[2], sads[3]}))
+            << dct_type;
     }
 
     // One sample changed in the next to last row of luma block 2 in frame order, which is block 0 in field order.

@@ -185,10 +185,13 @@ struct Avx2 {
     }
     [[gnu::target("avx2")]] static Reg load_aligned(const void* from) { return load(from); }
     // Sixteen bytes from each of two rows, the first in the low half.
+    [[gnu::target("avx2")]] static Reg load_rows16(const uint8_t* first, const uint8_t* second) {
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i_u*>(first))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(second)), 1);
+    }
     [[gnu::target("avx2")]] static Reg load_rows16(const uint8_t* from, ptrdiff_t stride) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(from));
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(first),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(from + stride)), 1);
+        return load_rows16(from, from + stride);
     }
 
     // The high half of `a`, then the low half of `b`: of registers of two rows each, the two rows that they straddle.

@@ -46,22 +46,26 @@ inline int sad_of(auto prediction, const Block16& current) {
 
 // In the header so that the search can compile it inline at each level. Each row lies a small multiple of the stride
 // from the first row or from the ninth, one address away from them (built with movra_row_address_options). AVX2's
-// registers take two rows, which come in two loads but are measured in one.
+// registers take two rows, which come in two loads but are measured in one: the upper row of each pair lies an even
+// multiple of the stride from the first row or the ninth, and the lower as far from the second or the tenth, so that
+// each load is a base and an offset.
 template <class Vec>
 inline int sad_16x16(const uint8_t* block, ptrdiff_t stride, const Block16& current) {
-    const uint8_t* halves[2] = {block, block + 8 * stride};
     const ptrdiff_t three = 3 * stride, five = 5 * stride, seven = 7 * stride;
-    const ptrdiff_t rows[8] = {0, stride, 2 * stride, three, 4 * stride, five, 2 * three, seven};
-    return sad_of<Vec>(
-        [&](int i) {
-            const uint8_t* const row = halves[i / 128] + rows[i / 16 % 8] + i % 16;
-            if constexpr (Vec::bytes == 32) {
-                return Vec::load_rows16(row, stride);
-            } else {
-                return Vec::load(row);
-            }
-        },
-        current);
+    if constexpr (Vec::bytes == 32) {
+        const uint8_t* const firsts[4] = {block, block + stride, block + 8 * stride, block + 9 * stride};
+        const ptrdiff_t pairs[4] = {0, 2 * stride, 4 * stride, 2 * three};
+        return sad_of<Vec>(
+            [&](int i) {
+                const int half = i / 128, pair = i / 32 % 4;
+                return Vec::load_rows16(firsts[2 * half] + pairs[pair], firsts[2 * half + 1] + pairs[pair]);
+            },
+            current);
+    } else {
+        const uint8_t* halves[2] = {block, block + 8 * stride};
+        const ptrdiff_t rows[8] = {0, stride, 2 * stride, three, 4 * stride, five, 2 * three, seven};
+        return sad_of<Vec>([&](int i) { return Vec::load(halves[i / 128] + rows[i / 16 % 8] + i % 16); }, current);
+    }
 }
 
 struct SadKernels {

@@ -189,18 +189,27 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     std::array<int, max_blocks> residual_steps;
     unsigned weighed_blocks = 0;  // by bit
     Cost floor = 0;               // of the weighed blocks' share of the blocks' cost
-    // A macroblock whose bits are not counted is only decided, and searches no block.
-    const int searched_blocks = site.counted() ? block_count : 0;
-    const std::array<int, 4> luma_sads =
-        searched_blocks ? luma_block_sads(site.source, prediction.samples, coded.dct_type) : std::array<int, 4>{};
-    for (int block = 0; block < searched_blocks; ++block) {
+    // A macroblock whose bits are not counted is only decided, and searches no block. The others search those whose
+    // SADs may leave a coefficient worth coding, by bit.
+    unsigned searched = 0;
+    if (site.counted()) {
+        const int negligible = negligible_steps * site.step;
+        const std::array<int, luma_blocks> luma_sads = luma_block_sads(site.source, prediction.samples, coded.dct_type);
+        for (int block = 0; block < luma_blocks; ++block)
+            searched |= unsigned{16 * luma_sads[block] >= negligible} << block;
+        for (int block = luma_blocks; block < block_count; ++block) {
+            const BlockPlace place(block, coded.dct_type, block_count);
+            // A work block's chroma block in frame order lies whole.
+            const int sad = place.field
+                                ? block_sad(site.source, prediction.samples, place)
+                                : sad_8x8_frame(site.source.origin[place.plane], site.source.stride[place.plane],
+                                                place.offset, prediction.samples.first_row(place));
+            searched |= unsigned{16 * sad >= negligible} << block;
+        }
+    }
+    for (unsigned left = searched; left; left &= left - 1) {
+        const int block = std::countr_zero(left);
         const BlockPlace place(block, coded.dct_type, block_count);
-        // A work block's chroma block in frame order lies whole.
-        const int sad = place.plane == 0 ? luma_sads[block]
-                        : place.field    ? block_sad(site.source, prediction.samples, place)
-                                      : sad_8x8_frame(site.source.origin[place.plane], site.source.stride[place.plane],
-                                                      place.offset, prediction.samples.first_row(place));
-        if (16 * sad < negligible_steps * site.step) continue;
         // Motions that differ by less than a chroma sample predict the chroma alike.
         if (tried && same_block(tried_samples, prediction.samples, place)) {
             coded.blocks[block] = tried->coded.blocks[block];

@@ -208,10 +208,12 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     FineStepBudget budget = {};  // of the GOP being coded, as it was chosen
     float owed_bits = 0;         // that the GOPs moved to steps between codes were expected to spend over their plans
     CurveError curve_error;
+    NoiseStepCosts noise_costs;
     const std::vector<int64_t> most_bits = most_gop_bits(pass);
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
         budget = fine_step_budget(pass, steering.plan, gop, curve_error);
+        budget.noise_exponent = noise_exponent(noise_costs);
         const float drift = stream_drift(pass, steering.plan, gop);
         float owed = budget.last_gop ? drift : owed_bits;
         if (budget.curve) {
@@ -229,6 +231,10 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
             measure_curve_error(curve_error, aimed_bits(budget) + extra_bits, gop.picture_bits());
         }
         owed_bits += extra_bits;
+        if (!budget.curve) {
+            measure_noise_step(noise_costs, gop.quants, gop.picture_bits(),
+                               pass.session.first_pass_sizes.gops[gop.index].gop_pass1_bits);
+        }
         const float base = coded_base(steering.plan, gop.index, steered.base, steered.quants, gop.quants);
         learn_from_gop(steering, pass.session.first_pass_sizes, gop.index, base, gop.picture_bits(),
                        pass.settings.cq_value);

@@ -117,9 +117,21 @@ FineSteps finest_through_own_matrices(FineSteps fine) {
     return fine;
 }
 
+bool at_one_step(const PictureQuants& quants) { return quants.q_i == quants.q_p && quants.q_i == quants.q_b; }
+
+bool at_one_step_below_two(const PictureQuants& quants) { return at_one_step(quants) && quants.q_i < 2; }
+
 float extra_bits(const FineStepBudget& budget, float planned_step, float coded_step) {
     if (budget.curve) return bits_at(*budget.curve, scaled_quantiser(min_quantiser, coded_step)) - aimed_bits(budget);
     return budget.planned_bits * (std::pow(planned_step / coded_step, budget.exponent) - 1);
+}
+
+// Noise at one step below code 2 goes by the exponent its GOPs showed there, where that is steeper than the plan's.
+FineStepBudget with_noise_exponent(FineStepBudget budget, const PictureQuants& planned) {
+    if (!budget.curve && at_one_step_below_two(planned)) {
+        budget.exponent = std::max(budget.exponent, budget.noise_exponent);
+    }
+    return budget;
 }
 
 // The quantisers to move to a step that can be coded: where the GOP's curve spends its plan below code 2 and the
@@ -192,9 +204,10 @@ FineSteps from_code_one_on_curve(const PictureQuants& planned, const FineStepBud
 
 }  // namespace
 
-FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget, float owed_bits) {
-    const PictureQuants planned = quants_to_move(steered, budget);
+FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& given, float owed_bits) {
+    const PictureQuants planned = quants_to_move(steered, given);
     if (!codes_between(planned)) return {{}, planned};
+    const FineStepBudget budget = with_noise_exponent(given, planned);
 
     const float step = finest_step(planned);
     const bool noise_at_one_step = !budget.curve && planned.q_i == planned.q_p && planned.q_i == planned.q_b;
@@ -227,9 +240,10 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& budget,
     return scaled_to(planned, split_rows_step(budget, step, split_extra), unscaled_matrices);
 }
 
-float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& coded, const FineStepBudget& budget) {
-    const PictureQuants planned = quants_to_move(steered, budget);
+float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& coded, const FineStepBudget& given) {
+    const PictureQuants planned = quants_to_move(steered, given);
     if (!codes_between(planned)) return 0;
+    const FineStepBudget budget = with_noise_exponent(given, planned);
     const bool one_step = coded.q_i == coded.q_p && coded.q_i == coded.q_b;
     if (!budget.curve || one_step) return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
     float extra = 0;
@@ -263,6 +277,28 @@ bool whole_codes_hold(const PictureQuants& steered, const FineStepBudget& budget
 
 bool codes_by_curve(const PictureQuants& steered, const FineStepBudget& budget) {
     return budget.curve && codes_between(quants_to_move(steered, budget));
+}
+
+void measure_noise_step(NoiseStepCosts& costs, const PictureQuants& coded, int64_t bits, int first_pass_bits) {
+    if (!at_one_step(coded) || coded.q_i > 2 || bits <= 0 || first_pass_bits <= 0) return;
+    costs.octaves_of_step.push_back(std::log2(finest_step(coded)));
+    costs.octaves_of_bits.push_back(static_cast<float>(std::log2(static_cast<double>(bits) / first_pass_bits)));
+}
+
+float noise_exponent(const NoiseStepCosts& costs) {
+    const size_t n = costs.octaves_of_step.size();
+    if (n < 2) return 0;
+    double mean_step = 0, mean_bits = 0;
+    for (size_t k = 0; k < n; ++k) mean_step += costs.octaves_of_step[k], mean_bits += costs.octaves_of_bits[k];
+    mean_step /= n, mean_bits /= n;
+    double spread = 0, together = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const double at = costs.octaves_of_step[k] - mean_step;
+        spread += at * at, together += at * (costs.octaves_of_bits[k] - mean_bits);
+    }
+    // Steps less than a sixteenth of an octave apart tell nothing of the slope.
+    if (spread < n * 0.0625 * 0.0625 / 4) return 0;
+    return static_cast<float>(std::max(-together / spread, 0.0));
 }
 
 float coded_quantiser(float quantiser, int matrix_sixteenths) {

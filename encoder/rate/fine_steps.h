@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "encoder/base/mpeg2.h"
 #include "encoder/rate/gop_curve.h"
@@ -29,7 +31,22 @@ struct FineStepBudget {
     std::optional<GopCurve> curve = {};     // through its probe between codes 1 and 2, corrected (gop_curve.h)
     std::array<float, 3> type_shares = {};  // of its bits in the first pass, by picture type (I, P, B); 0 where unknown
     float drift_share = 1;                  // of its plan that a GOP on its curve spends (second_pass_steering.h)
+    float noise_exponent = 0;               // that GOPs coded at one step up to code 2 showed; 0 where unknown
 };
+
+// What the GOPs without a curve coded at one step up to code 2 spent there, over their first pass's bits, and at which
+// step: noise falls into the dead zone within that octave, and its bits fall there many times faster than the plan's
+// exponent has them. The panned still under light noise (profile normal, 4,000 kbit/s) had GOPs at 14 sixteenths of
+// code 2 spend 1.77 of their plans where the exponent expected 1.1, and the GOPs after them code 2 to make it up.
+struct NoiseStepCosts {
+    std::vector<float> octaves_of_step;
+    std::vector<float> octaves_of_bits;
+};
+
+void measure_noise_step(NoiseStepCosts& costs, const PictureQuants& coded, int64_t bits, int first_pass_bits);
+
+// The exponent through those GOPs' steps and bits, least squares; 0 until they lie at two steps.
+float noise_exponent(const NoiseStepCosts& costs);
 
 // What a GOP on its curve aims at: its share of the plan, where that leaves a tenth to the maximum.
 float aimed_bits(const FineStepBudget& budget);

@@ -1,5 +1,7 @@
 #include "encoder/rate/fine_steps.h"
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -309,6 +311,39 @@ TEST(FineSteps, AGopOnItsCurveTakesAFinerStepBeyondTheMaximumAtTheMaximum) {
     const FineSteps over = fine_steps(steered, budget, 50'000);
     EXPECT_EQ(over.matrix_sixteenths.i, unscaled_matrices);
     EXPECT_NEAR(over.quants.q_i, 2, 1e-4f);
+}
+
+// Noise at one step below code 2 whose GOPs showed their bits falling with the seventh power there: at 28.9 sixteenths
+// of code 1, code 2 with its matrices at 14 sixteenths lies nearer in bits by the plan's exponent (+3 % against -4 %),
+// 15 by the steep one (+25 % against -23 %). A GOP with the types in their ratios keeps the plan's exponent.
+TEST(FineSteps, NoiseAtOneStepGoesByTheExponentItsGopsShowed) {
+    const float planned_i = at_sixteenths(28.9f);
+    FineStepBudget steep = roomy;
+    steep.noise_exponent = 7;
+    EXPECT_EQ(fine_steps(constant_quants(planned_i, 1, 1), roomy, 0).matrix_sixteenths.i, 14);
+    EXPECT_EQ(fine_steps(constant_quants(planned_i, 1, 1), steep, 0).matrix_sixteenths.i, 15);
+    const FineSteps coded = fine_steps(constant_quants(planned_i, 1, 1), steep, 0);
+    EXPECT_NEAR(fine_step_extra_bits(constant_quants(planned_i, 1, 1), coded.quants, steep),
+                roomy.planned_bits * (std::pow(28.9f / 30, 7.f) - 1), 1);
+}
+
+// The exponent is the slope of the bits over the step, each GOP's bits over its first pass's, through the GOPs at one
+// step up to code 2; none until they lie at two steps, and GOPs in their ratios or coarser than code 2 don't count.
+TEST(FineSteps, NoiseStepCostsGiveTheSlopeThroughTheGopsCoded) {
+    const auto coded_at = [](float sixteenths) { return constant_quants(at_sixteenths(sixteenths), 1, 1); };
+    const auto bits_at_step = [](float sixteenths, int first_pass_bits) {
+        return std::llround(first_pass_bits * std::pow(32 / sixteenths, 5.f));
+    };
+    NoiseStepCosts costs;
+    measure_noise_step(costs, coded_at(28), bits_at_step(28, 200'000), 200'000);
+    measure_noise_step(costs, coded_at(28), bits_at_step(28, 300'000), 300'000);
+    EXPECT_EQ(noise_exponent(costs), 0);
+    measure_noise_step(costs, {at_sixteenths(30), at_sixteenths(30), at_sixteenths(36)}, 1, 100'000);
+    measure_noise_step(costs, constant_quants(3, 1, 1), 1, 100'000);
+    EXPECT_EQ(noise_exponent(costs), 0);
+    measure_noise_step(costs, coded_at(30), bits_at_step(30, 250'000), 250'000);
+    measure_noise_step(costs, coded_at(32), bits_at_step(32, 150'000), 150'000);
+    EXPECT_NEAR(noise_exponent(costs), 5, 1e-3f);
 }
 
 // The flat non-intra matrix scales exactly, the intra DC entry stays 8, and no entry leaves 8..255.

@@ -253,12 +253,15 @@ void add_inverse_each(const Block<int16_t>& first_coefficients, const Block<int1
 }
 
 // As forward_dct_halves: the first block in the low halves, the second in the high ones.
-void add_inverse_dct_halves(const Block<int16_t>& first_coefficients, const Block<int16_t>& second_coefficients,
-                            Block<uint8_t>& first_samples, Block<uint8_t>& second_samples) {
-    using Vec = Avx2Halves;
-    BlockRegisters<Vec> block;
+void load_halves(BlockRegisters<Avx2Halves>& block, const Block<int16_t>& first, const Block<int16_t>& second) {
     for (int i = 0; i < block.count; ++i)
-        block.regs[i] = Vec::load_halves(&first_coefficients[i * block.lanes], &second_coefficients[i * block.lanes]);
+        block.regs[i] = Avx2Halves::load_halves(&first[i * block.lanes], &second[i * block.lanes]);
+}
+
+// Transforms both blocks back and adds each to its own samples.
+void add_inverse_halves(BlockRegisters<Avx2Halves>& block, Block<uint8_t>& first_samples,
+                        Block<uint8_t>& second_samples) {
+    using Vec = Avx2Halves;
     inverse_transform(block);
     for (int i = 0; i < block.count; i += 2) {
         uint8_t* const first = &first_samples[i * block.lanes];
@@ -266,6 +269,13 @@ void add_inverse_dct_halves(const Block<int16_t>& first_coefficients, const Bloc
         Vec::store_halves(first, second, added_rows(block, i, Vec::load_halves(first, second)));
     }
     Vec::finish();
+}
+
+void add_inverse_dct_halves(const Block<int16_t>& first_coefficients, const Block<int16_t>& second_coefficients,
+                            Block<uint8_t>& first_samples, Block<uint8_t>& second_samples) {
+    BlockRegisters<Avx2Halves> block;
+    load_halves(block, first_coefficients, second_coefficients);
+    add_inverse_halves(block, first_samples, second_samples);
 }
 
 template <class Vec>
@@ -281,24 +291,15 @@ void add_inverse_weighed_each(const Block<int16_t>& first_reconstruction, int fi
     add_inverse_weighed(second_reconstruction, second_dc, second_samples);
 }
 
-// As add_inverse_dct_halves: the first block in the low halves, the second in the high ones.
+// As add_inverse_dct_halves, each block with its own DC coefficient and its own mismatch control.
 void add_inverse_weighed_halves(const Block<int16_t>& first_reconstruction, int first_dc,
                                 const Block<int16_t>& second_reconstruction, int second_dc,
                                 Block<uint8_t>& first_samples, Block<uint8_t>& second_samples) {
-    using Vec = Avx2Halves;
-    BlockRegisters<Vec> block;
-    for (int i = 0; i < block.count; ++i) {
-        block.regs[i] =
-            Vec::load_halves(&first_reconstruction[i * block.lanes], &second_reconstruction[i * block.lanes]);
-    }
-    add_dc_and_mismatch(block, Vec::splat16_halves(static_cast<int16_t>(first_dc), static_cast<int16_t>(second_dc)));
-    inverse_transform(block);
-    for (int i = 0; i < block.count; i += 2) {
-        uint8_t* const first = &first_samples[i * block.lanes];
-        uint8_t* const second = &second_samples[i * block.lanes];
-        Vec::store_halves(first, second, added_rows(block, i, Vec::load_halves(first, second)));
-    }
-    Vec::finish();
+    BlockRegisters<Avx2Halves> block;
+    load_halves(block, first_reconstruction, second_reconstruction);
+    add_dc_and_mismatch(block,
+                        Avx2Halves::splat16_halves(static_cast<int16_t>(first_dc), static_cast<int16_t>(second_dc)));
+    add_inverse_halves(block, first_samples, second_samples);
 }
 
 // The weight of coefficient u of a column or row in value y of the inverse transform, as its even and odd halves give
@@ -604,10 +605,10 @@ constexpr TransformKernels ssse3_members = {for_ssse3<forward_dct<Ssse3>>,
 // The same compiled for AVX2, whose three-operand forms spare the copies that SSE makes of a register it overwrites.
 // The kernels that go through one block in order, lane by lane, take sixteen coefficients to a register.
 constexpr TransformKernels avx2_members = {
-    for_avx2<forward_dct<Ssse3>>,     for_avx2<forward_dct_halves>,        for_avx2<quantise<Sse2>>,
-    for_avx2<weigh<Avx2Whole>>,       for_avx2<weigh_all<Avx2Whole>>,      for_avx2<add_inverse_dct<Sse2>>,
-    for_avx2<add_inverse_dct_halves>, for_avx2<add_inverse_dc<Sse2>>,      for_avx2<add_inverse_single<Sse2>>,
-    for_avx2<dequantise<Avx2Whole>>,  for_avx2<add_inverse_weighed<Sse2>>, for_avx2<add_inverse_weighed_halves>,
+    for_avx2<forward_dct<Ssse3>>,      for_avx2<forward_dct_halves>,        for_avx2<quantise<Sse2>>,
+    for_avx2<weigh<Avx2Whole>>,        for_avx2<weigh_all<Avx2Whole>>,      for_avx2<add_inverse_dct<Sse2>>,
+    for_avx2<add_inverse_dct_halves>,  for_avx2<add_inverse_dc<Sse2>>,      for_avx2<add_inverse_single<Sse2>>,
+    for_avx2<dequantise<Avx2Whole>>,   for_avx2<add_inverse_weighed<Sse2>>, for_avx2<add_inverse_weighed_halves>,
     for_avx2<squares_above<Avx2Whole>>};
 
 constexpr std::array levels = {members<Mmx>, members<Sse2>, members<Sse2>, ssse3_members, avx2_members};

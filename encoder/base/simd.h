@@ -214,7 +214,9 @@ struct Avx2 {
     [[gnu::target("avx2")]] static int sum32(Reg a) {
         return Sse2::sum32(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
     }
+    [[gnu::target("avx2")]] static Reg bit_and(Reg a, Reg b) { return _mm256_and_si256(a, b); }
     [[gnu::target("avx2")]] static Reg bit_or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+    [[gnu::target("avx2")]] static Reg bit_xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
     [[gnu::target("avx2")]] static Reg shift_left64(Reg a, int bits) { return _mm256_slli_epi64(a, bits); }
     [[gnu::target("avx2")]] static int sum_sads(Reg a) {
         return Sse2::sum_sads(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)));
@@ -253,11 +255,9 @@ struct Avx2Halves : Avx2 {
     }
     [[gnu::target("avx2")]] static Reg splat32(int value) { return _mm256_set1_epi32(value); }
     [[gnu::target("avx2")]] static Reg add16(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
-    [[gnu::target("avx2")]] static Reg sub16(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg sub32(Reg a, Reg b) { return _mm256_sub_epi32(a, b); }
     [[gnu::target("avx2")]] static Reg shift_left16(Reg a, int bits) { return _mm256_slli_epi16(a, bits); }
     [[gnu::target("avx2")]] static Reg shift_right_signed32(Reg a, int bits) { return _mm256_srai_epi32(a, bits); }
-    [[gnu::target("avx2")]] static Reg multiply_add16(Reg a, Reg b) { return _mm256_madd_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg multiply_rounded16(Reg a, Reg b) { return _mm256_mulhrs_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg pack_signed32(Reg a, Reg b) { return _mm256_packs_epi32(a, b); }
     [[gnu::target("avx2")]] static Reg pack_unsigned16(Reg low, Reg high) { return _mm256_packus_epi16(low, high); }
@@ -265,8 +265,6 @@ struct Avx2Halves : Avx2 {
     [[gnu::target("avx2")]] static Reg interleave_high8(Reg a, Reg b) { return _mm256_unpackhi_epi8(a, b); }
     [[gnu::target("avx2")]] static Reg interleave_low16(Reg a, Reg b) { return _mm256_unpacklo_epi16(a, b); }
     [[gnu::target("avx2")]] static Reg interleave_high16(Reg a, Reg b) { return _mm256_unpackhi_epi16(a, b); }
-    [[gnu::target("avx2")]] static Reg bit_and(Reg a, Reg b) { return _mm256_and_si256(a, b); }
-    [[gnu::target("avx2")]] static Reg bit_xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
     [[gnu::target("avx2")]] static Reg shift_left32(Reg a, int bits) { return _mm256_slli_epi32(a, bits); }
     // In every 32-bit lane, the sum of the four in its half.
     [[gnu::target("avx2")]] static Reg sums32_by_half(Reg a) {

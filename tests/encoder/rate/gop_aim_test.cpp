@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,19 @@ int64_t still_bits(const PictureQuants& quants) {
         bits += shares[static_cast<int>(type) - 1] * std::lerp(at_code[code], at_code[code + 1], quants[type] - code);
     }
     return std::llround(bits);
+}
+
+// Codes the GOP again, with its bits as `bits_of` gives them, until its coding stands: at most twice more.
+AimedCoding coded_until_it_stands(const GopAim& aim, AimedCoding coding, auto bits_of) {
+    std::optional<AimedCoding> before;
+    for (int again_count = 0;; ++again_count) {
+        const std::optional<PictureQuants> again = code_gop_again(aim, coding, before);
+        if (!again) return coding;
+        EXPECT_LT(again_count, 2);
+        if (again_count == 2) return coding;
+        before = coding;
+        coding = {*again, bits_of(*again)};
+    }
 }
 
 TEST(GopAim, TheLastAimsAtWhatThePlanHasLeftButGivesUpNoMoreThanAFifthOfItsShare) {
@@ -48,14 +62,7 @@ TEST(GopAim, IsCodedAgainUntilItKeepsItsAimWhereItsBitsFallFasterThanItsCurveSay
     AimedCoding coding = {quants, still_bits(quants)};
     ASSERT_GT(coding.bits, 1.3 * aim.bits);
 
-    std::optional<AimedCoding> before;
-    int codings = 1;
-    while (const std::optional<PictureQuants> again = code_gop_again(aim, coding, before)) {
-        ASSERT_LT(codings, 3);
-        before = coding;
-        coding = {*again, still_bits(*again)};
-        ++codings;
-    }
+    coding = coded_until_it_stands(aim, coding, still_bits);
     EXPECT_NEAR(coding.bits, aim.bits, aim.tolerated_bits);
 }
 
@@ -148,14 +155,7 @@ TEST(GopAim, TheFirstGopFarShortOfItsPlanIsCodedAgainUntilItComesNearIt) {
     ASSERT_FALSE(code_gop_again(before_last, coding, std::nullopt));
 
     const GopAim aim = first_gop_aim(before_last, planned[0]);
-    std::optional<AimedCoding> before;
-    int codings = 1;
-    while (const std::optional<PictureQuants> again = code_gop_again(aim, coding, before)) {
-        ASSERT_LT(codings, 3);
-        before = coding;
-        coding = {*again, noise_bits(*again)};
-        ++codings;
-    }
+    coding = coded_until_it_stands(aim, coding, noise_bits);
     EXPECT_GE(coding.bits, planned[0] / 2);
     EXPECT_LE(coding.bits, 2 * planned[0]);
     EXPECT_LT(coding.quants.q_p, 18);

@@ -153,8 +153,10 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
         if (4 * estimated_cost(prediction) > 5 * estimated_cost(estimated)) continue;
         // Most alternatives that promise 10 % more than the estimate lose, most of them before all their blocks are
         // searched: those have the cost to beat as their ceiling. For the others weighing first costs more than it
-        // spares.
+        // spares. Profile normal doesn't try those at all: on grain one in eighteen won, and weighing the others took a
+        // twentieth of its instructions, for no more than 0.01 dB.
         const bool likely_loses = 10 * estimated_cost(prediction) > 11 * estimated_cost(estimated);
+        if (likely_loses && site.profile() == EncoderProfile::normal) continue;
         try_inter(site, prediction, *other, best, likely_loses ? best->cost : std::numeric_limits<Cost>::max());
         if (other->cost < best->cost) std::swap(best, other);
     }

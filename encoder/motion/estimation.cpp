@@ -62,8 +62,9 @@ struct Found {
 Found fullpel_vector(const EncSettings& settings, const ThreadContext& reference, PictureType type,
                      const Block16& current_block, const CandidateSet& candidates, bool again, MotionVector kept) {
     const SearchKernels& kernels = search_kernels(settings.simd_level);
-    const auto search = settings.encoder_profile == EncoderProfile::fast || again ? kernels.search_fullpel_fast
-                                                                                  : kernels.search_fullpel;
+    const auto search = settings.encoder_profile == EncoderProfile::fast ? kernels.search_fullpel_fast
+                        : again                                          ? kernels.search_fullpel_small
+                                                                         : kernels.search_fullpel;
     const SearchTarget target = {settings.geometry, reference.recon_planes.luma(), current_block};
     const fullpel::Match best = search(target, type, candidates);
     const Position origin = candidates.zero;

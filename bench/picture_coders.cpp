@@ -1,5 +1,5 @@
-// One PAL picture of each type in each profile, motion estimation included, on one thread; and a P picture's bands
-// on several.
+// One PAL picture of each type in each profile, motion estimation included, on one thread; a B picture as the first
+// of two passes counts it; and a P picture's bands on several.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,15 +32,14 @@ RingSlot source_picture(const EncSettings& settings, int time) {
     return slot;
 }
 
-void picture(benchmark::State& state) {
+void code_pictures(benchmark::State& state, RateMode mode, PassFlags pass) {
     EncSettings settings;
     settings.geometry = pal;
     settings.simd_level = detect_simd_level();
     settings.encoder_profile = static_cast<EncoderProfile>(state.range(1));
-    settings.rate_mode = RateMode::constant_quantiser;  // the one pass writes
+    settings.rate_mode = mode;
     Workers workers(0);
-    const CodingSetup setup = {
-        settings, {.writing_pass_flag = true}, workers, Quantisers({}, settings.encoder_profile)};
+    const CodingSetup setup = {settings, pass, workers, Quantisers({}, settings.encoder_profile)};
 
     const RingSlot sources[] = {source_picture(settings, 0), source_picture(settings, 3), source_picture(settings, 1)};
     std::vector<ThreadContext> contexts(3, ThreadContext(settings.geometry));
@@ -58,7 +57,19 @@ void picture(benchmark::State& state) {
     for (auto _ : state) code(type);
     state.counters["bytes"] = contexts[type - 1].picture_bytes();
 }
+
+void picture(benchmark::State& state) {
+    code_pictures(state, RateMode::constant_quantiser, {.writing_pass_flag = true});  // the one pass writes
+}
 BENCHMARK(picture)->ArgNames({"type", "profile"})->ArgsProduct({{1, 2, 3}, {1, 2, 4}})->Unit(benchmark::kMicrosecond);
+
+void first_pass_picture(benchmark::State& state) {
+    code_pictures(state, RateMode::two_pass_vbr, {.side_info_flag = true});
+}
+BENCHMARK(first_pass_picture)
+    ->ArgNames({"type", "profile"})
+    ->ArgsProduct({{3}, {1, 2, 4}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The bands of a P picture of profile normal, its vectors found, in processor time of the whole process: on one
 // thread, and shared with `threads` more. With `handed_over`, the main thread writes the reference again before each

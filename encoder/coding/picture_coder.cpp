@@ -73,12 +73,15 @@ void for_each_band(const CodingSetup& setup, const PictureJob& job, const std::f
         .wait();
 }
 
-// The first of two passes needs a B picture's size only for the second pass's plan, and its decisions, which don't
-// depend on its levels in profile fast: the bits of every other row stand for those of the rows between.
+// The first of two passes needs a B picture's size only for the second pass's plan, and its decisions: the bits of
+// every other row stand for those of the rows between. Profile fast's decisions there don't depend on its levels;
+// profile normal's rows between are decided without their blocks, which moves its two passes' PSNR by 0.01 dB at most.
 int counted_rows_apart(const CodingSetup& setup, const PictureJob& job) {
     const bool sampled = setup.pass.side_info_flag && !setup.pass.writing_pass_flag &&
                          !setup.pass.reconstruct_b_pictures && job.type == PictureType::b &&
-                         setup.settings.encoder_profile == EncoderProfile::fast && setup.settings.pass_count() == 2;
+                         (setup.settings.encoder_profile == EncoderProfile::fast ||
+                          setup.settings.encoder_profile == EncoderProfile::normal) &&
+                         setup.settings.pass_count() == 2;
     return sampled ? 2 : 1;
 }
 

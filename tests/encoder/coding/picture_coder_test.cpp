@@ -168,7 +168,7 @@ TEST_F(PictureCoder, TheIntraTableIsTheOneThatCodesThePictureShorter) {
 // Profile fast's first of two passes counts every other row of a B picture, for its size alone: the rows between are
 // decided as they would be, and taken to be as large. A B picture between two anchors of the same noise, each with a
 // little of its own, keeps levels in every predicted block.
-TEST_F(PictureCoder, TheFirstPassSizesAFastBPictureFromEveryOtherRow) {
+TEST_F(PictureCoder, TheFirstPassSizesAFastOrNormalBPictureFromEveryOtherRow) {
     std::mt19937 random(7);
     const auto with_own_noise = [&](RingSlot& slot) {
         slot.planes = sources[0].planes;
@@ -214,8 +214,14 @@ TEST_F(PictureCoder, TheFirstPassSizesAFastBPictureFromEveryOtherRow) {
     }
     EXPECT_GT(coded, std::ssize(whole) / 2);
 
-    // Two passes of another profile, and one pass of profile fast, count every row.
-    for (const auto& [profile, mode] : {std::pair{EncoderProfile::normal, RateMode::two_pass_vbr},
+    // Profile normal decides the rows between without their blocks, so only its size stands for the whole picture's.
+    settings.encoder_profile = EncoderProfile::normal;
+    const int normal_bytes = code_b({.side_info_flag = true, .reconstruct_b_pictures = true}).first;
+    EXPECT_NE(code_b(first_pass).first, normal_bytes);
+    EXPECT_NEAR(code_b(first_pass).first, normal_bytes, 0.05 * normal_bytes);
+
+    // Two passes of profile best, and one pass of profile fast, count every row.
+    for (const auto& [profile, mode] : {std::pair{EncoderProfile::best, RateMode::two_pass_vbr},
                                         {EncoderProfile::fast, RateMode::constant_quantiser}}) {
         settings.encoder_profile = profile;
         settings.rate_mode = mode;

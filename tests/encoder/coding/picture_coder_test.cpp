@@ -165,9 +165,9 @@ TEST_F(PictureCoder, TheIntraTableIsTheOneThatCodesThePictureShorter) {
     EXPECT_LT(table_ones, 24);
 }
 
-// Profile fast's first of two passes counts every other row of a B picture, for its size alone: the rows between are
-// decided as they would be, and taken to be as large. A B picture between two anchors of the same noise, each with a
-// little of its own, keeps levels in every predicted block.
+// The first of two passes of profiles fast and normal counts every other row of a B picture, for its size alone: the
+// rows between are taken to be as large, and in profile fast decided as they would be. A B picture between two anchors
+// of the same noise, each with a little of its own, keeps levels in every predicted block.
 TEST_F(PictureCoder, TheFirstPassSizesAFastOrNormalBPictureFromEveryOtherRow) {
     std::mt19937 random(7);
     const auto with_own_noise = [&](RingSlot& slot) {

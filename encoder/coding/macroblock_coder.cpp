@@ -154,7 +154,7 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
         // Most alternatives that promise 10 % more than the estimate lose, most of them before all their blocks are
         // searched: those have the cost to beat as their ceiling. For the others weighing first costs more than it
         // spares. Profile normal doesn't try those at all: on grain one in eighteen won, and weighing the others took a
-        // twentieth of its instructions, for no more than 0.01 dB.
+        // twentieth of its instructions, for 0.01 dB on the reel, grain and interlaced footage.
         const bool likely_loses = 10 * estimated_cost(prediction) > 11 * estimated_cost(estimated);
         if (likely_loses && site.profile() == EncoderProfile::normal) continue;
         try_inter(site, prediction, *other, best, likely_loses ? best->cost : std::numeric_limits<Cost>::max());

@@ -210,7 +210,7 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& given, 
     const FineStepBudget budget = with_noise_exponent(given, planned);
 
     const float step = finest_step(planned);
-    const bool noise_at_one_step = !budget.curve && planned.q_i == planned.q_p && planned.q_i == planned.q_b;
+    const bool noise_at_one_step = !budget.curve && at_one_step(planned);
     const std::vector<CodableStep> steps =
         codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})), noise_at_one_step);
     const auto coarser = std::ranges::lower_bound(steps, step, {}, step_of);
@@ -244,7 +244,7 @@ float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& co
     const PictureQuants planned = quants_to_move(steered, given);
     if (!codes_between(planned)) return 0;
     const FineStepBudget budget = with_noise_exponent(given, planned);
-    const bool one_step = coded.q_i == coded.q_p && coded.q_i == coded.q_b;
+    const bool one_step = at_one_step(coded);
     if (!budget.curve || one_step) return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
     float extra = 0;
     for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
@@ -264,7 +264,7 @@ float aimed_bits(const FineStepBudget& budget) {
 }
 
 bool whole_codes_hold(const PictureQuants& steered, const FineStepBudget& budget) {
-    const bool one_step = steered.q_i == steered.q_p && steered.q_i == steered.q_b;
+    const bool one_step = at_one_step(steered);
     if (!budget.curve || one_step) return false;
     if (budget.planned_bits > whole_codes_room * budget.most_bits) return false;
     const float on_curve = quantiser_for(*budget.curve, budget.planned_bits);

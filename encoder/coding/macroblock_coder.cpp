@@ -150,14 +150,11 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     for (const Motion& motion : Alternatives(site, estimated.motion)) {
         MacroblockSamples<int16_t> residual;
         const Prediction prediction = predict(site, motion, *other, residual);
-        if (4 * estimated_cost(prediction) > 5 * estimated_cost(estimated)) continue;
-        // Most alternatives that promise 10 % more than the estimate lose, most of them before all their blocks are
-        // searched: those have the cost to beat as their ceiling. For the others weighing first costs more than it
-        // spares. Profile normal doesn't try those at all: on grain one in eighteen won, and weighing the others took a
-        // twentieth of its instructions, for 0.01 dB on the reel, grain and interlaced footage.
-        const bool likely_loses = 10 * estimated_cost(prediction) > 11 * estimated_cost(estimated);
-        if (likely_loses && site.profile() == EncoderProfile::normal) continue;
-        try_inter(site, prediction, *other, best, likely_loses ? best->cost : std::numeric_limits<Cost>::max());
+        // Those that promise 10 % more than the estimate are not tried: on grain one in eighteen won, and weighing the
+        // others, even with the cost to beat as their ceiling, took a twentieth of a two-pass run's instructions, for
+        // 0.01 dB in profile normal on the reel, grain and interlaced footage, and 0.01 to 0.02 dB in profile best.
+        if (10 * estimated_cost(prediction) > 11 * estimated_cost(estimated)) continue;
+        try_inter(site, prediction, *other, best);
         if (other->cost < best->cost) std::swap(best, other);
     }
     if (site.keeps_decisions || !best->coded.pattern || source_activity(site) > 2 * estimated.energy.luma) return *best;

@@ -153,7 +153,10 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
         // Those that promise 10 % more than the estimate are not tried: on grain one in eighteen won, and weighing the
         // others, even with the cost to beat as their ceiling, took a twentieth of a two-pass run's instructions, for
         // 0.01 dB in profile normal on the reel, grain and interlaced footage, and 0.01 to 0.02 dB in profile best.
-        if (10 * estimated_cost(prediction) > 11 * estimated_cost(estimated)) continue;
+        // Profile best doesn't try those that promise 5 % more either: they took another 3 to 5 % of its instructions
+        // on grain, for 0.01 dB at most.
+        const int margin = site.profile() == EncoderProfile::best ? 21 : 22;
+        if (20 * estimated_cost(prediction) > margin * estimated_cost(estimated)) continue;
         try_inter(site, prediction, *other, best);
         if (other->cost < best->cost) std::swap(best, other);
     }

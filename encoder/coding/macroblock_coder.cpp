@@ -141,6 +141,19 @@ Cost losing_cost(float weight, Cost rival) {
     return static_cast<Cost>(std::ceil(share + std::abs(share) * 1e-6)) + 1;
 }
 
+// How much more than the estimated motion's an alternative's estimate may promise, in twentieths of it, and still be
+// tried. Those that promise 10 % more lose all but always: on grain one in eighteen won, and weighing the others, even
+// with the cost to beat as their ceiling, took a twentieth of a two-pass run's instructions, for 0.01 dB in profile
+// normal and 0.01 to 0.02 dB in profile best on the reel, grain and interlaced footage. Profile best leaves out those
+// that promise 5 % more too: they took another 3 to 5 % of its instructions on grain, for 0.01 dB at most. Profile
+// normal leaves out in progressive pictures all that promise more than the estimate: those up to 10 % above took 8 %
+// of its instructions on grain at code 4, for 0.01 dB on the reel and none on grain; on interlaced footage they were
+// worth 0.02 to 0.04 dB.
+int tried_margin(const Site& site) {
+    if (site.profile() == EncoderProfile::best) return 21;
+    return site.picture.syntax.interlaced ? 22 : 20;
+}
+
 // The other profiles code every choice that stands a chance, and take the cheapest.
 Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     Trial *best = &trials[0], *other = &trials[1];
@@ -150,13 +163,7 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     for (const Motion& motion : Alternatives(site, estimated.motion)) {
         MacroblockSamples<int16_t> residual;
         const Prediction prediction = predict(site, motion, *other, residual);
-        // Those that promise 10 % more than the estimate are not tried: on grain one in eighteen won, and weighing the
-        // others, even with the cost to beat as their ceiling, took a twentieth of a two-pass run's instructions, for
-        // 0.01 dB in profile normal on the reel, grain and interlaced footage, and 0.01 to 0.02 dB in profile best.
-        // Profile best doesn't try those that promise 5 % more either: they took another 3 to 5 % of its instructions
-        // on grain, for 0.01 dB at most.
-        const int margin = site.profile() == EncoderProfile::best ? 21 : 22;
-        if (20 * estimated_cost(prediction) > margin * estimated_cost(estimated)) continue;
+        if (20 * estimated_cost(prediction) > tried_margin(site) * estimated_cost(estimated)) continue;
         try_inter(site, prediction, *other, best);
         if (other->cost < best->cost) std::swap(best, other);
     }

@@ -5,7 +5,8 @@ namespace {
 
 template <class Vec>
 constexpr SearchKernels member = {compiled_for<Vec, search_fullpel<sad_16x16<Vec>>>,
-                                  compiled_for<Vec, search_fullpel_fast<sad_16x16<Vec>>>};
+                                  compiled_for<Vec, search_fullpel_small<sad_16x16<Vec>, fullpel::Neighbours::all>>,
+                                  compiled_for<Vec, search_fullpel_small<sad_16x16<Vec>, fullpel::Neighbours::fewer>>};
 
 constexpr std::array<SearchKernels, 5> members = {member<Mmx>, member<Sse2>, member<Sse3>, member<Ssse3>, member<Avx2>};
 

@@ -37,8 +37,9 @@ struct Match {
 using FullpelSearch = fullpel::Match (*)(const SearchTarget& target, PictureType type, const CandidateSet& candidates);
 
 struct SearchKernels {
-    FullpelSearch search_fullpel;       // normal and best
-    FullpelSearch search_fullpel_fast;  // fast: the small pattern only
+    FullpelSearch search_fullpel;        // normal and best
+    FullpelSearch search_fullpel_small;  // normal searching again: the small pattern only
+    FullpelSearch search_fullpel_fast;   // fast: the small pattern, from fewer neighbours
 };
 
 const SearchKernels& search_kernels(SimdLevel level);
@@ -119,7 +120,12 @@ struct Start {
     bool good_enough;
 };
 
-template <SadKernel sad>
+// Which neighbours' vectors a search measures beyond those that may end it at once. Profile fast leaves out the
+// macroblock above and to the left and the one at the same place in the reference: they seldom lead where the others
+// don't, and without them the reel's and film grain's streams came out within 0.01 dB.
+enum class Neighbours { all, fewer };
+
+template <SadKernel sad, Neighbours neighbours = Neighbours::all>
 Start try_candidates(const SearchTarget& target, PictureType type, const CandidateSet& candidates) {
     CandidateMatches<sad> matches(target);
     Match zero, left;
@@ -134,9 +140,13 @@ Start try_candidates(const SearchTarget& target, PictureType type, const Candida
     if (mean.sad < mean_threshold) return {mean, true};
 
     Match best = better(zero, left);
-    for (const auto* other :
-         {&candidates.above_left, &candidates.above, &candidates.above_right, &candidates.co_located}) {
-        best = better(best, matches.at(*other));
+    if constexpr (neighbours == Neighbours::all) {
+        for (const auto* other :
+             {&candidates.above_left, &candidates.above, &candidates.above_right, &candidates.co_located}) {
+            best = better(best, matches.at(*other));
+        }
+    } else {
+        for (const auto* other : {&candidates.above, &candidates.above_right}) best = better(best, matches.at(*other));
     }
     best = better(best, mean);
     return {best, best.sad <= mean_threshold};
@@ -197,11 +207,11 @@ template <SadKernel sad>
     return best;
 }
 
-template <SadKernel sad>
-[[gnu::flatten]] fullpel::Match search_fullpel_fast(const SearchTarget& target, PictureType type,
-                                                    const CandidateSet& candidates) {
+template <SadKernel sad, fullpel::Neighbours neighbours>
+[[gnu::flatten]] fullpel::Match search_fullpel_small(const SearchTarget& target, PictureType type,
+                                                     const CandidateSet& candidates) {
     using namespace fullpel;
-    const auto [best, good_enough] = try_candidates<sad>(target, type, candidates);
+    const auto [best, good_enough] = try_candidates<sad, neighbours>(target, type, candidates);
     return good_enough ? best : descend<sad>(target, pattern_4, candidates.zero, best);
 }
 

@@ -64,7 +64,9 @@ int look_up(const uint8_t* block, ptrdiff_t stride, const Block16&) {
     return (*searched)(at);
 }
 
-constexpr FullpelSearch normal_search = search_fullpel<look_up>, fast_search = search_fullpel_fast<look_up>;
+constexpr FullpelSearch normal_search = search_fullpel<look_up>,
+                        small_search = search_fullpel_small<look_up, fullpel::Neighbours::all>,
+                        fast_search = search_fullpel_small<look_up, fullpel::Neighbours::fewer>;
 
 // The SAD handed over with the position must be the one measured there: the half-pel refinement starts from it.
 Position search_in(const Landscape& landscape, FullpelSearch search, PictureType type, const CandidateSet& candidates) {
@@ -87,23 +89,26 @@ TEST(Search, TakesCandidatesByThresholdThenByOrder) {
     constexpr PictureType p = PictureType::p, b = PictureType::b;
     constexpr Position zero = {100, 100}, left = {110, 100}, above = {120, 100}, co_located = {130, 100},
                        mean = {140, 100}, beside_above = {121, 100};
-    const CandidateSet candidates = {zero, left, none, above, none, co_located, mean};
-    const std::tuple<PictureType, Dips, Position> cases[] = {
-        {p, {{zero, 327}, {left, 0}}, zero},
-        {p, {{zero, 328}, {left, 271}, {mean, 0}}, left},
-        {p, {{left, 272}, {mean, 255}, {above, 0}}, mean},
-        {b, {{left, 327}, {zero, 0}}, left},
-        {b, {{left, 328}, {zero, 271}, {mean, 0}}, zero},
-        {b, {{zero, 272}, {mean, 256}, {co_located, 255}}, co_located},
-        {b, {{zero, 400}, {left, 400}}, zero},
-        {p, {{above, 256}, {co_located, 256}, {mean, 256}, {beside_above, 0}}, above},
-        {p, {{above, 257}, {beside_above, 0}}, beside_above},
+    constexpr Position above_left = {150, 100};
+    const CandidateSet candidates = {zero, left, above_left, above, none, co_located, mean};
+    // Profile fast measures neither the macroblock above and to the left nor the one at the same place.
+    const std::tuple<PictureType, Dips, Position, Position> cases[] = {
+        {p, {{zero, 327}, {left, 0}}, zero, zero},
+        {p, {{zero, 328}, {left, 271}, {mean, 0}}, left, left},
+        {p, {{left, 272}, {mean, 255}, {above, 0}}, mean, mean},
+        {b, {{left, 327}, {zero, 0}}, left, left},
+        {b, {{left, 328}, {zero, 271}, {mean, 0}}, zero, zero},
+        {b, {{zero, 272}, {mean, 256}, {co_located, 255}}, co_located, mean},
+        {p, {{zero, 400}, {above_left, 200}, {above, 250}}, above_left, above},
+        {b, {{zero, 400}, {left, 400}}, zero, zero},
+        {p, {{above, 256}, {co_located, 256}, {mean, 256}, {beside_above, 0}}, above, above},
+        {p, {{above, 257}, {beside_above, 0}}, beside_above, beside_above},
     };
-    for (const auto& [type, dips, expected] : cases) {
-        for (const FullpelSearch search : {normal_search, fast_search}) {
+    for (const auto& [type, dips, expected, fast] : cases) {
+        for (const FullpelSearch search : {normal_search, small_search})
             EXPECT_EQ(search_in(plateau_with(dips), search, type, candidates), expected)
                 << testing::PrintToString(dips);
-        }
+        EXPECT_EQ(search_in(plateau_with(dips), fast_search, type, candidates), fast) << testing::PrintToString(dips);
     }
 }
 
@@ -141,7 +146,7 @@ int plain_sad(const uint8_t* block, ptrdiff_t stride, const Block16& current) {
     return sum;
 }
 
-// Each level's table holds the searches of both patterns, over a SAD that counts as the plain one does. On a
+// Each level's table holds its three searches, over a SAD that counts as the plain one does. On a
 // picture of fine waves the two patterns stop in different dips.
 TEST(Search, EveryLevelWalksWhereThePlainSadLeads) {
     constexpr Geometry size(160, 96, ChromaFormat::yuv420);
@@ -161,13 +166,17 @@ TEST(Search, EveryLevelWalksWhereThePlainSadLeads) {
         const SearchTarget target = {size, reference.data(), current};
         const CandidateSet candidates = {at, none, none, none, none, none, at};
         const fullpel::Match normal = search_fullpel<plain_sad>(target, PictureType::p, candidates),
-                             fast = search_fullpel_fast<plain_sad>(target, PictureType::p, candidates);
+                             small = search_fullpel_small<plain_sad, fullpel::Neighbours::all>(target, PictureType::p,
+                                                                                               candidates),
+                             fast = search_fullpel_small<plain_sad, fullpel::Neighbours::fewer>(target, PictureType::p,
+                                                                                                candidates);
         EXPECT_NE(normal.at, at);
         patterns_differ |= normal.at != fast.at;
         const auto same = [](fullpel::Match a, fullpel::Match b) { return a.at == b.at && a.sad == b.sad; };
         for (const SimdLevel level : supported_levels()) {
             SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
             EXPECT_TRUE(same(search_kernels(level).search_fullpel(target, PictureType::p, candidates), normal));
+            EXPECT_TRUE(same(search_kernels(level).search_fullpel_small(target, PictureType::p, candidates), small));
             EXPECT_TRUE(same(search_kernels(level).search_fullpel_fast(target, PictureType::p, candidates), fast));
         }
     }

@@ -98,10 +98,11 @@ void search_p_macroblock(const EncSettings& settings, const PictureJob& job, int
     record.side_fwd_halfpel = side_vector(settings, record.fwd_fullpel, record.fwd_halfpel);
 }
 
-// Profile fast predicts a B macroblock from one side. Where the forward match leaves less than a sample's difference a
-// sample, a backward one could beat it by too little to matter, so its search is spared: the neighbours' mean stands
-// for it, measured there alone against the forward match refined. The reel's streams came out within 0.01 dB.
-constexpr int near_perfect_sad = 256;
+// Profile fast predicts a B macroblock from one side. Where the forward match leaves less than one and a half samples'
+// difference a sample, a backward one could beat it by too little to matter, so its search is spared: the neighbours'
+// mean stands for it, measured there alone against the forward match refined. The reel's and film grain's streams came
+// out within 0.01 dB; spared up to twice a sample's difference, the reel's at 4,000 kbit/s lost 0.03.
+constexpr int near_perfect_sad = 384;
 
 bool spares_backward_search(const EncSettings& settings, const Found& forward, bool again) {
     return settings.encoder_profile == EncoderProfile::fast && !again && forward.sad != unknown_sad &&

@@ -151,7 +151,8 @@ FineStepBudget fine_step_budget(const Pass& pass, const BitPlan& plan, const Gop
             .exponent = plan.gop_steepness[gop.index],
             .last_gop = gop.end_picture() == pass.settings.frames_to_encode(),
             .curve = curve ? std::optional(corrected_curve(*curve, error)) : std::nullopt,
-            .type_shares = plan.gop_type_shares.empty() ? std::array<float, 3>{} : plan.gop_type_shares[gop.index]};
+            .type_shares = plan.gop_type_shares.empty() ? std::array<float, 3>{} : plan.gop_type_shares[gop.index],
+            .first_pass_bits = pass.session.first_pass_sizes.gops[gop.index].gop_pass1_bits};
 }
 
 // The bits that the GOPs before this one have spent over their plans.
@@ -213,7 +214,7 @@ Pass2IntakeRecord encode_pass2_gops(Pass& pass, SecondPassPlan plan) {
     const auto choose_quants = [&](Gop& gop) {
         steered = steered_quants(pass, steering, gop);
         budget = fine_step_budget(pass, steering.plan, gop, curve_error);
-        budget.noise_exponent = noise_exponent(noise_costs);
+        budget.noise_costs = noise_costs;
         const float drift = stream_drift(pass, steering.plan, gop);
         float owed = budget.last_gop ? drift : owed_bits;
         if (budget.curve) {

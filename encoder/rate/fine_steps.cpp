@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "encoder/base/numbers.h"
@@ -126,12 +127,79 @@ float extra_bits(const FineStepBudget& budget, float planned_step, float coded_s
     return budget.planned_bits * (std::pow(planned_step / coded_step, budget.exponent) - 1);
 }
 
+// The two steps that can be coded around the finest one planned; both the first where it lies at or below it.
+struct StepsAround {
+    CodableStep finer, coarser;
+};
+
+StepsAround steps_around(const PictureQuants& planned, const FineStepBudget& budget) {
+    const bool noise_at_one_step = !budget.curve && at_one_step(planned);
+    const std::vector<CodableStep> steps =
+        codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})), noise_at_one_step);
+    const auto coarser = std::ranges::lower_bound(steps, finest_step(planned), {}, step_of);
+    return {coarser == steps.begin() ? *coarser : coarser[-1], *coarser};
+}
+
 // Noise at one step below code 2 goes by the exponent its GOPs showed there, where that is steeper than the plan's.
 FineStepBudget with_noise_exponent(FineStepBudget budget, const PictureQuants& planned) {
     if (!budget.curve && at_one_step_below_two(planned)) {
-        budget.exponent = std::max(budget.exponent, budget.noise_exponent);
+        budget.exponent = std::max(budget.exponent, noise_exponent(budget.noise_costs));
     }
     return budget;
+}
+
+// The mean of what the GOPs coded at this step spent over their first pass's bits, in octaves; none where none was.
+std::optional<float> noise_octaves_at(const NoiseStepCosts& costs, float step) {
+    // Steps that can be coded lie a nineteenth of an octave apart or more; those that the rate guard raised, between.
+    constexpr float same_step_octaves = 0.01f;
+    float sum = 0;
+    int count = 0;
+    for (size_t k = 0; k < costs.octaves_of_step.size(); ++k) {
+        if (std::abs(costs.octaves_of_step[k] - std::log2(step)) <= same_step_octaves)
+            sum += costs.octaves_of_bits[k], ++count;
+    }
+    return count > 0 ? std::optional(sum / count) : std::nullopt;
+}
+
+// What noise at one step below code 2 is expected to spend over its plan at a step that can be coded, where GOPs were
+// coded there: what they spent over their first pass's bits, in proportion to its own. The rate falls off a cliff
+// within that octave, faster towards code 1, and no one exponent holds between the steps: the panned still (profile
+// normal, 4,000 kbit/s) had its GOPs at 16, 15 and 14 sixteenths of code 2 spend 3.97, 4.95 and 8.11 of their first
+// pass's bits, a slope of 3.4 and then 7.2. Nor does the plan hold at the steered step: a GOP steered at 1.80, between
+// 14 and 15 sixteenths, for which the exponent through them all (4.7) expected 0.83 of its plan at 15, spent 0.99 of it
+// there.
+std::optional<float> measured_noise_extra_bits(const FineStepBudget& budget, const PictureQuants& planned,
+                                               CodableStep step) {
+    if (budget.curve || !at_one_step_below_two(planned) || budget.first_pass_bits <= 0) return std::nullopt;
+    const std::optional<float> octaves = noise_octaves_at(budget.noise_costs, step_of(step));
+    if (!octaves) return std::nullopt;
+    return budget.first_pass_bits * std::exp2(*octaves) - budget.planned_bits;
+}
+
+float noise_extra_bits(const FineStepBudget& budget, const PictureQuants& planned, CodableStep step) {
+    return measured_noise_extra_bits(budget, planned, step)
+        .value_or(extra_bits(budget, finest_step(planned), step_of(step)));
+}
+
+// The steps up to code 2 coarser than the two around, at which GOPs of noise were coded, with what they are expected to
+// spend there. The steering sets a noise GOP's step by the plan's exponent, which the cliff puts finer than the step
+// that spends its plan: the panned still (profile best, 4,000 kbit/s) had GOPs steered at 1.73 to 1.79, where the two
+// steps around are 26 sixteenths of code 1 and 14 of code 2, or 14 and 15 before any GOP was coded at 14. Three of them
+// took 14 and spent 1.4 to 1.75 of their plans, where 15 spent 0.94 to 1.01 of theirs, and the stream ended 1.1 % over.
+struct NoiseStep {
+    CodableStep step;
+    float extra;
+};
+
+std::vector<NoiseStep> coarser_noise_steps(const FineStepBudget& budget, const PictureQuants& planned,
+                                           CodableStep coarser) {
+    std::vector<NoiseStep> steps;
+    if (budget.curve || !at_one_step_below_two(planned)) return steps;
+    for (const CodableStep step : codable_steps(1, true)) {
+        if (step_of(step) <= step_of(coarser)) continue;
+        if (const auto measured = measured_noise_extra_bits(budget, planned, step)) steps.push_back({step, *measured});
+    }
+    return steps;
 }
 
 // The quantisers to move to a step that can be coded: where the GOP's curve spends its plan below code 2 and the
@@ -210,15 +278,13 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& given, 
     const FineStepBudget budget = with_noise_exponent(given, planned);
 
     const float step = finest_step(planned);
-    const bool noise_at_one_step = !budget.curve && at_one_step(planned);
-    const std::vector<CodableStep> steps =
-        codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})), noise_at_one_step);
-    const auto coarser = std::ranges::lower_bound(steps, step, {}, step_of);
-    const auto finer = coarser == steps.begin() ? coarser : coarser - 1;
-    const bool from_code_one = finer != coarser && finer->code == 1 && finer->sixteenths == unscaled_matrices;
+    const StepsAround around = steps_around(planned, budget);
+    const auto [finer, coarser] = around;
+    const bool from_code_one =
+        step_of(finer) < step_of(coarser) && finer.code == 1 && finer.sixteenths == unscaled_matrices;
     if (budget.curve && from_code_one) return from_code_one_on_curve(planned, budget, owed_bits, step);
-    const float finer_extra = extra_bits(budget, step, step_of(*finer));
-    const float coarser_extra = extra_bits(budget, step, step_of(*coarser));
+    const float finer_extra = noise_extra_bits(budget, planned, finer);
+    float coarser_extra = noise_extra_bits(budget, planned, coarser);
     const float margin = budget.last_gop || budget.curve ? 1 : margin_to_maximum;
     const auto nearer = [&](float extra) { return std::abs(owed_bits + extra) < std::abs(owed_bits + coarser_extra); };
     const auto coded_at = [&](CodableStep codable) {
@@ -226,17 +292,21 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& given, 
         return finest_step(planned) < quantiser_scales[2] ? fine : finest_through_own_matrices(fine);
     };
     if (aimed_bits(budget) + finer_extra <= margin * budget.most_bits) {
-        return coded_at(nearer(finer_extra) ? *finer : *coarser);
+        CodableStep chosen = coarser;
+        for (const auto& [further, extra] : coarser_noise_steps(budget, planned, coarser)) {
+            if (nearer(extra)) chosen = further, coarser_extra = extra;
+        }
+        return coded_at(nearer(finer_extra) ? finer : chosen);
     }
     // The rate guard codes a GOP on its curve again where it ends beyond the maximum: the finer step spends that.
-    if (budget.curve) return coded_at(nearer(budget.most_bits - aimed_bits(budget)) ? *finer : *coarser);
+    if (budget.curve) return coded_at(nearer(budget.most_bits - aimed_bits(budget)) ? finer : coarser);
     // Code 1 would come near the maximum. While the GOPs that take the two steps keep what is owed within one GOP's
     // difference between them, the coarser one; short by more, the rows split with code 2 to make it up.
     const float most_extra = margin * budget.most_bits - aimed_bits(budget);
     const bool short_of_steps = owed_bits < coarser_extra - finer_extra;
-    if (!from_code_one || !short_of_steps || most_extra <= coarser_extra) return coded_at(*coarser);
+    if (!from_code_one || !short_of_steps || most_extra <= coarser_extra) return coded_at(coarser);
     const float split_extra = std::clamp(-owed_bits, coarser_extra, most_extra);
-    if (!nearer(split_extra)) return at_step(planned, *coarser);
+    if (!nearer(split_extra)) return at_step(planned, coarser);
     return scaled_to(planned, split_rows_step(budget, step, split_extra), unscaled_matrices);
 }
 
@@ -244,6 +314,10 @@ float fine_step_extra_bits(const PictureQuants& steered, const PictureQuants& co
     const PictureQuants planned = quants_to_move(steered, given);
     if (!codes_between(planned)) return 0;
     const FineStepBudget budget = with_noise_exponent(given, planned);
+    for (const CodableStep step : codable_steps(1, true)) {
+        if (std::abs(finest_step(coded) / step_of(step) - 1) >= 1e-4f) continue;
+        if (const auto measured = measured_noise_extra_bits(budget, planned, step)) return *measured;
+    }
     const bool one_step = at_one_step(coded);
     if (!budget.curve || one_step) return coded_extra_bits(budget, finest_step(planned), finest_step(coded));
     float extra = 0;

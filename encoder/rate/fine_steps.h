@@ -22,6 +22,15 @@ namespace movra {
 // The matrices are scaled in sixteenths, so that the flat non-intra matrix stays exact.
 inline constexpr int unscaled_matrices = 16;
 
+// What the GOPs without a curve coded at one step up to code 2 spent there, over their first pass's bits, and at which
+// step: noise falls into the dead zone within that octave, and its bits fall there many times faster than the plan's
+// exponent has them. The panned still under light noise (profile normal, 4,000 kbit/s) had GOPs at 14 sixteenths of
+// code 2 spend 1.77 of their plans where the exponent expected 1.1, and the GOPs after them code 2 to make it up.
+struct NoiseStepCosts {
+    std::vector<float> octaves_of_step;
+    std::vector<float> octaves_of_bits;
+};
+
 // What the GOP is expected to spend at the quantisers planned, in bits.
 struct FineStepBudget {
     float planned_bits;
@@ -31,16 +40,8 @@ struct FineStepBudget {
     std::optional<GopCurve> curve = {};     // through its probe between codes 1 and 2, corrected (gop_curve.h)
     std::array<float, 3> type_shares = {};  // of its bits in the first pass, by picture type (I, P, B); 0 where unknown
     float drift_share = 1;                  // of its plan that a GOP on its curve spends (second_pass_steering.h)
-    float noise_exponent = 0;               // that GOPs coded at one step up to code 2 showed; 0 where unknown
-};
-
-// What the GOPs without a curve coded at one step up to code 2 spent there, over their first pass's bits, and at which
-// step: noise falls into the dead zone within that octave, and its bits fall there many times faster than the plan's
-// exponent has them. The panned still under light noise (profile normal, 4,000 kbit/s) had GOPs at 14 sixteenths of
-// code 2 spend 1.77 of their plans where the exponent expected 1.1, and the GOPs after them code 2 to make it up.
-struct NoiseStepCosts {
-    std::vector<float> octaves_of_step;
-    std::vector<float> octaves_of_bits;
+    NoiseStepCosts noise_costs = {};        // of the GOPs coded before it
+    int first_pass_bits = 0;                // of its pictures
 };
 
 void measure_noise_step(NoiseStepCosts& costs, const PictureQuants& coded, int64_t bits, int first_pass_bits);
@@ -77,6 +78,8 @@ struct FineSteps {
 // owed, as far as the maximum leaves room: clean film from 6,500 kbit/s on has GOPs that code 1 would take to the
 // maximum, and that spend a sixth less than planned at the next step, 22 sixteenths, so that none takes code 1 and
 // the shortfall grows.
+// Noise at one step below code 2 weighs each step by what the GOPs coded there spent, where there were any, and may
+// take a step coarser than the two, up to code 2, where the GOPs coded there spent nearer what is owed.
 // The last GOP has no GOPs after it to take either: its `owed_bits` are those that the stream stands over its plan
 // before it, and it takes the finer step up to the maximum itself, as the rate guard codes it again where it ends
 // beyond the maximum and the last GOP's own coding again where it ends the stream beyond its plan (gop_aim.h).

@@ -1,6 +1,8 @@
 #include "encoder/rate/fine_steps.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -319,12 +321,66 @@ TEST(FineSteps, AGopOnItsCurveTakesAFinerStepBeyondTheMaximumAtTheMaximum) {
 TEST(FineSteps, NoiseAtOneStepGoesByTheExponentItsGopsShowed) {
     const float planned_i = at_sixteenths(28.9f);
     FineStepBudget steep = roomy;
-    steep.noise_exponent = 7;
+    measure_noise_step(steep.noise_costs, constant_quants(at_sixteenths(32), 1, 1), 100'000, 100'000);
+    measure_noise_step(steep.noise_costs, constant_quants(at_sixteenths(28), 1, 1),
+                       std::llround(100'000 * std::pow(32 / 28.f, 7.f)), 100'000);
     EXPECT_EQ(fine_steps(constant_quants(planned_i, 1, 1), roomy, 0).matrix_sixteenths.i, 14);
     EXPECT_EQ(fine_steps(constant_quants(planned_i, 1, 1), steep, 0).matrix_sixteenths.i, 15);
     const FineSteps coded = fine_steps(constant_quants(planned_i, 1, 1), steep, 0);
     EXPECT_NEAR(fine_step_extra_bits(constant_quants(planned_i, 1, 1), coded.quants, steep),
                 roomy.planned_bits * (std::pow(28.9f / 30, 7.f) - 1), 1);
+}
+
+// Noise whose GOPs spent 4.0, 4.9 and 8.1 times their first pass's bits at 16, 15 and 14 sixteenths of code 2, as the
+// panned still's did: a GOP steered between 14 and 15, with 500,000 bits in the first pass, a plan of 2,700,000 and
+// 480,000 owed. By the slope through them, 5.3, 14 lies nearer in bits (+541,000 against -453,000); by what they spent,
+// 15 does (-250,000 against +1,350,000), and a GOP coded there counts that. Without a GOP at 15, or raised from it by
+// the rate guard, 15 goes by the slope.
+TEST(FineSteps, NoiseAtOneStepGoesByWhatItsGopsSpentAtTheTwoStepsAroundIt) {
+    const auto gop_at = [](float sixteenths, float times_first_pass) {
+        return std::pair{constant_quants(at_sixteenths(sixteenths), 1, 1), std::llround(100'000 * times_first_pass)};
+    };
+    const std::pair<PictureQuants, int64_t> at_16 = gop_at(32, 4), at_15 = gop_at(30, 4.9f), at_14 = gop_at(28, 8.1f);
+    const auto budget_after = [](std::initializer_list<std::pair<PictureQuants, int64_t>> gops) {
+        FineStepBudget budget = {.planned_bits = 2'700'000, .most_bits = 4'800'000, .exponent = 1};
+        budget.first_pass_bits = 500'000;
+        for (const auto& [quants, bits] : gops) measure_noise_step(budget.noise_costs, quants, bits, 100'000);
+        return budget;
+    };
+    const PictureQuants steered = constant_quants(at_sixteenths(28.98f), 1, 1);
+
+    const FineStepBudget measured = budget_after({at_16, at_15, at_14});
+    ASSERT_NEAR(noise_exponent(measured.noise_costs), 5.31f, 0.01f);
+    const FineSteps fine = fine_steps(steered, measured, -480'000);
+    EXPECT_EQ(fine.matrix_sixteenths.i, 15);
+    EXPECT_NEAR(fine_step_extra_bits(steered, fine.quants, measured), -250'000, 1);
+    const PictureQuants raised = constant_quants(scaled_quantiser(fine.quants.q_i, 1.05f), 1, 1);
+    EXPECT_NEAR(fine_step_extra_bits(steered, raised, measured),
+                measured.planned_bits * (std::pow(28.98f / 31.5f, noise_exponent(measured.noise_costs)) - 1), 30);
+
+    EXPECT_EQ(fine_steps(steered, budget_after({at_16, at_14}), -480'000).matrix_sixteenths.i, 14);
+}
+
+// The same noise, a GOP steered at 27.7 sixteenths of code 1, between 26 (never coded) and code 2 at 14: with 2,500,000
+// planned, 26 would spend +1,000,000 by the slope and 14 +1,550,000 by what its GOP spent, where the slope had it at
+// -140,000 and the GOP took it. 15, coarser than both, spends -50,000 and is taken, and counted so. Owed 1,500,000,
+// 14 makes it up; 16 at -500,000 answers 500,000 over.
+TEST(FineSteps, NoiseAtOneStepTakesACoarserStepItsGopsSpentThePlanAt) {
+    FineStepBudget budget = {.planned_bits = 2'500'000, .most_bits = 4'800'000, .exponent = 1};
+    budget.first_pass_bits = 500'000;
+    for (const auto& [sixteenths, times_first_pass] : {std::pair{32.f, 4.f}, {30.f, 4.9f}, {28.f, 8.1f}}) {
+        measure_noise_step(budget.noise_costs, constant_quants(at_sixteenths(sixteenths), 1, 1),
+                           std::llround(100'000 * times_first_pass), 100'000);
+    }
+    const PictureQuants steered = constant_quants(at_sixteenths(27.7f), 1, 1);
+    const FineSteps fine = fine_steps(steered, budget, 0);
+    EXPECT_EQ(fine.matrix_sixteenths.i, 15);
+    EXPECT_NEAR(fine.quants.q_i, at_sixteenths(30), 1e-4f);
+    EXPECT_NEAR(fine_step_extra_bits(steered, fine.quants, budget), -50'000, 1);
+    EXPECT_EQ(fine_steps(steered, budget, -1'500'000).matrix_sixteenths.i, 14);
+    const FineSteps over = fine_steps(steered, budget, 500'000);
+    EXPECT_EQ(over.matrix_sixteenths.i, unscaled_matrices);
+    EXPECT_NEAR(over.quants.q_i, 2, 1e-4f);
 }
 
 // The exponent is the slope of the bits over the step, each GOP's bits over its first pass's, through the GOPs at one

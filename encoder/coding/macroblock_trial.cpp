@@ -62,13 +62,6 @@ Cost overhead_cost(const Site& site, const CodedMacroblock& coded) {
     return Cost{site.lambda} * site.writer.overhead_bits(coded);
 }
 
-// Of the patterns, the four luma blocks' has the shortest code, and the rest of a predicted macroblock's overhead is
-// the same whichever blocks it codes: with blocks, its overhead is no less than with those.
-constexpr uint8_t luma_pattern = 0xF0;
-static_assert(std::ranges::all_of(coded_block_patterns, [](const ValueCode& row) {
-    return row.vlc.length >= coded_block_pattern_codes[luma_pattern >> 2].length;
-}));
-
 // The bits of a DC coefficient below those that the precision keeps.
 int dc_shift(const Site& site) { return 11 - site.picture.syntax.dc_precision; }
 
@@ -153,7 +146,7 @@ bool try_intra(const Site& site, Trial& trial, Cost ceiling) {
     return true;
 }
 
-void try_inter(const Site& site, const Prediction& prediction, Trial& trial, const Trial* tried, Cost ceiling) {
+void try_inter(const Site& site, const Prediction& prediction, Trial& trial, const Trial* tried) {
     CodedMacroblock& coded = trial.coded;
     describe(site, false, prediction.motion, chosen_dct_type(site, false, prediction.residual), coded);
     const BlockRules rules = block_rules(site, false);
@@ -164,14 +157,6 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     // The blocks stand at the same places only with the same DCT type.
     if (tried && tried->coded.dct_type != coded.dct_type) tried = nullptr;
     const SampleView tried_samples = tried ? SampleView(tried->prediction) : prediction.samples;
-    // A trial with a ceiling weighs its blocks first, and gives up as soon as their floor brings it to the ceiling.
-    const bool floored = ceiling < std::numeric_limits<Cost>::max();
-    Cost least_overhead = 0;
-    if (floored) {
-        coded.pattern = luma_pattern;
-        least_overhead = overhead_cost(site, coded);
-        coded.pattern = 0;
-    }
 
     Cost blocks_cost = 0;
     const auto add = [&](int block, Cost block_cost) {
@@ -182,13 +167,9 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
         blocks_cost += block_cost;
     };
     std::array<Block<int16_t>, max_blocks> coefficients;
-    std::array<WeighedBlock, max_blocks> weighed;
-    std::array<Cost, max_blocks> floors;
     unsigned transformed = 0;  // by bit: the blocks that are neither negligible nor the tried trial's
     std::array<const int16_t*, max_blocks> residual_rows;
     std::array<int, max_blocks> residual_steps;
-    unsigned weighed_blocks = 0;  // by bit
-    Cost floor = 0;               // of the weighed blocks' share of the blocks' cost
     // A macroblock whose bits are not counted is only decided, and searches no block. The others search those whose
     // SADs may leave a coefficient worth coding, by bit.
     unsigned searched = 0;
@@ -235,25 +216,7 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
     }
     for (unsigned left = transformed; left; left &= left - 1) {
         const int block = std::countr_zero(left);
-        if (!floored) {
-            add(block, choose_levels(rules, coefficients[block], coded.blocks[block]) + rounding_error);
-            continue;
-        }
-        // A block that is left out adds nothing.
-        floors[block] = std::min<Cost>(0, weigh_levels(rules, coefficients[block], weighed[block]) + rounding_error);
-        floor += floors[block];
-        weighed_blocks |= 1u << block;
-    }
-    // The trial costs no less than its motion alone or its blocks' floor with the least overhead.
-    const auto least = [&] { return energy + std::min(motion_cost, blocks_cost + floor + least_overhead); };
-    for (unsigned left = weighed_blocks; left; left &= left - 1) {
-        if (least() >= ceiling) {
-            trial.cost = least();
-            return;
-        }
-        const int block = std::countr_zero(left);
-        add(block, choose_levels(rules, coefficients[block], weighed[block], coded.blocks[block]) + rounding_error);
-        floor -= floors[block];
+        add(block, choose_levels(rules, coefficients[block], coded.blocks[block]) + rounding_error);
     }
 
     Cost cost = motion_cost;

@@ -57,10 +57,8 @@ struct Trial {
 // Gives up, and returns false, where the trial is sure to cost `ceiling` or more; its cost is then only a floor.
 bool try_intra(const Site& site, Trial& trial, Cost ceiling = std::numeric_limits<Cost>::max());
 // The prediction has been formed in `trial.prediction`. A block that `tried`, an inter trial of the same macroblock,
-// predicted alike is not searched again. Where the trial is sure to cost `ceiling` or more, it may give up: its cost
-// is then only a floor.
-void try_inter(const Site& site, const Prediction& prediction, Trial& trial, const Trial* tried = nullptr,
-               Cost ceiling = std::numeric_limits<Cost>::max());
+// predicted alike is not searched again.
+void try_inter(const Site& site, const Prediction& prediction, Trial& trial, const Trial* tried = nullptr);
 
 // For a picture that has bits for nothing else. Its cost is not counted.
 void try_bare(const Site& site, Trial& trial);

@@ -13,9 +13,9 @@
 namespace movra {
 namespace {
 
-// Grey, and over it each block of a macroblock a flat step of its own, from `luma` or `chroma` by turns. Against grey,
-// each such block has a coefficient alone, whose floor is its cost.
-Picture stepped_grey(const Geometry& geometry, std::span<const int> luma, std::span<const int> chroma) {
+// A texture of every frequency, and over it each block of a macroblock a flat step of its own, from `luma` or
+// `chroma` by turns, so that the blocks' levels differ from one macroblock to the next.
+Picture stepped_texture(const Geometry& geometry, std::span<const int> luma, std::span<const int> chroma) {
     Picture picture(geometry);
     for (int plane = 0; plane < plane_count; ++plane) {
         const int width = geometry.plane_width(plane), block_width = plane ? 8 : 16;
@@ -23,27 +23,25 @@ Picture stepped_grey(const Geometry& geometry, std::span<const int> luma, std::s
         for (int i = 0; i < geometry.plane_size(plane); ++i) {
             const int x = i % width, y = i / width, macroblock = y / block_width * geometry.mb_width + x / block_width;
             const int block = plane ? 3 + plane : x % 16 / 8 + y % 16 / 8 * 2;
-            picture[plane][i] = 128 + steps[(3 * macroblock + block) % steps.size()];
+            const int texture = (x * 37 + y * 91 + x * y) % 41 - 20;
+            picture[plane][i] = 128 + texture + steps[(3 * macroblock + block) % steps.size()];
         }
     }
     return picture;
 }
 
-// A trial that has a cost to beat may give up, but only where it would come to that cost or more; below it, it codes
-// as it would without one. A ceiling just above a trial's own cost tells a floor that is too high.
-TEST(MacroblockTrial, AnInterTrialGivesUpOnlyWhereItWouldCostItsCeilingOrMore) {
+// An intra trial that has a cost to beat may give up, but only where it would come to that cost or more, and what it
+// gives then is a floor of its cost; below it, it codes as it would without one.
+TEST(MacroblockTrial, AnIntraTrialGivesUpOnlyWhereItWouldCostItsCeilingOrMore) {
     EncSettings settings;
     settings.geometry = {64, 64, ChromaFormat::yuv420};
-    // Luma blocks pay for their bits, so that many trials code the four luma blocks alone, whose pattern has the
-    // shortest code: their floor is then their cost before their last block is searched. Most chroma blocks are too
-    // small to search.
     constexpr int luma[] = {16, 24, -30, 40, 9}, chroma[] = {3, 2, 12, -2, 0, 3, -3};
     std::vector<RingSlot> sources{2, RingSlot(settings.geometry)};
-    sources[0].planes = stepped_grey(settings.geometry, std::array{0}, std::array{0});
-    sources[1].planes = stepped_grey(settings.geometry, luma, chroma);
+    sources[0].planes = stepped_texture(settings.geometry, std::array{0}, std::array{0});
+    sources[1].planes = stepped_texture(settings.geometry, luma, chroma);
     std::vector<ThreadContext> contexts{2, ThreadContext(settings.geometry)};
     Workers workers{0};
-    int given_up = 0;
+    int given_up = 0, coded = 0;
     for (EncoderProfile profile : {EncoderProfile::normal, EncoderProfile::best}) {
         SCOPED_TRACE(static_cast<int>(profile));
         settings.encoder_profile = profile;
@@ -69,28 +67,24 @@ TEST(MacroblockTrial, AnInterTrialGivesUpOnlyWhereItWouldCostItsCeilingOrMore) {
         const PictureCoding picture = {settings, pass, quantisers, job, syntax, codes, full_detail, {}};
         BitWriter bits;
         const SliceWriter writer(bits, syntax, 0, code);
-        const Motion motion = {{true, false}, {}, {}};
         for (int index = 0; index < settings.geometry.mb_count; ++index) {
             const Site site(picture, writer, index, code);
             Trial whole;
-            MacroblockSamples<int16_t> residual;
-            const Energy energy = predict_macroblock(settings, job, site.at, motion, whole.prediction, residual);
-            const Prediction prediction = {motion, SampleView(whole.prediction), ResidualView(residual), energy,
-                                           motion_cost(site, motion, whole.coded)};
-            try_inter(site, prediction, whole);
+            ASSERT_TRUE(try_intra(site, whole));
             for (const Cost above : {-100'000, -1, 0, 1, 100'000}) {
                 const Cost ceiling = whole.cost + above;
                 Trial trial;
-                try_inter(site, prediction, trial, nullptr, ceiling);
-                if (whole.cost >= ceiling) {
+                if (!try_intra(site, trial, ceiling)) {
+                    ASSERT_GE(whole.cost, ceiling) << index << ' ' << above;
                     ASSERT_GE(trial.cost, ceiling) << index << ' ' << above;
-                    given_up += trial.cost != whole.cost;
+                    ASSERT_LE(trial.cost, whole.cost) << index << ' ' << above;
+                    ++given_up;
                     continue;
                 }
+                ++coded;
                 ASSERT_EQ(trial.cost, whole.cost) << index << ' ' << above;
-                ASSERT_EQ(trial.coded.pattern, whole.coded.pattern);
                 for (int block = 0; block < syntax.block_count; ++block) {
-                    if (!whole.coded.is_coded(block)) continue;
+                    ASSERT_EQ(trial.coded.blocks[block].dc_level, whole.coded.blocks[block].dc_level);
                     ASSERT_EQ(coded_bits(trial.coded.blocks[block], coefficient_table_zero),
                               coded_bits(whole.coded.blocks[block], coefficient_table_zero));
                 }
@@ -98,6 +92,7 @@ TEST(MacroblockTrial, AnInterTrialGivesUpOnlyWhereItWouldCostItsCeilingOrMore) {
         }
     }
     EXPECT_GT(given_up, 0);
+    EXPECT_GT(coded, 0);
 }
 
 }  // namespace

@@ -194,7 +194,6 @@ struct NoiseStep {
 std::vector<NoiseStep> coarser_noise_steps(const FineStepBudget& budget, const PictureQuants& planned,
                                            CodableStep coarser) {
     std::vector<NoiseStep> steps;
-    if (budget.curve || !at_one_step_below_two(planned)) return steps;
     for (const CodableStep step : codable_steps(1, true)) {
         if (step_of(step) <= step_of(coarser)) continue;
         if (const auto measured = measured_noise_extra_bits(budget, planned, step)) steps.push_back({step, *measured});
@@ -278,25 +277,28 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& given, 
     const FineStepBudget budget = with_noise_exponent(given, planned);
 
     const float step = finest_step(planned);
-    const StepsAround around = steps_around(planned, budget);
-    const auto [finer, coarser] = around;
+    const auto [finer, coarser] = steps_around(planned, budget);
     const bool from_code_one =
         step_of(finer) < step_of(coarser) && finer.code == 1 && finer.sixteenths == unscaled_matrices;
     if (budget.curve && from_code_one) return from_code_one_on_curve(planned, budget, owed_bits, step);
     const float finer_extra = noise_extra_bits(budget, planned, finer);
-    float coarser_extra = noise_extra_bits(budget, planned, coarser);
+    const float coarser_extra = noise_extra_bits(budget, planned, coarser);
     const float margin = budget.last_gop || budget.curve ? 1 : margin_to_maximum;
-    const auto nearer = [&](float extra) { return std::abs(owed_bits + extra) < std::abs(owed_bits + coarser_extra); };
+    const auto nearer_than = [&](float extra, float other) {
+        return std::abs(owed_bits + extra) < std::abs(owed_bits + other);
+    };
+    const auto nearer = [&](float extra) { return nearer_than(extra, coarser_extra); };
     const auto coded_at = [&](CodableStep codable) {
         const FineSteps fine = at_step(planned, codable);
         return finest_step(planned) < quantiser_scales[2] ? fine : finest_through_own_matrices(fine);
     };
     if (aimed_bits(budget) + finer_extra <= margin * budget.most_bits) {
-        CodableStep chosen = coarser;
-        for (const auto& [further, extra] : coarser_noise_steps(budget, planned, coarser)) {
-            if (nearer(extra)) chosen = further, coarser_extra = extra;
+        // Of the coarser steps, the one that leaves the least owed.
+        NoiseStep chosen = {coarser, coarser_extra};
+        for (const NoiseStep& further : coarser_noise_steps(budget, planned, coarser)) {
+            if (nearer_than(further.extra, chosen.extra)) chosen = further;
         }
-        return coded_at(nearer(finer_extra) ? finer : chosen);
+        return coded_at(nearer_than(finer_extra, chosen.extra) ? finer : chosen.step);
     }
     // The rate guard codes a GOP on its curve again where it ends beyond the maximum: the finer step spends that.
     if (budget.curve) return coded_at(nearer(budget.most_bits - aimed_bits(budget)) ? finer : coarser);

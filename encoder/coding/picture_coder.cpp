@@ -75,13 +75,12 @@ void for_each_band(const CodingSetup& setup, const PictureJob& job, const std::f
 
 // The first of two passes needs a B picture's size only for the second pass's plan, and its decisions: the bits of
 // every other row stand for those of the rows between. Profile fast's decisions there don't depend on its levels;
-// profile normal's rows between are decided without their blocks, which moved its two passes' PSNR by 0.01 dB on the
-// reel, grain and interlaced footage.
+// profiles normal and best decide the rows between without their blocks, which moved normal's two passes' PSNR by
+// 0.01 dB on the reel, grain and interlaced footage, and best's by 0.01 dB at most on the reel and none on grain, for
+// 3 % of best's instructions on the reel and 8 % on grain.
 int counted_rows_apart(const CodingSetup& setup, const PictureJob& job) {
     const bool sampled = setup.pass.side_info_flag && !setup.pass.writing_pass_flag &&
                          !setup.pass.reconstruct_b_pictures && job.type == PictureType::b &&
-                         (setup.settings.encoder_profile == EncoderProfile::fast ||
-                          setup.settings.encoder_profile == EncoderProfile::normal) &&
                          setup.settings.pass_count() == 2;
     return sampled ? 2 : 1;
 }

@@ -165,10 +165,10 @@ TEST_F(PictureCoder, TheIntraTableIsTheOneThatCodesThePictureShorter) {
     EXPECT_LT(table_ones, 24);
 }
 
-// The first of two passes of profiles fast and normal counts every other row of a B picture, for its size alone: the
-// rows between are taken to be as large, and in profile fast decided as they would be. A B picture between two anchors
-// of the same noise, each with a little of its own, keeps levels in every predicted block.
-TEST_F(PictureCoder, TheFirstPassSizesAFastOrNormalBPictureFromEveryOtherRow) {
+// The first of two passes counts every other row of a B picture, for its size alone: the rows between are taken to be
+// as large, and in profile fast decided as they would be. A B picture between two anchors of the same noise, each with
+// a little of its own, keeps levels in every predicted block.
+TEST_F(PictureCoder, TheFirstPassSizesABPictureFromEveryOtherRow) {
     std::mt19937 random(7);
     const auto with_own_noise = [&](RingSlot& slot) {
         slot.planes = sources[0].planes;
@@ -214,19 +214,20 @@ TEST_F(PictureCoder, TheFirstPassSizesAFastOrNormalBPictureFromEveryOtherRow) {
     }
     EXPECT_GT(coded, std::ssize(whole) / 2);
 
-    // Profile normal decides the rows between without their blocks, so only its size stands for the whole picture's.
-    settings.encoder_profile = EncoderProfile::normal;
-    const int normal_bytes = code_b({.side_info_flag = true, .reconstruct_b_pictures = true}).first;
-    EXPECT_NE(code_b(first_pass).first, normal_bytes);
-    EXPECT_NEAR(code_b(first_pass).first, normal_bytes, 0.05 * normal_bytes);
-
-    // Two passes of profile best, and one pass of profile fast, count every row.
-    for (const auto& [profile, mode] : {std::pair{EncoderProfile::best, RateMode::two_pass_vbr},
-                                        {EncoderProfile::fast, RateMode::constant_quantiser}}) {
+    // Profiles normal and best decide the rows between without their blocks, so only their size stands for the whole
+    // picture's.
+    for (const EncoderProfile profile : {EncoderProfile::normal, EncoderProfile::best}) {
+        SCOPED_TRACE(static_cast<int>(profile));
         settings.encoder_profile = profile;
-        settings.rate_mode = mode;
-        EXPECT_EQ(code_b(first_pass).first, code_b({.side_info_flag = true, .reconstruct_b_pictures = true}).first);
+        const int whole_bytes = code_b({.side_info_flag = true, .reconstruct_b_pictures = true}).first;
+        EXPECT_NE(code_b(first_pass).first, whole_bytes);
+        EXPECT_NEAR(code_b(first_pass).first, whole_bytes, 0.05 * whole_bytes);
     }
+
+    // One pass counts every row.
+    settings.encoder_profile = EncoderProfile::fast;
+    settings.rate_mode = RateMode::constant_quantiser;
+    EXPECT_EQ(code_b(first_pass).first, code_b({.side_info_flag = true, .reconstruct_b_pictures = true}).first);
 }
 
 // An I picture keeps the setup's own quantisers; P and B pictures take those set for their type. Each codes the same

@@ -1,6 +1,7 @@
 #include "encoder/coding/macroblock_coder.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "encoder/coding/macroblock_trial.h"
@@ -83,6 +84,21 @@ Cost estimated_cost(const Prediction& prediction) {
     return Cost{prediction.energy.total()} * cost_per_squared_sample + 2 * prediction.motion_cost;
 }
 
+// As predict(), for an alternative that is tried only where 20 x its estimate comes to `most` or less. Its chroma can
+// only add to the estimate, so it is predicted only where the luma alone leaves the alternative that chance. Empty
+// where the alternative is not tried.
+std::optional<Prediction> predict_alternative(const Site& site, const Motion& motion, Trial& trial,
+                                              MacroblockSamples<int16_t>& residual, Cost most) {
+    const EncSettings& settings = site.picture.settings;
+    Prediction prediction = {motion, trial.prediction, residual,
+                             predict_luma(settings, site.picture.job, site.at, motion, trial.prediction, residual),
+                             motion_cost(site, motion, trial.coded)};
+    if (20 * estimated_cost(prediction) > most) return std::nullopt;
+    prediction.energy.chroma = predict_chroma(settings, site.picture.job, site.at, motion, trial.prediction, residual);
+    if (20 * estimated_cost(prediction) > most) return std::nullopt;
+    return prediction;
+}
+
 // The source's luma_activity(). The first pass has it from the analysis; the second pass reads its pictures again
 // without, and so do one-pass VBR's samples.
 int source_activity(const Site& site) {
@@ -162,9 +178,10 @@ Trial& decide_by_trial(const Site& site, std::array<Trial, 2>& trials) {
     try_inter(site, estimated, *best);
     for (const Motion& motion : Alternatives(site, estimated.motion)) {
         MacroblockSamples<int16_t> residual;
-        const Prediction prediction = predict(site, motion, *other, residual);
-        if (20 * estimated_cost(prediction) > tried_margin(site) * estimated_cost(estimated)) continue;
-        try_inter(site, prediction, *other, best);
+        const std::optional<Prediction> prediction =
+            predict_alternative(site, motion, *other, residual, tried_margin(site) * estimated_cost(estimated));
+        if (!prediction) continue;
+        try_inter(site, *prediction, *other, best);
         if (other->cost < best->cost) std::swap(best, other);
     }
     if (site.keeps_decisions || !best->coded.pattern || source_activity(site) > 2 * estimated.energy.luma) return *best;

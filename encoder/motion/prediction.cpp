@@ -20,14 +20,22 @@ struct PlaneBlock {
     }
 };
 
-// Calls `predict(block)` for Y, Cb and Cr.
-void for_each_block(const Geometry& geometry, const CompensationKernels& kernels, Position at, auto predict) {
+// Calls `predict(block)` for Y.
+void for_luma_block(const Geometry& geometry, const CompensationKernels& kernels, Position at, auto predict) {
     predict(PlaneBlock{kernels.luma, 0, 16, 16, geometry.frame_width, geometry.mb_offset(0, at)});
+}
 
+// And for Cb and Cr.
+void for_chroma_blocks(const Geometry& geometry, const CompensationKernels& kernels, Position at, auto predict) {
     const int height = geometry.mb_chroma_height, offset = geometry.mb_offset(1, at);
     const BlockKernels& chroma = height == 8 ? kernels.chroma_420 : kernels.chroma_422;
     predict(PlaneBlock{chroma, 1, 8, height, geometry.half_width, offset});
     predict(PlaneBlock{chroma, 2, 8, height, geometry.half_width, offset});
+}
+
+void for_each_block(const Geometry& geometry, const CompensationKernels& kernels, Position at, auto predict) {
+    for_luma_block(geometry, kernels, at, predict);
+    for_chroma_blocks(geometry, kernels, at, predict);
 }
 
 void predict_from(const ThreadContext& reference, MotionVector vector, const PlaneBlock& block, uint8_t* to) {
@@ -62,6 +70,29 @@ int predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock&
         (block.plane ? energy.chroma : energy.luma) +=
             predict_block(job, motion, block, job.source->planes[block.plane] + block.offset,
                           prediction.samples + first, residual.samples + first);
+    });
+    return energy;
+}
+
+[[gnu::flatten]] Energy predict_luma(const EncSettings& settings, const PictureJob& job, Position at,
+                                     const Motion& motion, MacroblockSamples<uint8_t>& prediction,
+                                     MacroblockSamples<int16_t>& residual) {
+    Energy energy = {};
+    for_luma_block(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const PlaneBlock& block) {
+        energy.luma = predict_block(job, motion, block, job.source->planes[0] + block.offset, prediction.samples,
+                                    residual.samples);
+    });
+    return energy;
+}
+
+[[gnu::flatten]] int predict_chroma(const EncSettings& settings, const PictureJob& job, Position at,
+                                    const Motion& motion, MacroblockSamples<uint8_t>& prediction,
+                                    MacroblockSamples<int16_t>& residual) {
+    int energy = 0;
+    for_chroma_blocks(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const PlaneBlock& block) {
+        const int first = prediction.plane_offset[block.plane];
+        energy += predict_block(job, motion, block, job.source->planes[block.plane] + block.offset,
+                                prediction.samples + first, residual.samples + first);
     });
     return energy;
 }

@@ -35,4 +35,11 @@ struct Energy {
 Energy predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion& motion,
                           MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual);
 
+// The same in two steps, for a caller that may give a prediction up on its luma alone and so spare the chroma: the
+// luma, with the chroma's energy 0, then the chroma, which gives its energy.
+Energy predict_luma(const EncSettings& settings, const PictureJob& job, Position at, const Motion& motion,
+                    MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual);
+int predict_chroma(const EncSettings& settings, const PictureJob& job, Position at, const Motion& motion,
+                   MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual);
+
 }  // namespace movra

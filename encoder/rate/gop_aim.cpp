@@ -32,16 +32,20 @@ GopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_b
 
 GopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
                        int64_t spent_bits, float exponent) {
-    int64_t room = 0;
+    int64_t room = 0, given_up = 0;  // that the GOPs after it can spend beyond their plans, and short of them
     for (size_t after = gop + 1; after < planned_cum.size(); ++after) {
         const int64_t planned = planned_cum[after] - planned_cum[after - 1];
         room += std::max<int64_t>(std::llround(eased_share_of_maximum * most_bits[after]) - planned, 0);
+        given_up += std::llround((1 - smallest_share_kept) * planned);
     }
-    const int64_t left = planned_cum[gop] - spent_bits - room;
-    const int64_t bits = std::min(left, most_bits[gop]);
-    // The GOPs miss together: each may miss only its own share of what the stream tolerates.
+    const int64_t on_plan = planned_cum[gop] - spent_bits;
+    const int64_t bits = std::min(on_plan - room, most_bits[gop]);
     const int64_t planned = planned_cum[gop] - (gop > 0 ? planned_cum[gop - 1] : 0);
-    return {bits, std::llround(tolerated_share * planned), exponent};
+    // Coded again over, it gives up no more of its own share than they do.
+    const int64_t when_over =
+        std::min(std::max<int64_t>(on_plan, std::llround(smallest_share_kept * planned)), most_bits[gop]);
+    // The GOPs miss together: each may miss only its own share of what the stream tolerates.
+    return {bits, std::llround(tolerated_share * planned), exponent, when_over + given_up - bits, when_over};
 }
 
 GopAim first_gop_aim(const GopAim& aim, int64_t planned_bits) {
@@ -57,7 +61,8 @@ std::optional<PictureQuants> code_gop_again(const GopAim& aim, const AimedCoding
     // Where a coding again came out at the same bits, its step told nothing of the slope, and one taken from the power
     // alone may come out far over, with no coding after it to check it: a 60-frame clip ended 2.6 % over its size.
     if (before && before->bits == coding.bits) return std::nullopt;
-    const double over = std::log(static_cast<double>(coding.bits) / aim.bits);
+    const int64_t aimed = miss > 0 ? aim.bits_when_over.value_or(aim.bits) : aim.bits;
+    const double over = std::log(static_cast<double>(coding.bits) / aimed);
     const bool on_line = before.has_value();
     PictureQuants quants = coding.quants;
     for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {

@@ -7,7 +7,7 @@
 // has GOPs of one kind come out at 84 to 125 % of their plan. So where the last GOP ends the stream beyond its plan by
 // more than a small share of it, the GOP is coded again, coarser, and where that coding falls as far short, once more
 // between the two; where it ends the stream short of its plan, finer. A GOP before the last that falls short of its
-// aim is coded again as the last one is, finer.
+// aim is coded again as the last one is, finer, and one that ends beyond what the GOPs after it can give up, coarser.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ struct GopAim {
     int64_t tolerated_bits;  // a miss up to these stands
     float exponent;          // of the step, with which its bits are taken to fall until it has been coded twice
     int64_t tolerated_over_bits = std::numeric_limits<int64_t>::max();  // ... and so far over the aim
+    std::optional<int64_t> bits_when_over = {};  // that it is coded again at beyond those; the aim where none
 };
 
 // `planned_total` are the plan's picture bits, `planned_bits` the GOP's share of them and `spent_bits` those of the
@@ -34,12 +35,17 @@ GopAim last_gop_aim(int64_t planned_total, int64_t planned_bits, int64_t spent_b
 // beyond their plans only as far as the maximum bitrate leaves them room: interlaced footage at 7,500 kbit/s has
 // nearly every GOP planned at 0.96 of the maximum, and its first GOP, planned by the model, came out at 0.71 of its
 // plan: the run ended 0.6 to 1.3 % short. Such a GOP aims at what the plan has left it, less that room, up to the
-// maximum; over its aim it stands, as the GOPs after it can spend less. Short of it, each GOP's miss stays in the
-// stream's size beside the others', so each is let miss only its own share, by its plan, of what the stream tolerates:
-// grain at 7,500 kbit/s, whose clean GOPs came out short at their first GOPs' steps, had the 36 GOPs after them aim at
-// the maximum and stand at 0.87 to 0.94 of it, within the tolerance of the last GOP, and ended 1 % short. `planned_cum`
-// are the plan's picture bits up to and including each GOP, `most_bits` those that the maximum lets each GOP spend,
-// and `spent_bits` the bits of the GOPs before this one.
+// maximum; over its aim it stands as far as the GOPs after it can spend less, each down to the four fifths of its plan
+// that the last GOP keeps, and beyond that it is coded again, coarser, at what leaves them their plans. Near the end of
+// the stream they can make up little: film under heavy noise at 4,000 kbit/s (profile normal), whose bits fall there
+// with the step to the power of about 10 where the plan has 2.5, had its last GOP but one, steered finer to make up
+// 830,000 bits short, stand at 2.91 million where it aimed at 1.44 and its plan left it 2.40; the last GOP, planned
+// at 1.27, could give up a quarter of a million of it, and the stream ended 1.05 % over. Short of its aim, each GOP's
+// miss stays in the stream's size beside the others', so each is let miss only its own share, by its plan, of what the
+// stream tolerates: grain at 7,500 kbit/s, whose clean GOPs came out short at their first GOPs' steps, had the 36 GOPs
+// after them aim at the maximum and stand at 0.87 to 0.94 of it, within the tolerance of the last GOP, and ended 1 %
+// short. `planned_cum` are the plan's picture bits up to and including each GOP, `most_bits` those that the maximum
+// lets each GOP spend, and `spent_bits` the bits of the GOPs before this one.
 GopAim aim_before_last(std::span<const int64_t> planned_cum, std::span<const int64_t> most_bits, int gop,
                        int64_t spent_bits, float exponent);
 

@@ -116,14 +116,40 @@ TEST(GopAim, AGopBeforeTheLastAimsAtWhatTheGopsAfterItCannotMakeUp) {
         const GopAim aim = aim_before_last(c.planned, most, c.gop, c.spent, 1);
         EXPECT_EQ(aim.bits, c.bits) << c.gop << " " << c.spent;
     }
-    // Over its aim a GOP before the last stands: the GOPs after it spend less.
+    // Over its aim a GOP before the last stands: the three GOPs after it can give up a fifth of their plans.
     const GopAim aim = aim_before_last(cases[0].planned, most, 0, 0, 1);
     const PictureQuants quants = constant_quants(2, 1, 1.3f);
-    EXPECT_FALSE(code_gop_again(aim, {quants, 2 * aim.bits}, std::nullopt));
+    EXPECT_FALSE(code_gop_again(aim, {quants, aim.bits + 2'754'000}, std::nullopt));
     EXPECT_FALSE(code_gop_again(aim, {quants, aim.bits - aim.tolerated_bits}, std::nullopt));
     const std::optional<PictureQuants> again = code_gop_again(aim, {quants, 3'274'856}, std::nullopt);
     ASSERT_TRUE(again);
     EXPECT_LT(again->q_p, quants.q_p);
+}
+
+// Film under heavy noise: the last GOP but one, 830,000 bits short before it, was steered finer to make them up and
+// came out at 2.91 million, 1.86 times its plan, where its bits fall with the step to the power of about 10. The last
+// GOP, planned at 1.27 million, can give up only a fifth of its plan: standing, it would end the stream 0.57 % over
+// with the last GOP at four fifths. Coded again until it stands, it leaves the last GOP between four fifths of its plan
+// and the maximum.
+TEST(GopAim, AGopBeforeTheLastStandsOverItsAimOnlyAsFarAsTheGopsAfterItCanSpendLess) {
+    const std::vector<int64_t> planned = {42'212'220, 43'778'900, 45'045'003};
+    const std::vector<int64_t> most = {4'671'334, 3'336'667, 2'335'667};
+    constexpr int64_t spent = 41'382'616;
+    const auto noise_bits = [](const PictureQuants& quants) {
+        return std::llround(2'905'616 * std::pow(8 / quantiser_scale(quants.q_p), 10.f));
+    };
+    const GopAim aim = aim_before_last(planned, most, 1, spent, 2.48f);
+    ASSERT_EQ(aim.bits, 1'443'503);
+    const AimedCoding finer = {constant_quants(8, 1, 1), noise_bits(constant_quants(8, 1, 1))};
+    ASSERT_GT(spent + finer.bits + 4 * (planned[2] - planned[1]) / 5, planned[2]);
+
+    const std::optional<PictureQuants> again = code_gop_again(aim, finer, std::nullopt);
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(quantiser_scale(again->q_p), 8 * std::pow(2'905'616 / 2'396'284.f, 1 / 2.48f), 1e-3f);
+    const AimedCoding coding = coded_until_it_stands(aim, finer, noise_bits);
+    const int64_t left = planned[2] - spent - coding.bits;
+    EXPECT_GE(left, 4 * (planned[2] - planned[1]) / 5);
+    EXPECT_LE(left, most[2]);
 }
 
 // The dark street under tape noise, its first GOP planned by a curve that falls with the step to the power of 1.1 from

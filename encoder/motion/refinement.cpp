@@ -99,11 +99,34 @@ Choice separate_winners(const PositionSads& forward, const PositionSads& backwar
     return {forward_slot, backward_slot, forward[forward_slot], backward[backward_slot]};
 }
 
-// Takes the first of the best of all 81 pairs, when it beats all three ways of the choice so far.
+// The slots from the least SAD up, of equal SADs the first slot first.
+std::array<int, slot_count> by_sad(const PositionSads& sads) {
+    std::array<int, slot_count> order;
+    for (int slot = 0; slot < slot_count; ++slot) order[slot] = sads[slot] << 4 | slot;
+    std::sort(order.begin(), order.end());
+    for (int& slot : order) slot &= 15;
+    return order;
+}
+
+// Only the pairs with a slot among the two best of its side are measured, the rows of the two best forward slots and
+// the columns of the two best backward ones: the average is the same either way round, so a column is a row of the
+// backward block. Of the pairs that beat the separate winners on the reel's first 150 frames, 77 % are among them, and
+// 82 % on grain; leaving the others out moved neither clip's two passes by 0.02 dB.
+constexpr int nearest_slots = 2;
+
+// Takes the first of the best of those pairs, when it beats all three ways of the choice so far.
 void joint_pair_search(const SadKernels& kernels, const PositionBlocks& forward, const PositionBlocks& backward,
+                       const PositionSads& forward_sads, const PositionSads& backward_sads,
                        const Block16& current_block, Choice& choice) {
     std::array<BidirSads, slot_count> sads;
-    for (int f = 0; f < slot_count; ++f) kernels.sad_bidir_16x16_x9(forward[f], backward, current_block, sads[f]);
+    for (BidirSads& row : sads) row.fill(excluded_sad);
+    const auto forward_order = by_sad(forward_sads), backward_order = by_sad(backward_sads);
+    for (int i = 0; i < nearest_slots; ++i) {
+        kernels.sad_bidir_16x16_x9(forward[forward_order[i]], backward, current_block, sads[forward_order[i]]);
+        BidirSads column;
+        kernels.sad_bidir_16x16_x9(backward[backward_order[i]], forward, current_block, column);
+        for (int f = 0; f < slot_count; ++f) sads[f][backward_order[i]] = column[f];
+    }
     // The least of them first, without a branch; only where it beats the choice are they searched for the first pair
     // that has it.
     const int to_beat = std::min({choice.forward_sad, choice.backward_sad, choice.bidirectional_sad});
@@ -136,8 +159,11 @@ Choice winners_and_pair(const HalfpelKernels& kernels, Window forward, Window ba
     return choice;
 }
 
-// The same, then the best of all pairs, which needs every prediction of both sides.
-Choice all_pairs(SimdLevel level, Window forward, Window backward, const Block16& current_block) {
+// The same, then the best of the pairs above, which needs every prediction of both sides. Where the winners' pair
+// leaves a fifth more than one side alone, another pair seldom makes up the difference: on the reel's first 150 frames
+// one did in 1 of 11 such macroblocks, for 6 % of what the search of all pairs gained in SAD. There the winners' pair
+// stands.
+Choice searched_pairs(SimdLevel level, Window forward, Window backward, const Block16& current_block) {
     const auto halfpel_sad9_store = halfpel_kernels(level).halfpel_sad9_store;
     PositionSads forward_sads, backward_sads;
     PositionBlocks forward_blocks, backward_blocks;
@@ -148,7 +174,9 @@ Choice all_pairs(SimdLevel level, Window forward, Window backward, const Block16
     Choice choice = separate_winners(forward_sads, backward_sads);
     choice.bidirectional_sad = kernels.sad_bidir_16x16(forward_blocks[choice.forward_slot],
                                                        backward_blocks[choice.backward_slot], current_block);
-    joint_pair_search(kernels, forward_blocks, backward_blocks, current_block, choice);
+    if (5 * choice.bidirectional_sad < 6 * std::min(choice.forward_sad, choice.backward_sad)) {
+        joint_pair_search(kernels, forward_blocks, backward_blocks, forward_sads, backward_sads, current_block, choice);
+    }
     return choice;
 }
 
@@ -156,7 +184,7 @@ Choice all_pairs(SimdLevel level, Window forward, Window backward, const Block16
 Choice choice_of_three(const EncSettings& settings, const PassFlags& pass, Window forward, Window backward,
                        const Block16& current_block, FullpelSads fullpel_sads) {
     if (settings.encoder_profile == EncoderProfile::best && pass.writing_pass_flag) {
-        return all_pairs(settings.simd_level, forward, backward, current_block);
+        return searched_pairs(settings.simd_level, forward, backward, current_block);
     }
     return winners_and_pair(halfpel_kernels(settings.simd_level), forward, backward, current_block, fullpel_sads);
 }

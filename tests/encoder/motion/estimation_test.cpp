@@ -155,7 +155,7 @@ TEST(Estimation, TiesGoToTheCentreThenToTheFirstSlotButInBPicturesToTheLast) {
     }
 }
 
-TEST(Estimation, ProfileBestTriesAllPairsWhenItWrites) {
+TEST(Estimation, ProfileBestTriesPairsWhenItWrites) {
     for (const bool writing : {false, true}) {
         Scene scene(three_by_three, PictureType::b);
         scene.settings.encoder_profile = best;

@@ -99,51 +99,60 @@ Choice separate_winners(const PositionSads& forward, const PositionSads& backwar
     return {forward_slot, backward_slot, forward[forward_slot], backward[backward_slot]};
 }
 
-// The slots from the least SAD up, of equal SADs the first slot first.
-std::array<int, slot_count> by_sad(const PositionSads& sads) {
-    std::array<int, slot_count> order;
-    for (int slot = 0; slot < slot_count; ++slot) order[slot] = sads[slot] << 4 | slot;
-    std::sort(order.begin(), order.end());
-    for (int& slot : order) slot &= 15;
-    return order;
-}
-
 // Only the pairs with a slot among the two best of its side are measured, the rows of the two best forward slots and
 // the columns of the two best backward ones: the average is the same either way round, so a column is a row of the
 // backward block. Of the pairs that beat the separate winners on the reel's first 150 frames, 77 % are among them, and
 // 82 % on grain; leaving the others out moved neither clip's two passes by 0.02 dB.
 constexpr int nearest_slots = 2;
+using NearestSlots = std::array<int, nearest_slots>;
+
+// The slots of the least SADs, of equal SADs the first slot first.
+NearestSlots nearest(const PositionSads& sads) {
+    NearestSlots slots;
+    int taken = 0;
+    for (int& nearest_slot : slots) {
+        SmallestSad least;
+        for (int slot = 0; slot < slot_count; ++slot) least.offer(slot, taken >> slot & 1 ? excluded_sad : sads[slot]);
+        nearest_slot = least.number();
+        taken |= 1 << nearest_slot;
+    }
+    return slots;
+}
+
+// The pairs as the search of all 81 came to them, forward slot by forward slot.
+int pair_number(int forward_slot, int backward_slot) { return slot_count * forward_slot + backward_slot; }
 
 // Takes the first of the best of those pairs, when it beats all three ways of the choice so far.
 void joint_pair_search(const SadKernels& kernels, const PositionBlocks& forward, const PositionBlocks& backward,
                        const PositionSads& forward_sads, const PositionSads& backward_sads,
                        const Block16& current_block, Choice& choice) {
-    std::array<BidirSads, slot_count> sads;
-    for (BidirSads& row : sads) row.fill(excluded_sad);
-    const auto forward_order = by_sad(forward_sads), backward_order = by_sad(backward_sads);
+    const NearestSlots forward_slots = nearest(forward_sads), backward_slots = nearest(backward_sads);
+    std::array<BidirSads, nearest_slots> rows, columns;
     for (int i = 0; i < nearest_slots; ++i) {
-        kernels.sad_bidir_16x16_x9(forward[forward_order[i]], backward, current_block, sads[forward_order[i]]);
-        BidirSads column;
-        kernels.sad_bidir_16x16_x9(backward[backward_order[i]], forward, current_block, column);
-        for (int f = 0; f < slot_count; ++f) sads[f][backward_order[i]] = column[f];
+        kernels.sad_bidir_16x16_x9(forward[forward_slots[i]], backward, current_block, rows[i]);
+        kernels.sad_bidir_16x16_x9(backward[backward_slots[i]], forward, current_block, columns[i]);
     }
     // The least of them first, without a branch; only where it beats the choice are they searched for the first pair
-    // that has it.
+    // that has it, the first of each row and of each column.
     const int to_beat = std::min({choice.forward_sad, choice.backward_sad, choice.bidirectional_sad});
     int least = to_beat;
-    for (const BidirSads& row : sads) {
-        for (const int sad : row) least = std::min(least, sad);
+    for (int i = 0; i < nearest_slots; ++i) {
+        for (int slot = 0; slot < slot_count; ++slot) least = std::min({least, rows[i][slot], columns[i][slot]});
     }
     if (least == to_beat) return;
-    for (int f = 0; f < slot_count; ++f) {
-        for (int b = 0; b < slot_count; ++b) {
-            if (sads[f][b] != least) continue;
-            choice.forward_slot = f;
-            choice.backward_slot = b;
-            choice.bidirectional_sad = least;
-            return;
+    int first = pair_number(slot_count, 0);
+    for (int i = 0; i < nearest_slots; ++i) {
+        const auto row_end = rows[i].end(), column_end = columns[i].end();
+        const auto in_row = std::find(rows[i].begin(), row_end, least);
+        if (in_row != row_end) first = std::min(first, pair_number(forward_slots[i], in_row - rows[i].begin()));
+        const auto in_column = std::find(columns[i].begin(), column_end, least);
+        if (in_column != column_end) {
+            first = std::min(first, pair_number(in_column - columns[i].begin(), backward_slots[i]));
         }
     }
+    choice.forward_slot = first / slot_count;
+    choice.backward_slot = first % slot_count;
+    choice.bidirectional_sad = least;
 }
 
 // The separate winners, and their pair.

@@ -88,7 +88,7 @@ bool overshoot_rejects(const EncSettings& settings, Gop& gop, Requests& requests
 // A GOP of the second pass, until it keeps what the plan has left it as far as the GOPs after it cannot make it up.
 bool aim_rejects(const RateGuard& guard, Gop& gop, Requests& requests) {
     if (!guard.gop_aim || requests.aimed_codings == most_aimed_codings) return false;
-    const AimedCoding coding = {gop.quants, gop.picture_bits()};
+    const AimedCoding coding = {gop.quants, gop.picture_bits(), gop.matrix_sixteenths};
     const std::optional<PictureQuants> again = code_gop_again(*guard.gop_aim, coding, requests.aimed_coding_before);
     if (!again) return false;
     ++requests.aimed_codings;

@@ -66,6 +66,17 @@ std::optional<PictureQuants> code_gop_again(const GopAim& aim, const AimedCoding
     const bool on_line = before.has_value();
     PictureQuants quants = coding.quants;
     for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
+        if (on_line) {
+            const int sixteenths = coding.matrix_sixteenths[type];
+            const float coded = coded_quantiser(coding.quants[type], sixteenths);
+            const float coded_before = coded_quantiser(before->quants[type], before->matrix_sixteenths[type]);
+            const double share = static_cast<double>(aimed - coding.bits) / (before->bits - coding.bits);
+            if (sixteenths == before->matrix_sixteenths[type] && std::max(coded, coded_before) <= 2 && share >= 0 &&
+                share <= 1) {
+                quants[type] = step_of_coded(std::lerp(coded, coded_before, static_cast<float>(share)), sixteenths);
+                continue;
+            }
+        }
         const float octaves =
             on_line ? static_cast<float>(over / std::log(static_cast<double>(before->bits) / coding.bits)) *
                           std::log2(quantiser_scale(coding.quants[type]) / quantiser_scale(before->quants[type]))

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 
+#include "encoder/rate/fine_steps.h"
 #include "encoder/rate/picture_quants.h"
 
 namespace movra {
@@ -59,12 +60,18 @@ GopAim first_gop_aim(const GopAim& aim, int64_t planned_bits);
 
 struct AimedCoding {
     PictureQuants quants;
-    int64_t bits;  // of its pictures
+    int64_t bits;                             // of its pictures
+    MatrixSixteenths matrix_sixteenths = {};  // that it was coded with
 };
 
 // The quantisers at which the GOP, which came out at `coding`, meets the aim; none where the coding stands within the
 // tolerance. Where it was coded before, at `before`, they lie on the straight line through the two codings, the
-// logarithm of the size over that of the step.
+// logarithm of the size over that of the step; but where both codings split their rows between codes 1 and 2, whose
+// steps lie an octave apart, and the aim lies between them, on the straight line of the size over the share of rows at
+// each code, as a mixture of the two spends. The panned still under light noise (profile best, 4,000 kbit/s) had its
+// last GOP at 17 sixteenths of code 2 spend 1.29 million bits, and with a quarter of its rows at code 1 4.49: code 1
+// costs eleven times as much there, and the line of the logarithms put the third coding at 2.48 million where it aimed
+// at 1.91, 1 % over the stream's size with no coding after it.
 std::optional<PictureQuants> code_gop_again(const GopAim& aim, const AimedCoding& coding,
                                             const std::optional<AimedCoding>& before);
 

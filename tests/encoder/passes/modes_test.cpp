@@ -99,7 +99,7 @@ TEST(Modes, AGopBetweenTwoCodesCodesThroughItsScaledMatrices) {
                     if (!c.finer_than_code_two) {
                         EXPECT_EQ(finest, coarsest);
                     }
-                } else {
+                } else if (finest >= 2) {  // below code 2 an I picture may take code 1 and the others the step
                     ++by_type;
                 }
             }

@@ -82,6 +82,23 @@ TEST(GopAim, ASecondCodingAgainTakesTheLineThroughTheTwoBefore) {
     }
 }
 
+// The panned still under light noise (profile best, 4,000 kbit/s): its last GOP, at 17 sixteenths of code 2, came out
+// far short and coded again with a quarter of its rows at code 1 far over, as a row there costs eleven times as much.
+// Its bits lie on the straight line between the two codes, and the third coding has no check after it.
+TEST(GopAim, ASecondCodingAgainBetweenCodes1And2TakesTheLineThroughTheirRows) {
+    MatrixSixteenths sixteenths;
+    sixteenths.i = sixteenths.p = sixteenths.b = 17;
+    const auto mixture_bits = [](const PictureQuants& quants) {
+        return std::llround(std::lerp(14'900'000.0, 1'290'000.0, coded_quantiser(quants.q_p, 17) - 1.0));
+    };
+    const GopAim aim = last_gop_aim(57'600'005, 2'142'081, 55'686'512, 2.11f);
+    const PictureQuants at_code_2 = constant_quants(2.125f, 1, 1), finer = constant_quants(1.876f, 1, 1);
+    const std::optional<PictureQuants> again = code_gop_again(
+        aim, {finer, mixture_bits(finer), sixteenths}, AimedCoding{at_code_2, mixture_bits(at_code_2), sixteenths});
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(mixture_bits(*again), aim.bits, aim.tolerated_bits);
+}
+
 // Clean film whose first GOPs came out far short: the last GOP, at its first coding, is coded again finer too.
 TEST(GopAim, AFirstCodingStandsOnlyWithinItsTolerance) {
     const GopAim aim = last_gop_aim(24'000'000, 1'200'000, 22'800'000, 4.3f);

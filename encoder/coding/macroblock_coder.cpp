@@ -72,8 +72,10 @@ Prediction predict(const Site& site, const Motion& motion, Trial& trial, Macrobl
     return {motion, trial.prediction, residual, energy, motion_cost(site, motion, trial.coded)};
 }
 
-// By the vectors and, in a B picture, the direction that motion estimation found.
-Prediction estimated_prediction(const Site& site, Trial& trial, MacroblockSamples<int16_t>& residual) {
+// By the vectors and, in a B picture, the direction that motion estimation found. Once a macroblock, in its caller:
+// called apart it cost profile fast 0.4 % more instructions.
+[[gnu::always_inline]] inline Prediction estimated_prediction(const Site& site, Trial& trial,
+                                                              MacroblockSamples<int16_t>& residual) {
     const Direction direction =
         site.picture.job.type == PictureType::p ? Direction{true, false} : site.record.saved_direction;
     return predict(site, motion_of(direction, site.record.fwd_halfpel, site.record.bwd_halfpel), trial, residual);

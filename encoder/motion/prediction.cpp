@@ -33,11 +33,6 @@ void for_chroma_blocks(const Geometry& geometry, const CompensationKernels& kern
     predict(PlaneBlock{chroma, 2, 8, height, geometry.half_width, offset});
 }
 
-void for_each_block(const Geometry& geometry, const CompensationKernels& kernels, Position at, auto predict) {
-    for_luma_block(geometry, kernels, at, predict);
-    for_chroma_blocks(geometry, kernels, at, predict);
-}
-
 void predict_from(const ThreadContext& reference, MotionVector vector, const PlaneBlock& block, uint8_t* to) {
     interpolate(block.kernels.to_block, reference.recon_planes[block.plane] + block.offset, block.stride,
                 block.scaled(vector), to);
@@ -59,18 +54,21 @@ int predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock&
     return block.kernels.to_residual[interpolation_of(vector)](from, source, block.stride, to, residual);
 }
 
+// One plane's block, at that plane's place in the prediction and the residual.
+int predict_plane_block(const PictureJob& job, const Motion& motion, const PlaneBlock& block,
+                        MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual) {
+    const int first = prediction.plane_offset[block.plane];
+    return predict_block(job, motion, block, job.source->planes[block.plane] + block.offset, prediction.samples + first,
+                         residual.samples + first);
+}
+
 }  // namespace
 
 [[gnu::flatten]] Energy predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at,
                                            const Motion& motion, MacroblockSamples<uint8_t>& prediction,
                                            MacroblockSamples<int16_t>& residual) {
-    Energy energy = {};
-    for_each_block(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const PlaneBlock& block) {
-        const int first = prediction.plane_offset[block.plane];
-        (block.plane ? energy.chroma : energy.luma) +=
-            predict_block(job, motion, block, job.source->planes[block.plane] + block.offset,
-                          prediction.samples + first, residual.samples + first);
-    });
+    Energy energy = predict_luma(settings, job, at, motion, prediction, residual);
+    energy.chroma = predict_chroma(settings, job, at, motion, prediction, residual);
     return energy;
 }
 
@@ -79,8 +77,7 @@ int predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock&
                                      MacroblockSamples<int16_t>& residual) {
     Energy energy = {};
     for_luma_block(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const PlaneBlock& block) {
-        energy.luma = predict_block(job, motion, block, job.source->planes[0] + block.offset, prediction.samples,
-                                    residual.samples);
+        energy.luma = predict_plane_block(job, motion, block, prediction, residual);
     });
     return energy;
 }
@@ -90,9 +87,7 @@ int predict_block(const PictureJob& job, const Motion& motion, const PlaneBlock&
                                     MacroblockSamples<int16_t>& residual) {
     int energy = 0;
     for_chroma_blocks(settings.geometry, compensation_kernels(settings.simd_level), at, [&](const PlaneBlock& block) {
-        const int first = prediction.plane_offset[block.plane];
-        energy += predict_block(job, motion, block, job.source->planes[block.plane] + block.offset,
-                                prediction.samples + first, residual.samples + first);
+        energy += predict_plane_block(job, motion, block, prediction, residual);
     });
     return energy;
 }

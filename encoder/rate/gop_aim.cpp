@@ -64,15 +64,16 @@ std::optional<PictureQuants> code_gop_again(const GopAim& aim, const AimedCoding
     const int64_t aimed = miss > 0 ? aim.bits_when_over.value_or(aim.bits) : aim.bits;
     const double over = std::log(static_cast<double>(coding.bits) / aimed);
     const bool on_line = before.has_value();
+    // Of the way from this coding to the one before, where the aim lies between them.
+    const double share = on_line ? static_cast<double>(aimed - coding.bits) / (before->bits - coding.bits) : -1;
+    const bool between = share >= 0 && share <= 1;
     PictureQuants quants = coding.quants;
     for (const PictureType type : {PictureType::i, PictureType::p, PictureType::b}) {
-        if (on_line) {
+        if (between) {
             const int sixteenths = coding.matrix_sixteenths[type];
             const float coded = coded_quantiser(coding.quants[type], sixteenths);
             const float coded_before = coded_quantiser(before->quants[type], before->matrix_sixteenths[type]);
-            const double share = static_cast<double>(aimed - coding.bits) / (before->bits - coding.bits);
-            if (sixteenths == before->matrix_sixteenths[type] && std::max(coded, coded_before) <= 2 && share >= 0 &&
-                share <= 1) {
+            if (sixteenths == before->matrix_sixteenths[type] && std::max(coded, coded_before) <= 2) {
                 quants[type] = step_of_coded(std::lerp(coded, coded_before, static_cast<float>(share)), sixteenths);
                 continue;
             }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -79,5 +80,17 @@ private:
     std::exception_ptr error_;
     std::condition_variable idle_;
 };
+
+// `count` of what `make` returns, made side by side. Large allocations are worth it: their pages are faulted in as they
+// are first written, and the kernel clears each.
+template <class T>
+std::vector<T> made_side_by_side(Workers& workers, int count, const std::function<T()>& make) {
+    std::vector<std::optional<T>> made(count);
+    Batch(workers, Urgency::intake, count, [&](int i) { made[i].emplace(make()); }).wait();
+    std::vector<T> all;
+    all.reserve(count);
+    for (std::optional<T>& one : made) all.push_back(std::move(*one));
+    return all;
+}
 
 }  // namespace movra

@@ -4,12 +4,12 @@
 
 namespace movra {
 
-FrameRing::FrameRing(const EncSettings& settings) : ring_size(settings.ring_size()) {
+FrameRing::FrameRing(const EncSettings& settings, Workers& workers) : ring_size(settings.ring_size()) {
     // A slot shows this when its first fetch fails.
     RingSlot blank(settings.geometry);
     for (int plane = 0; plane < plane_count; ++plane)
         std::fill_n(blank.planes[plane], settings.geometry.plane_size(plane), black[plane]);
-    slots.assign(std::max(ring_size, sample_pictures), blank);
+    slots = made_side_by_side<RingSlot>(workers, std::max(ring_size, sample_pictures), [&] { return blank; });
 }
 
 }  // namespace movra

@@ -5,6 +5,7 @@
 
 #include "encoder/base/ring_slot.h"
 #include "encoder/base/settings.h"
+#include "encoder/base/workers.h"
 
 namespace movra {
 
@@ -14,7 +15,8 @@ inline constexpr int sample_pictures = 3;
 // It has no lock: the intake writes only the slots that no picture being coded reads.
 struct FrameRing {
     FrameRing() = default;
-    explicit FrameRing(const EncSettings& settings);
+    // The slots are filled by the pool side by side.
+    FrameRing(const EncSettings& settings, Workers& workers);
 
     // Of the pass's `index`-th frame, counted from 0.
     RingSlot& slot_of(int index) { return slots[index % ring_size]; }

@@ -55,6 +55,9 @@ struct Session {
     std::function<void(const Gop&)> gop_observer;
 };
 
+// The threads of a pass's pool, beside the one that runs the pass.
+int pool_thread_count();
+
 // Allocates the ring, the contexts and the tables for the final settings. Throws a Failure when memory runs out.
 void alloc_work_arrays(Session& session);
 

@@ -31,7 +31,8 @@ struct Passes : test::OpenedSource {
     }
 
     void first_pass() {
-        ring = FrameRing(settings);
+        Workers no_threads(0);
+        ring = FrameRing(settings, no_threads);
         tables = FrameTables(settings);
         Pass1Intake intake(links());
         if (settings.smp_flag) return threaded_first_pass(intake);

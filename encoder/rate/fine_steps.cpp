@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -25,23 +26,28 @@ float step_of(CodableStep step) { return quantiser_scales[step.code] * step.sixt
 // sixteenths 0.4 and 0.3 dB under the curve through codes 1 and 2, at 22 to 24 on it or above.
 constexpr int sixteenths_above_code_one[] = {22, 23, 24, 25, 26};
 
-// Beyond the last of those, a GOP at one step without a curve through its probe there, as noise is, codes at code 2
-// with its matrices scaled down. Noise that falls into the dead zone there costs several times as much at 26
-// sixteenths of code 1 as at code 2: the panned still under light noise at constant quantisers (profile normal) spends
-// 3,132 kbit/s at code 2 and 9,738 at 26 sixteenths of code 1; at code 2 with its matrices at 15 and 14 sixteenths
-// 4,024 and 6,614 kbit/s at 47.83 and 48.30 dB, 0.12 and 0.11 dB above the mixture of the two steps around them,
-// although level 1 loses up to 0.8 of a unit to the truncation there. A GOP with a curve through its probe there, as
-// clean film's, goes by it and keeps the steps of code 1.
+// Beyond the last of those, a GOP at one step codes at code 2 with its matrices scaled down. Noise that falls into the
+// dead zone there costs several times as much at 26 sixteenths of code 1 as at code 2: the panned still under light
+// noise at constant quantisers (profile normal) spends 3,132 kbit/s at code 2 and 9,738 at 26 sixteenths of code 1; at
+// code 2 with its matrices at 15 and 14 sixteenths 4,024 and 6,614 kbit/s at 47.83 and 48.30 dB, 0.12 and 0.11 dB above
+// the mixture of the two steps around them, although level 1 loses up to 0.8 of a unit to the truncation there. A GOP
+// with a curve through its probe takes them too: the same still, whose probes put half its GOPs' bits falling just
+// slower than the square of the step, had those GOPs at one step choose between 26 sixteenths of code 1 and code 2
+// alone (profile fast, 4,000 kbit/s), and two of them spend 3.7 and 3.3 of their plans at 23 and 22 sixteenths, where
+// the maximum coded them again, once and five times, to 2.5 and 2.4.
 constexpr int sixteenths_below_code_two[] = {14, 15};
+
+// Whole codes below code 2 hold against the steps up to this one (whole_codes_hold).
+constexpr CodableStep last_above_code_one = {1, sixteenths_above_code_one[std::size(sixteenths_above_code_one) - 1]};
 
 // The steps from `code` up to the next code. From code 2 on, level 1 comes out at three times the code's step or more,
 // and what the truncation takes is a small part of it: at code 3 with the entry at 17 to 21 the noisy pan and the reel
 // lay within 0.07 dB of the curve through codes 3 and 4, and 0.05 to 0.24 dB above the mixture of the two.
-std::vector<CodableStep> codable_steps(int code, bool noise_at_one_step) {
+std::vector<CodableStep> codable_steps(int code, bool one_step) {
     std::vector<CodableStep> steps = {{code, unscaled_matrices}};
     if (code == 1) {
         for (int sixteenths : sixteenths_above_code_one) steps.push_back({code, sixteenths});
-        if (noise_at_one_step) {
+        if (one_step) {
             for (int sixteenths : sixteenths_below_code_two) steps.push_back({code + 1, sixteenths});
         }
     } else {
@@ -132,10 +138,9 @@ struct StepsAround {
     CodableStep finer, coarser;
 };
 
-StepsAround steps_around(const PictureQuants& planned, const FineStepBudget& budget) {
-    const bool noise_at_one_step = !budget.curve && at_one_step(planned);
+StepsAround steps_around(const PictureQuants& planned) {
     const std::vector<CodableStep> steps =
-        codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})), noise_at_one_step);
+        codable_steps(static_cast<int>(std::min({planned.q_i, planned.q_p, planned.q_b})), at_one_step(planned));
     const auto coarser = std::ranges::lower_bound(steps, finest_step(planned), {}, step_of);
     return {coarser == steps.begin() ? *coarser : coarser[-1], *coarser};
 }
@@ -277,7 +282,7 @@ FineSteps fine_steps(const PictureQuants& steered, const FineStepBudget& given, 
     const FineStepBudget budget = with_noise_exponent(given, planned);
 
     const float step = finest_step(planned);
-    const auto [finer, coarser] = steps_around(planned, budget);
+    const auto [finer, coarser] = steps_around(planned);
     const bool from_code_one =
         step_of(finer) < step_of(coarser) && finer.code == 1 && finer.sixteenths == unscaled_matrices;
     if (budget.curve && from_code_one) return from_code_one_on_curve(planned, budget, owed_bits, step);
@@ -344,7 +349,7 @@ bool whole_codes_hold(const PictureQuants& steered, const FineStepBudget& budget
     if (!budget.curve || one_step) return false;
     if (budget.planned_bits > whole_codes_room * budget.most_bits) return false;
     const float on_curve = quantiser_for(*budget.curve, budget.planned_bits);
-    if (on_curve >= 2) return false;
+    if (quantiser_scale(on_curve) > step_of(last_above_code_one)) return false;
     const float base = std::max(on_curve, min_quantiser);
     const float bits =
         bits_at(*budget.curve, base) * relative_cost(steered, base, budget.curve->exponent, budget.type_shares);

@@ -104,7 +104,12 @@ float fine_step_extra_bits(const PictureQuants& planned, const PictureQuants& co
 // codes spend within a quarter of the GOP's plan, and the plan leaves the maximum room for later GOPs to make up what
 // they miss. The steering's first GOPs come there at 0.55 to 0.6 of their plans and take the step; later ones, once it
 // has learnt, come near their plans. The reel at constant quantisers lies 0.31 dB above its one-step curve at 1 / 2 /
-// 2, and at 7,000 kbit/s lost 0.05 to 0.17 dB where every GOP took the step. `fine_steps` asks it of such a GOP.
+// 2, and at 7,000 kbit/s lost 0.05 to 0.17 dB where every GOP took the step. Not where the curve spends the plan beyond
+// the last scaled step of code 1, where the one step codes at code 2 with its matrices scaled down: whole codes there
+// are code 2 for the anchors, and no steering finer moves them until it reaches code 1. The panned still under light
+// noise (profile fast, 4,000 kbit/s) had such GOPs at 2 / 2 / 2.16 to 2.29 spend 0.71 to 0.74 of their plans, and the
+// stream stood 3.15 million bits short when the next GOP took 23 sixteenths of code 1 and spent 3.7 of its plan;
+// taking the step instead, 47.38 -> 47.46 dB. `fine_steps` asks it of such a GOP.
 bool whole_codes_hold(const PictureQuants& steered, const FineStepBudget& budget);
 
 // Whether `fine_steps` moves the GOP by its curve: what it spends tells how far the curves are off (gop_curve.h).

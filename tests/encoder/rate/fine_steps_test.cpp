@@ -271,7 +271,9 @@ TEST(FineSteps, AGopOnItsCurveAimsAtItsShareOfThePlanUpToATenthBelowTheMaximum) 
 // Whole codes in the GOP's ratios below code 2 hold where the curve, weighted by the types' shares, has them within a
 // quarter of the plan and the plan leaves the maximum room: at 1 / 2 / 2.31 with shares 0.2 / 0.33 / 0.47 they spend
 // 0.81 of a plan of 700,000 (one step at 1.43), 0.71 of 800,000 (1.25). One step, unknown shares, a plan within 0.93 of
-// the maximum or at code 2 or coarser go as before. A GOP that holds them codes them as they are, and not by its curve.
+// the maximum, or one that the curve spends beyond 26 sixteenths of code 1, where the one step codes at code 2 with its
+// matrices scaled down (580,000 at 1.72, of which the whole codes spend 0.98), go as before. A GOP that holds them
+// codes them as they are, and not by its curve.
 TEST(FineSteps, WholeCodesHoldWhereTheCurveHasThemNearThePlan) {
     const PictureQuants whole_codes = {1, 2, 2.31f};
     const std::array<float, 3> shares = {0.2f, 0.33f, 0.47f};
@@ -283,7 +285,8 @@ TEST(FineSteps, WholeCodesHoldWhereTheCurveHasThemNearThePlan) {
     } cases[] = {
         {whole_codes, 700'000, 4'000'000, shares, true},         {whole_codes, 800'000, 4'000'000, shares, false},
         {whole_codes, 700'000, 740'000, shares, false},          {whole_codes, 700'000, 4'000'000, {}, false},
-        {{1.4f, 1.4f, 1.4f}, 700'000, 4'000'000, shares, false}, {whole_codes, 400'000, 4'000'000, shares, false}};
+        {{1.4f, 1.4f, 1.4f}, 700'000, 4'000'000, shares, false}, {whole_codes, 580'000, 4'000'000, shares, false},
+        {whole_codes, 400'000, 4'000'000, shares, false}};
     for (const auto& c : cases) {
         FineStepBudget budget = {.planned_bits = c.planned_bits,
                                  .most_bits = c.most_bits,
@@ -303,16 +306,23 @@ TEST(FineSteps, WholeCodesHoldWhereTheCurveHasThemNearThePlan) {
 }
 
 // On its curve, the finer step may lie beyond the maximum: the rate guard codes the GOP again there, and the maximum is
-// what it spends. At 1.8 (555,600 bits), 26 sixteenths would spend 615,400 and code 2 500,000, against 600,000 at
-// most: 100,000 short, the finer step leaves 44,400 owed against 155,600; 50,000 over, code 2 leaves 5,600.
+// what it spends. At 1.8 (555,600 bits) the steps around are code 2 with its matrices at 14 and 15 sixteenths, which
+// would spend 571,400 and 533,300: with room and nothing owed, 14 (15,900 over against 22,200 short). Against 560,000
+// at most: 100,000 short, the finer step leaves 95,600 owed against 122,200; 50,000 over, 15 leaves 27,800 against
+// 54,400.
 TEST(FineSteps, AGopOnItsCurveTakesAFinerStepBeyondTheMaximumAtTheMaximum) {
-    const FineStepBudget budget = {
-        .planned_bits = 555'556, .most_bits = 600'000, .exponent = 1, .curve = GopCurve{250'000, 4, 1}};
     const PictureQuants steered = {1.8f, 1.8f, 1.8f};
-    EXPECT_EQ(fine_steps(steered, budget, -100'000).matrix_sixteenths.i, 26);
-    const FineSteps over = fine_steps(steered, budget, 50'000);
-    EXPECT_EQ(over.matrix_sixteenths.i, unscaled_matrices);
-    EXPECT_NEAR(over.quants.q_i, 2, 1e-4f);
+    const struct {
+        float most_bits, owed_bits;
+        int matrix_sixteenths;
+    } cases[] = {{4'000'000, 0, 14}, {560'000, -100'000, 14}, {560'000, 50'000, 15}};
+    for (const auto& c : cases) {
+        const FineStepBudget budget = {
+            .planned_bits = 555'556, .most_bits = c.most_bits, .exponent = 1, .curve = GopCurve{250'000, 4, 1}};
+        const FineSteps fine = fine_steps(steered, budget, c.owed_bits);
+        EXPECT_EQ(fine.matrix_sixteenths.i, c.matrix_sixteenths) << c.most_bits << " " << c.owed_bits;
+        EXPECT_NEAR(coded_quantiser(fine.quants.q_i, fine.matrix_sixteenths.i), 2, 1e-4f);
+    }
 }
 
 // Noise at one step below code 2 whose GOPs showed their bits falling with the seventh power there: at 28.9 sixteenths

@@ -1,5 +1,6 @@
 #include "encoder/coding/macroblock_coder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -72,13 +73,16 @@ Prediction predict(const Site& site, const Motion& motion, Trial& trial, Macrobl
     return {motion, trial.prediction, residual, energy, motion_cost(site, motion, trial.coded)};
 }
 
-// By the vectors and, in a B picture, the direction that motion estimation found. Once a macroblock, in its caller:
-// called apart it cost profile fast 0.4 % more instructions.
+// The vectors and, in a B picture, the direction that motion estimation found.
+Motion estimated_motion(const PictureJob& job, const MacroblockRecord& record) {
+    const Direction direction = job.type == PictureType::p ? Direction{true, false} : record.saved_direction;
+    return motion_of(direction, record.fwd_halfpel, record.bwd_halfpel);
+}
+
+// By the estimated motion. Once a macroblock, in its caller: called apart it cost profile fast 0.4 % more instructions.
 [[gnu::always_inline]] inline Prediction estimated_prediction(const Site& site, Trial& trial,
                                                               MacroblockSamples<int16_t>& residual) {
-    const Direction direction =
-        site.picture.job.type == PictureType::p ? Direction{true, false} : site.record.saved_direction;
-    return predict(site, motion_of(direction, site.record.fwd_halfpel, site.record.bwd_halfpel), trial, residual);
+    return predict(site, estimated_motion(site.picture.job, site.record), trial, residual);
 }
 
 // What a prediction promises before it is coded. Its bits count twice, since coding will take some of its error away.
@@ -244,15 +248,31 @@ void code_macroblock(const PictureCoding& picture, SliceWriter& writer, int inde
     }
 }
 
+// How far ahead of the macroblock that it codes the coder asks for another's samples. A picture's motion is estimated
+// before its rows are coded, and by then its source and references have left the caches: the compensation kernels
+// took three and a half to five times their share of instructions in time, waiting on their loads.
+constexpr int prefetched_ahead = 2;
+
+void prefetch_macroblock(const PictureCoding& picture, int index) {
+    const PictureJob& job = picture.job;
+    const Motion estimated = estimated_motion(job, job.context->macroblocks[index]);
+    prefetch_macroblock(picture.settings, job, picture.settings.geometry.mb_position(index),
+                        job.type == PictureType::i ? nullptr : &estimated, picture.reconstructed());
+}
+
 }  // namespace
 
 void code_macroblock_row(const PictureCoding& picture, int row) {
-    const int first = row * picture.syntax.mb_width;
+    const int first = row * picture.syntax.mb_width, end = first + picture.syntax.mb_width;
     const bool counts_only = !picture.slice_bits.empty();
     SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, picture.quantiser_codes[first],
                        counts_only);
     std::array<Trial, 2> trials;
-    for (int index = first; index < first + picture.syntax.mb_width; ++index) {
+    for (int index = first; index < std::min(first + prefetched_ahead, end); ++index) {
+        prefetch_macroblock(picture, index);
+    }
+    for (int index = first; index < end; ++index) {
+        if (index + prefetched_ahead < end) prefetch_macroblock(picture, index + prefetched_ahead);
         code_macroblock(picture, writer, index, trials);
     }
     if (counts_only) picture.slice_bits[row] = writer.counted_bits();

@@ -22,6 +22,9 @@ struct PictureCoding {
     int detail;
     std::span<int> slice_bits;   // by row, where the pass writes no stream and only counts; else empty
     int counted_rows_apart = 1;  // of the rows whose bits are counted; the others are only decided
+
+    // Whether its macroblocks, once coded, are reconstructed for pictures predicted from them.
+    bool reconstructed() const { return job.type == PictureType::b ? pass.reconstruct_b_pictures : job.referenced; }
 };
 
 // Codes the row into its slice of the context, or counts its bits. The row's prediction and residual must be in place.

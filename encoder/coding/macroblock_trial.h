@@ -18,9 +18,7 @@ struct Site {
     // Whether the macroblock's bits are counted, or only its decisions made.
     bool counted() const { return index / picture.syntax.mb_width % picture.counted_rows_apart == 0; }
     // Whether the macroblock, once coded, is reconstructed for pictures predicted from it.
-    bool reconstructed() const {
-        return picture.job.type == PictureType::b ? picture.pass.reconstruct_b_pictures : picture.job.referenced;
-    }
+    bool reconstructed() const { return picture.reconstructed(); }
 
     const PictureCoding& picture;
     const SliceWriter& writer;  // standing before this macroblock

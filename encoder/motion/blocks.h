@@ -32,4 +32,16 @@ void store_piece(uint8_t* block, ptrdiff_t stride, int first, typename Vec::Reg 
     width == 8 ? Vec::store_rows8(to, stride, samples) : Vec::store_aligned(to, samples);
 }
 
+// Asks the caches for `height` rows from `first` on, ahead of their loads, or with `for_writing` of their stores: for
+// the line of each row's first sample and, where `reach` is not 0, for that of the sample `reach` after it too. Inlined
+// always: GCC takes a function that only prefetches for one without effect, and drops the calls to it.
+template <int height, bool for_writing = false>
+[[gnu::always_inline]] inline void prefetch_rows(const uint8_t* first, ptrdiff_t stride, int reach = 0) {
+#pragma GCC unroll 17
+    for (int y = 0; y < height; ++y, first += stride) {
+        __builtin_prefetch(first, for_writing);
+        if (reach) __builtin_prefetch(first + reach, for_writing);
+    }
+}
+
 }  // namespace movra

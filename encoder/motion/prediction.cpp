@@ -62,7 +62,43 @@ int predict_plane_block(const PictureJob& job, const Motion& motion, const Plane
                          residual.samples + first);
 }
 
+// Asks for what coding a macroblock reads and writes of one plane's block. Inlined always: see prefetch_rows().
+template <int height>
+[[gnu::always_inline]] inline void prefetch_plane_block(const PictureJob& job, const PlaneBlock& block,
+                                                        const Motion* estimated, bool reconstructed) {
+    // A block's rows in the source and the reconstruction lie within a line each, as planes and strides are aligned;
+    // the references' reach a sample further, for the interpolation, and a row further down.
+    prefetch_rows<height>(job.source->planes[block.plane] + block.offset, block.stride);
+    if (reconstructed) prefetch_rows<height, true>(job.context->recon_planes[block.plane] + block.offset, block.stride);
+    const auto reference = [&](const ThreadContext& context, MotionVector vector) __attribute__((always_inline)) {
+        const uint8_t* place = context.recon_planes[block.plane] + block.offset;
+        prefetch_rows<height + 1>(whole_samples_from(place, block.stride, block.scaled(vector)), block.stride,
+                                  block.width);
+    };
+    if (!estimated) return;
+    if (estimated->direction.use_forward || job.type == PictureType::p) reference(*job.forward, estimated->forward);
+    if (estimated->direction.use_backward) reference(*job.backward, estimated->backward);
+}
+
 }  // namespace
+
+void prefetch_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion* estimated,
+                         bool reconstructed) {
+    const Geometry& geometry = settings.geometry;
+    const CompensationKernels& kernels = compensation_kernels(settings.simd_level);
+    prefetch_plane_block<16>(job, {kernels.luma, 0, 16, 16, geometry.frame_width, geometry.mb_offset(0, at)}, estimated,
+                             reconstructed);
+    const int height = geometry.mb_chroma_height, offset = geometry.mb_offset(1, at);
+    for (int plane = 1; plane < plane_count; ++plane) {
+        if (height == 8) {
+            prefetch_plane_block<8>(job, {kernels.chroma_420, plane, 8, 8, geometry.half_width, offset}, estimated,
+                                    reconstructed);
+        } else {
+            prefetch_plane_block<16>(job, {kernels.chroma_422, plane, 8, 16, geometry.half_width, offset}, estimated,
+                                     reconstructed);
+        }
+    }
+}
 
 [[gnu::flatten]] Energy predict_macroblock(const EncSettings& settings, const PictureJob& job, Position at,
                                            const Motion& motion, MacroblockSamples<uint8_t>& prediction,

@@ -42,4 +42,10 @@ Energy predict_luma(const EncSettings& settings, const PictureJob& job, Position
 int predict_chroma(const EncSettings& settings, const PictureJob& job, Position at, const Motion& motion,
                    MacroblockSamples<uint8_t>& prediction, MacroblockSamples<int16_t>& residual);
 
+// Asks the caches, ahead of a macroblock's coding, for what it reads and writes: its source block, where it is
+// `reconstructed` its place in the reconstruction, and where it has an `estimated` motion, the rows of the references
+// that predict it so.
+void prefetch_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion* estimated,
+                         bool reconstructed);
+
 }  // namespace movra

@@ -30,16 +30,28 @@ bool refines_chosen_side_only(const EncSettings& settings, const PictureJob& job
            !halves_first_pass_step(job.quantiser_x1000 / 1000.0f, settings.cq_value);
 }
 
-// Calls `estimate(index, position)` in raster order, over macroblock rows first..end-1.
-void for_each_macroblock(const Geometry& geometry, auto estimate, int first_row, int end_row) {
+// How far ahead of the macroblock that it estimates the estimate asks for another's source block. It is the first to
+// read the picture's source since the intake, long before: the copy of the source block took eight times its share of
+// instructions in time, waiting on its loads.
+constexpr int prefetched_ahead = 2;
+
+// Calls `estimate(index, position)` in raster order, over macroblock rows first..end-1. Where the picture's luma is
+// given as `source`, each call is preceded by asking for the block of the macroblock `prefetched_ahead` on.
+void for_each_macroblock(const Geometry& geometry, auto estimate, int first_row, int end_row,
+                         const uint8_t* source = nullptr) {
     int index = first_row * geometry.mb_width;
     for (int y = 16 * first_row; y < std::min(geometry.frame_height, 16 * end_row); y += 16) {
-        for (int x = 0; x < geometry.frame_width; x += 16) estimate(index++, Position{x, y});
+        for (int x = 0; x < geometry.frame_width; x += 16) {
+            const int ahead = index + prefetched_ahead;
+            if (source && ahead < geometry.mb_count)
+                prefetch_rows<16>(source + geometry.mb_offset(0, geometry.mb_position(ahead)), geometry.frame_width);
+            estimate(index++, Position{x, y});
+        }
     }
 }
 
-void for_each_macroblock(const Geometry& geometry, auto estimate) {
-    for_each_macroblock(geometry, estimate, 0, geometry.mb_height);
+void for_each_macroblock(const Geometry& geometry, auto estimate, const uint8_t* source = nullptr) {
+    for_each_macroblock(geometry, estimate, 0, geometry.mb_height, source);
 }
 
 Block16 source_block(const EncSettings& settings, const PictureJob& job, Position at) {
@@ -139,6 +151,14 @@ bool searches_again(const EncSettings& settings, const PictureJob& job, bool int
                                                            far_coarser_than_first_pass(quantiser, settings.cq_value));
 }
 
+// The source's luma where estimating a picture reads every macroblock's block of it, as its search or its refinement
+// does; else null.
+const uint8_t* source_read(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
+    const bool read = pass.current_pass == 1 || searches_vectors_again(settings, job.quantiser_x1000 / 1000.0f) ||
+                      refines_again(settings, job);
+    return read ? job.source->planes.luma() : nullptr;
+}
+
 // The whole-sample vectors are set in every macroblock, since a search takes those of its neighbours and, in a P
 // picture, of the reference as candidates.
 void restore_p_macroblock(const EncSettings& settings, const PictureJob& job, int index, Position at) {
@@ -193,21 +213,27 @@ bool searches_vectors_again(const EncSettings& settings, float quantiser) {
 }
 
 void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
-    for_each_macroblock(settings.geometry, [&](int index, Position at) {
-        if (pass.current_pass == 1) return search_p_macroblock(settings, job, index, at, false);
-        restore_p_macroblock(settings, job, index, at);
-    });
+    for_each_macroblock(
+        settings.geometry,
+        [&](int index, Position at) {
+            if (pass.current_pass == 1) return search_p_macroblock(settings, job, index, at, false);
+            restore_p_macroblock(settings, job, index, at);
+        },
+        source_read(settings, pass, job));
     set_f_codes(job);
 }
 
 void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
-    for_each_macroblock(settings.geometry, [&](int index, Position at) {
-        if (pass.current_pass == 1)
-            search_b_macroblock(settings, pass, job, index, at, false);
-        else
-            restore_b_macroblock(settings, pass, job, index, at);
-        job.context->macroblocks[index].saved_direction = job.context->macroblocks[index].direction;
-    });
+    for_each_macroblock(
+        settings.geometry,
+        [&](int index, Position at) {
+            if (pass.current_pass == 1)
+                search_b_macroblock(settings, pass, job, index, at, false);
+            else
+                restore_b_macroblock(settings, pass, job, index, at);
+            job.context->macroblocks[index].saved_direction = job.context->macroblocks[index].direction;
+        },
+        source_read(settings, pass, job));
     set_f_codes(job);
 }
 
@@ -221,12 +247,12 @@ void restore_motion_rows(const EncSettings& settings, const PassFlags& pass, con
     if (job.type == PictureType::p) {
         for_each_macroblock(
             settings.geometry, [&](int index, Position at) { restore_p_macroblock(settings, job, index, at); },
-            first_row, end_row);
+            first_row, end_row, source_read(settings, pass, job));
     } else {
         for_each_macroblock(
             settings.geometry,
             [&](int index, Position at) { restore_b_macroblock_and_direction(settings, pass, job, index, at); },
-            first_row, end_row);
+            first_row, end_row, source_read(settings, pass, job));
     }
 }
 

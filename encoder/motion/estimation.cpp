@@ -30,28 +30,40 @@ bool refines_chosen_side_only(const EncSettings& settings, const PictureJob& job
            !halves_first_pass_step(job.quantiser_x1000 / 1000.0f, settings.cq_value);
 }
 
-// How far ahead of the macroblock that it estimates the estimate asks for another's source block. It is the first to
-// read the picture's source since the intake, long before: the copy of the source block took eight times its share of
-// instructions in time, waiting on its loads.
+// How far ahead of the macroblock that it estimates the estimate asks for another's source block and the references
+// around it. It is the first to read the picture's source since the intake, long before: the copy of the source block
+// took eight times its share of instructions in time, waiting on its loads.
 constexpr int prefetched_ahead = 2;
 
-// Calls `estimate(index, position)` in raster order, over macroblock rows first..end-1. Where the picture's luma is
-// given as `source`, each call is preceded by asking for the block of the macroblock `prefetched_ahead` on.
+// The luma planes that estimating a picture reads at every macroblock, or null: the source, and the references that
+// its search starts from at no motion.
+struct ReadPlanes {
+    const uint8_t* source = nullptr;
+    const uint8_t* forward = nullptr;
+    const uint8_t* backward = nullptr;
+};
+
+// Calls `estimate(index, position)` in raster order, over macroblock rows first..end-1. Each call is preceded by
+// asking for the block of the macroblock `prefetched_ahead` on in each plane of `read`.
 void for_each_macroblock(const Geometry& geometry, auto estimate, int first_row, int end_row,
-                         const uint8_t* source = nullptr) {
+                         const ReadPlanes& read = {}) {
     int index = first_row * geometry.mb_width;
     for (int y = 16 * first_row; y < std::min(geometry.frame_height, 16 * end_row); y += 16) {
         for (int x = 0; x < geometry.frame_width; x += 16) {
             const int ahead = index + prefetched_ahead;
-            if (source && ahead < geometry.mb_count)
-                prefetch_rows<16>(source + geometry.mb_offset(0, geometry.mb_position(ahead)), geometry.frame_width);
+            if (read.source && ahead < geometry.mb_count) {
+                const ptrdiff_t offset = geometry.mb_offset(0, geometry.mb_position(ahead));
+                prefetch_rows<16>(read.source + offset, geometry.frame_width);
+                if (read.forward) prefetch_rows<16>(read.forward + offset, geometry.frame_width);
+                if (read.backward) prefetch_rows<16>(read.backward + offset, geometry.frame_width);
+            }
             estimate(index++, Position{x, y});
         }
     }
 }
 
-void for_each_macroblock(const Geometry& geometry, auto estimate, const uint8_t* source = nullptr) {
-    for_each_macroblock(geometry, estimate, 0, geometry.mb_height, source);
+void for_each_macroblock(const Geometry& geometry, auto estimate, const ReadPlanes& read = {}) {
+    for_each_macroblock(geometry, estimate, 0, geometry.mb_height, read);
 }
 
 Block16 source_block(const EncSettings& settings, const PictureJob& job, Position at) {
@@ -151,12 +163,14 @@ bool searches_again(const EncSettings& settings, const PictureJob& job, bool int
                                                            far_coarser_than_first_pass(quantiser, settings.cq_value));
 }
 
-// The source's luma where estimating a picture reads every macroblock's block of it, as its search or its refinement
-// does; else null.
-const uint8_t* source_read(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
+// The planes that estimating a picture reads at every macroblock where its search or its refinement reads every
+// macroblock's block; else none.
+ReadPlanes planes_read(const EncSettings& settings, const PassFlags& pass, const PictureJob& job) {
     const bool read = pass.current_pass == 1 || searches_vectors_again(settings, job.quantiser_x1000 / 1000.0f) ||
                       refines_again(settings, job);
-    return read ? job.source->planes.luma() : nullptr;
+    if (!read) return {};
+    return {job.source->planes.luma(), job.forward->recon_planes.luma(),
+            job.type == PictureType::b ? job.backward->recon_planes.luma() : nullptr};
 }
 
 // The whole-sample vectors are set in every macroblock, since a search takes those of its neighbours and, in a P
@@ -219,7 +233,7 @@ void estimate_p_motion(const EncSettings& settings, const PassFlags& pass, const
             if (pass.current_pass == 1) return search_p_macroblock(settings, job, index, at, false);
             restore_p_macroblock(settings, job, index, at);
         },
-        source_read(settings, pass, job));
+        planes_read(settings, pass, job));
     set_f_codes(job);
 }
 
@@ -233,7 +247,7 @@ void estimate_b_motion(const EncSettings& settings, const PassFlags& pass, const
                 restore_b_macroblock(settings, pass, job, index, at);
             job.context->macroblocks[index].saved_direction = job.context->macroblocks[index].direction;
         },
-        source_read(settings, pass, job));
+        planes_read(settings, pass, job));
     set_f_codes(job);
 }
 
@@ -247,12 +261,12 @@ void restore_motion_rows(const EncSettings& settings, const PassFlags& pass, con
     if (job.type == PictureType::p) {
         for_each_macroblock(
             settings.geometry, [&](int index, Position at) { restore_p_macroblock(settings, job, index, at); },
-            first_row, end_row, source_read(settings, pass, job));
+            first_row, end_row, planes_read(settings, pass, job));
     } else {
         for_each_macroblock(
             settings.geometry,
             [&](int index, Position at) { restore_b_macroblock_and_direction(settings, pass, job, index, at); },
-            first_row, end_row, source_read(settings, pass, job));
+            first_row, end_row, planes_read(settings, pass, job));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "encoder/coding/macroblock_trial.h"
+#include "encoder/motion/blocks.h"
 #include "encoder/motion/estimation.h"
 #include "encoder/motion/vectors.h"
 
@@ -248,11 +249,8 @@ void code_macroblock(const PictureCoding& picture, SliceWriter& writer, int inde
     }
 }
 
-// How far ahead of the macroblock that it codes the coder asks for another's samples. A picture's motion is estimated
-// before its rows are coded, and by then its source and references have left the caches: the compensation kernels
+// Asks for what the macroblock reads and writes, `prefetched_ahead` of its coding: without, the compensation kernels
 // took three and a half to five times their share of instructions in time, waiting on their loads.
-constexpr int prefetched_ahead = 2;
-
 void prefetch_macroblock(const PictureCoding& picture, int index) {
     const PictureJob& job = picture.job;
     const Motion estimated = estimated_motion(job, job.context->macroblocks[index]);

@@ -32,6 +32,12 @@ void store_piece(uint8_t* block, ptrdiff_t stride, int first, typename Vec::Reg 
     width == 8 ? Vec::store_rows8(to, stride, samples) : Vec::store_aligned(to, samples);
 }
 
+// How many macroblocks ahead of its own the coder of a macroblock, and the estimate of its motion, ask the caches for
+// the samples of another: the motion of a picture is estimated before its rows are coded, and by then its source and
+// references have left the caches. Reel, profile fast, one core: one or four ahead took 0.987 and 1.000 of the time
+// that two took.
+inline constexpr int prefetched_ahead = 2;
+
 // Asks the caches for `height` rows from `first` on, ahead of their loads, or with `for_writing` of their stores: for
 // the line of each row's first sample and, where `reach` is not 0, for that of the sample `reach` after it too. Inlined
 // always: GCC takes a function that only prefetches for one without effect, and drops the calls to it.

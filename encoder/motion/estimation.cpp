@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "encoder/base/quantiser_scale.h"
+#include "encoder/motion/blocks.h"
 #include "encoder/motion/compensation_kernels.h"
 #include "encoder/motion/refinement.h"
 #include "encoder/motion/sad_kernels.h"
@@ -30,13 +31,9 @@ bool refines_chosen_side_only(const EncSettings& settings, const PictureJob& job
            !halves_first_pass_step(job.quantiser_x1000 / 1000.0f, settings.cq_value);
 }
 
-// How far ahead of the macroblock that it estimates the estimate asks for another's source block and the references
-// around it. It is the first to read the picture's source since the intake, long before: the copy of the source block
-// took eight times its share of instructions in time, waiting on its loads.
-constexpr int prefetched_ahead = 2;
-
 // The luma planes that estimating a picture reads at every macroblock, or null: the source, and the references that
-// its search starts from at no motion.
+// its search starts from at no motion. The estimate is the first to read the source since the intake, long before:
+// without asking ahead, its copy of the source block took eight times its share of instructions in time.
 struct ReadPlanes {
     const uint8_t* source = nullptr;
     const uint8_t* forward = nullptr;

@@ -1,10 +1,12 @@
 // What the intake spends on one PAL frame, step by step.
+#include <cstring>
 #include <filesystem>
 
 #include "bench/levels.h"
 #include "bench/pictures.h"
 #include "encoder/input/analysis.h"
 #include "encoder/input/lossless_file.h"
+#include "encoder/input/streamed_copy.h"
 #include "encoder/input/yuy2_kernels.h"
 
 namespace movra {
@@ -27,6 +29,27 @@ void analyse_picture(benchmark::State& state) {
     slot.planes = noise();
     const Picture previous = grain();
     for (auto _ : state) analyse_picture(slot, previous, settings);
+}
+
+// A frame copied into a slot that has left the caches, as the intake writes a GOP ahead of the coding: row by row as
+// the frame server copies it (0), or with streamed stores (1).
+void copy_frame_into_slot(benchmark::State& state) {
+    const Picture frame = noise();
+    std::vector<Picture> slots(64, Picture(pal));
+    size_t next = 0;
+    for (auto _ : state) {
+        Picture& slot = slots[next++ % slots.size()];
+        for (int plane = 0; plane < plane_count; ++plane) {
+            const int width = pal.plane_width(plane), height = pal.plane_height(plane);
+            if (state.range(0)) {
+                copy_rows_streamed(slot[plane], width, frame[plane], width, width, height);
+            } else {
+                for (int row = 0; row < height; ++row)
+                    std::memcpy(slot[plane] + row * width, frame[plane] + row * width, width);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
 }
 
 void yuy2_to_420_progressive(benchmark::State& state) {
@@ -58,6 +81,7 @@ void lossless_read(benchmark::State& state) {
 }
 
 BENCHMARK(analyse_picture)->Apply(each_level_to_avx2);
+BENCHMARK(copy_frame_into_slot)->Arg(0)->Arg(1);
 BENCHMARK(yuy2_to_420_progressive)->Apply(each_level);
 BENCHMARK(lossless_write)->Apply(each_level);
 BENCHMARK(lossless_read)->Apply(each_level)->Iterations(100);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "encoder/base/status.h"
+#include "encoder/input/streamed_copy.h"
 
 namespace movra {
 namespace {
@@ -10,9 +11,15 @@ namespace {
 using platform::VideoFrame;
 
 // Copies the part of `from` that fits; a row of `into` is as long as its pitch.
-void copy_rows(ScriptSource& script, uint8_t* into, int width, int height, const uint8_t* from, int pitch, int row_size,
-               int rows) {
-    script.avs_env->BitBlt(into, width, from, pitch, std::clamp(row_size, 0, width), std::clamp(rows, 0, height));
+void copy_rows(ScriptSource& script, Stores stores, uint8_t* into, int width, int height, const uint8_t* from,
+               int pitch, int row_size, int rows) {
+    row_size = std::clamp(row_size, 0, width);
+    rows = std::clamp(rows, 0, height);
+    if (stores == Stores::streamed) {
+        copy_rows_streamed(into, width, from, pitch, row_size, rows);
+    } else {
+        script.avs_env->BitBlt(into, width, from, pitch, row_size, rows);
+    }
 }
 
 // Whatever the frame server throws costs only this frame.
@@ -63,14 +70,14 @@ SourceInfo avs_open_script(ScriptSource& script, const std::string& name) {
     return {clip->GetVideoInfo()};
 }
 
-bool avs_get_frame_planar(ScriptSource& script, int frame, const Geometry& geometry, Picture& into) {
+bool avs_get_frame_planar(ScriptSource& script, int frame, const Geometry& geometry, Picture& into, Stores stores) {
     return with_frame(script, frame, [&](const VideoFrame& from) {
-        copy_rows(script, into.luma(), geometry.frame_width, geometry.frame_height, from.y, from.pitch, from.row_size,
-                  from.height);
+        copy_rows(script, stores, into.luma(), geometry.frame_width, geometry.frame_height, from.y, from.pitch,
+                  from.row_size, from.height);
         if (from.chroma_pitch == 0) return;
         for (int plane = 1; plane < plane_count; ++plane) {
-            copy_rows(script, into[plane], geometry.half_width, geometry.chroma_height, plane == 1 ? from.u : from.v,
-                      from.chroma_pitch, from.row_size / 2, from.height / 2);
+            copy_rows(script, stores, into[plane], geometry.half_width, geometry.chroma_height,
+                      plane == 1 ? from.u : from.v, from.chroma_pitch, from.row_size / 2, from.height / 2);
         }
     });
 }
@@ -78,7 +85,8 @@ bool avs_get_frame_planar(ScriptSource& script, int frame, const Geometry& geome
 bool avs_get_frame_packed(ScriptSource& script, int frame, const Geometry& geometry, std::span<uint8_t> into) {
     const int pitch = 2 * geometry.frame_width;
     return with_frame(script, frame, [&](const VideoFrame& from) {
-        copy_rows(script, into.data(), pitch, std::ssize(into) / pitch, from.y, from.pitch, from.row_size, from.height);
+        copy_rows(script, Stores::cached, into.data(), pitch, std::ssize(into) / pitch, from.y, from.pitch,
+                  from.row_size, from.height);
     });
 }
 

@@ -24,8 +24,12 @@ void avs_create_env(ScriptSource& script, int& memory_mb);
 // Releases the clip before, so that none is open when this throws its Failure.
 SourceInfo avs_open_script(ScriptSource& script, const std::string& name);
 
+// How a planar frame's samples reach the destination: through the caches, for one that is read again at once, or
+// past them, for one that nothing reads before it has left them anyway.
+enum class Stores { cached, streamed };
+
 // False, with the destination as it was, when the frame can't be fetched. What is too large for it is left out.
-bool avs_get_frame_planar(ScriptSource& script, int frame, const Geometry& geometry, Picture& into);
+bool avs_get_frame_planar(ScriptSource& script, int frame, const Geometry& geometry, Picture& into, Stores stores);
 bool avs_get_frame_packed(ScriptSource& script, int frame, const Geometry& geometry, std::span<uint8_t> into);
 
 }  // namespace movra

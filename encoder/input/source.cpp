@@ -23,10 +23,13 @@ bool fetch_packed(Source& source, const EncSettings& settings, int frame, Pictur
     return fetched;
 }
 
-bool fetch(Source& source, const EncSettings& settings, int frame, Picture& into) {
+bool fetch(Source& source, const EncSettings& settings, int frame, Picture& into, int pass) {
     if (source.input_type == InputType::project) return d2v_get_frame(source.project, frame, settings.geometry, into);
     if (source.info.source_kind() == SourceKind::packed_yuy2) return fetch_packed(source, settings, frame, into);
-    return avs_get_frame_planar(source.script, frame, settings.geometry, into);
+    // The second pass reads a slot next when its GOP is coded, a GOP or more later: stored through the caches, the
+    // frame would only push the coding threads' references out of them.
+    const Stores stores = pass == 2 ? Stores::streamed : Stores::cached;
+    return avs_get_frame_planar(source.script, frame, settings.geometry, into, stores);
 }
 
 void report_fetch_error(Reporter& reporter, int pass, int frame) {
@@ -78,7 +81,7 @@ void check_source_kind(const Source& source, ChromaFormat chroma_format) {
 }
 
 void fetch_frame(Source& source, const EncSettings& settings, int frame, Picture& into, int pass, Reporter& reporter) {
-    if (!fetch(source, settings, frame, into)) report_fetch_error(reporter, pass, frame);
+    if (!fetch(source, settings, frame, into, pass)) report_fetch_error(reporter, pass, frame);
     extend_to_frame_height(into, settings.geometry);
 }
 

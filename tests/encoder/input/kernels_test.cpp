@@ -5,6 +5,7 @@
 
 #include "encoder/input/analysis_kernels.h"
 #include "encoder/input/lossless_kernels.h"
+#include "encoder/input/streamed_copy.h"
 #include "encoder/input/yuy2_kernels.h"
 #include "tests/encoder/fixtures.h"
 
@@ -88,6 +89,24 @@ TEST(InputKernels, EqualTheirReferencesOnEveryLevel) {
             check_analysis(analysis_kernels(level), a, b);
             check_yuy2(yuy2_kernels(level), a);
             check_lossless(lossless_kernels(level), a);
+        }
+    }
+}
+
+// Rows that start on, 8 past and 3 past a 16-byte boundary, of every length of the three kinds of ends.
+TEST(StreamedCopy, GivesWhatARowByRowCopyGives) {
+    std::mt19937 random(2);
+    Bytes from(4 * 80);
+    for (uint8_t& sample : from) sample = random();
+    for (int offset : {0, 8, 3}) {
+        for (int row_size : {0, 1, 7, 8, 13, 16, 24, 40, 45}) {
+            SCOPED_TRACE(testing::Message() << offset << " " << row_size);
+            alignas(16) uint8_t expected[4 * 48 + 16], copied[4 * 48 + 16];
+            std::fill_n(expected, std::size(expected), 0xAA);
+            std::fill_n(copied, std::size(copied), 0xAA);
+            for (int row = 0; row < 3; ++row) std::copy_n(&from[row * 80], row_size, expected + offset + row * 48);
+            copy_rows_streamed(copied + offset, 48, from.data(), 80, row_size, 3);
+            EXPECT_TRUE(std::ranges::equal(copied, expected));
         }
     }
 }

@@ -32,7 +32,7 @@ struct OpenedSource : movra::Display {
         picture = movra::Picture(settings.geometry);
     }
 
-    void fetch(int frame) { fetch_frame(source, settings, frame, picture, 1, reporter); }
+    void fetch(int frame, int pass = 1) { fetch_frame(source, settings, frame, picture, pass, reporter); }
     std::vector<uint8_t> plane(int plane) const { return plane_of(picture, settings.geometry, plane); }
 
     void set_text(movra::Control control, const std::string& text) override {

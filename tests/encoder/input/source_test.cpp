@@ -69,32 +69,37 @@ TEST(Source, TakesTheFrameServersAnswerToAMemoryLimit) {
     }
 }
 
+// The second pass stores a planar frame past the caches.
 TEST(Source, DeliversFramesAndReportsThoseThatFail) {
-    const std::pair<const char*, uint32_t> cases[] = {
-        {"a.avs", pixel_type_i420}, {"a.avs", pixel_type_yuy2}, {"a.d2v", pixel_type_i420}, {"a.d2v", pixel_type_yuy2}};
-    for (auto [name, pixel_type] : cases) {
+    const std::tuple<const char*, uint32_t, int> cases[] = {{"a.avs", pixel_type_i420, 1},
+                                                            {"a.avs", pixel_type_i420, 2},
+                                                            {"a.avs", pixel_type_yuy2, 1},
+                                                            {"a.d2v", pixel_type_i420, 1},
+                                                            {"a.d2v", pixel_type_yuy2, 1}};
+    for (auto [name, pixel_type, pass] : cases) {
         const SyntheticClip clip = {.width = 48, .pixel_type = pixel_type, .noise = 9, .failing = {12}};
         OpenedSource opened;
         opened.reporter.open_log(opened.folder / "log");
         opened.open(clip.write(opened.folder / name),
                     pixel_type == pixel_type_yuy2 ? ChromaFormat::yuv422 : ChromaFormat::yuv420);
-        opened.fetch(5);
-        opened.fetch(12);
+        opened.fetch(5, pass);
+        opened.fetch(12, pass);
         expect_frame(opened, clip, 5);
-        opened.fetch(13);
+        opened.fetch(13, pass);
         expect_frame(opened, clip, 13);
-        EXPECT_EQ(opened.info_line, " pass 1, Avisynth error in frame        12" + std::string(38, ' '));
-        EXPECT_EQ(test::read_file(opened.folder / "log"), "pass 1, Avisynth error in frame 12\r\n");
-        EXPECT_EQ(opened.errors.str(), "Movra: pass 1, Avisynth error in frame 12\n");
+        const std::string line = "pass " + std::to_string(pass) + ", Avisynth error in frame";
+        EXPECT_EQ(opened.info_line, " " + line + "        12" + std::string(38, ' '));
+        EXPECT_EQ(test::read_file(opened.folder / "log"), line + " 12\r\n");
+        EXPECT_EQ(opened.errors.str(), "Movra: " + line + " 12\n");
     }
 }
 
 TEST(Source, RepeatsTheLastOf1080Lines) {
-    for (uint32_t pixel_type : {pixel_type_i420, pixel_type_yuy2}) {
+    for (auto [pixel_type, pass] : {std::pair{pixel_type_i420, 1}, {pixel_type_i420, 2}, {pixel_type_yuy2, 1}}) {
         const SyntheticClip clip = {.width = 16, .height = 1080, .pixel_type = pixel_type, .noise = 9};
         OpenedSource opened;
         opened.open(clip.write(opened.folder / "a.avs"));
-        opened.fetch(0);
+        opened.fetch(0, pass);
         EXPECT_TRUE(std::ranges::equal(std::span(opened.picture.luma(), 16 * 1080), clip.plane(0, 0)));
         for (auto [plane, width, shown, coded] : {std::array{0, 16, 1080, 1088}, {1, 8, 540, 544}, {2, 8, 540, 544}}) {
             const uint8_t* last = opened.picture[plane] + (shown - 1) * width;
@@ -105,10 +110,10 @@ TEST(Source, RepeatsTheLastOf1080Lines) {
 }
 
 TEST(Source, CutsFramesThatAreLargerThanAnnounced) {
-    for (uint32_t pixel_type : {pixel_type_i420, pixel_type_yuy2}) {
+    for (auto [pixel_type, pass] : {std::pair{pixel_type_i420, 1}, {pixel_type_i420, 2}, {pixel_type_yuy2, 1}}) {
         OpenedSource opened;
         opened.open(SyntheticClip{.pixel_type = pixel_type, .surplus = 32}.write(opened.folder / "a.avs"));
-        opened.fetch(3);
+        opened.fetch(3, pass);
         EXPECT_EQ(opened.plane(0), SyntheticClip().plane(3, 0));
     }
 }

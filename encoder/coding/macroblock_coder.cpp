@@ -74,10 +74,14 @@ Prediction predict(const Site& site, const Motion& motion, Trial& trial, Macrobl
     return {motion, trial.prediction, residual, energy, motion_cost(site, motion, trial.coded)};
 }
 
+// The direction that motion estimation found; a P picture's is forward.
+Direction estimated_direction(const PictureJob& job, const MacroblockRecord& record) {
+    return job.type == PictureType::p ? Direction{true, false} : record.saved_direction;
+}
+
 // The vectors and, in a B picture, the direction that motion estimation found.
 Motion estimated_motion(const PictureJob& job, const MacroblockRecord& record) {
-    const Direction direction = job.type == PictureType::p ? Direction{true, false} : record.saved_direction;
-    return motion_of(direction, record.fwd_halfpel, record.bwd_halfpel);
+    return motion_of(estimated_direction(job, record), record.fwd_halfpel, record.bwd_halfpel);
 }
 
 // By the estimated motion. Once a macroblock, in its caller: called apart it cost profile fast 0.4 % more instructions.
@@ -250,12 +254,15 @@ void code_macroblock(const PictureCoding& picture, SliceWriter& writer, int inde
 }
 
 // Asks for what the macroblock reads and writes, `prefetched_ahead` of its coding: without, the compensation kernels
-// took three and a half to five times their share of instructions in time, waiting on their loads.
-void prefetch_macroblock(const PictureCoding& picture, int index) {
+// took three and a half to five times their share of instructions in time, waiting on their loads. By the estimated
+// direction and vectors as they stand in the record: the asking reads no vector of a direction not taken, so they are
+// not set to zero, as estimated_motion() sets them for the prediction.
+void prefetch_macroblock(const PictureCoding& picture, int index, Position at) {
     const PictureJob& job = picture.job;
-    const Motion estimated = estimated_motion(job, job.context->macroblocks[index]);
-    prefetch_macroblock(picture.settings, job, picture.settings.geometry.mb_position(index),
-                        job.type == PictureType::i ? nullptr : &estimated, picture.reconstructed());
+    const MacroblockRecord& record = job.context->macroblocks[index];
+    const Motion estimated{estimated_direction(job, record), record.fwd_halfpel, record.bwd_halfpel};
+    prefetch_macroblock(picture.settings.geometry, job, at, job.type == PictureType::i ? nullptr : &estimated,
+                        picture.reconstructed());
 }
 
 }  // namespace
@@ -266,11 +273,14 @@ void code_macroblock_row(const PictureCoding& picture, int row) {
     SliceWriter writer(picture.job.context->slices[row], picture.syntax, row, picture.quantiser_codes[first],
                        counts_only);
     std::array<Trial, 2> trials;
+    // The row's places, counted here: taken from the index, each would cost a division.
+    const auto at = [&](int index) { return Position{16 * (index - first), 16 * row}; };
     for (int index = first; index < std::min(first + prefetched_ahead, end); ++index) {
-        prefetch_macroblock(picture, index);
+        prefetch_macroblock(picture, index, at(index));
     }
     for (int index = first; index < end; ++index) {
-        if (index + prefetched_ahead < end) prefetch_macroblock(picture, index + prefetched_ahead);
+        const int ahead = index + prefetched_ahead;
+        if (ahead < end) prefetch_macroblock(picture, ahead, at(ahead));
         code_macroblock(picture, writer, index, trials);
     }
     if (counts_only) picture.slice_bits[row] = writer.counted_bits();

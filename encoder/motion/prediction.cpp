@@ -6,6 +6,11 @@
 namespace movra {
 namespace {
 
+// A luma vector for a block of a plane that is `width` by `height` in a macroblock; ISO/IEC 13818-2, 7.6.3.7.
+MotionVector scaled(int width, int height, MotionVector luma) {
+    return motion_vector(width == 8 ? luma.x / 2 : luma.x, height == 8 ? luma.y / 2 : luma.y);
+}
+
 // A macroblock's block in one plane.
 struct PlaneBlock {
     const BlockKernels& kernels;
@@ -14,10 +19,7 @@ struct PlaneBlock {
     int stride;
     int offset;  // of its first sample in the plane
 
-    // ISO/IEC 13818-2, 7.6.3.7.
-    MotionVector scaled(MotionVector luma) const {
-        return motion_vector(width == 8 ? luma.x / 2 : luma.x, height == 8 ? luma.y / 2 : luma.y);
-    }
+    MotionVector scaled(MotionVector luma) const { return movra::scaled(width, height, luma); }
 };
 
 // Calls `predict(block)` for Y.
@@ -62,18 +64,20 @@ int predict_plane_block(const PictureJob& job, const Motion& motion, const Plane
                          residual.samples + first);
 }
 
-// Asks for what coding a macroblock reads and writes of one plane's block. Inlined always: see prefetch_rows().
-template <int height>
-[[gnu::always_inline]] inline void prefetch_plane_block(const PictureJob& job, const PlaneBlock& block,
+// Asks for what coding a macroblock reads and writes of one plane's block, `width` by `height`, whose first sample is
+// at `offset` in the plane. Inlined always: see prefetch_rows(). Without the block's kernels, which the asking doesn't
+// need.
+template <int width, int height>
+[[gnu::always_inline]] inline void prefetch_plane_block(const PictureJob& job, int plane, int stride, int offset,
                                                         const Motion* estimated, bool reconstructed) {
     // A block's rows in the source and the reconstruction lie within a line each, as planes and strides are aligned;
     // the references' reach a sample further, for the interpolation, and a row further down.
-    prefetch_rows<height>(job.source->planes[block.plane] + block.offset, block.stride);
-    if (reconstructed) prefetch_rows<height, true>(job.context->recon_planes[block.plane] + block.offset, block.stride);
+    prefetch_rows<height>(job.source->planes[plane] + offset, stride);
+    if (reconstructed) prefetch_rows<height, true>(job.context->recon_planes[plane] + offset, stride);
     const auto reference = [&](const ThreadContext& context, MotionVector vector) __attribute__((always_inline)) {
-        const uint8_t* place = context.recon_planes[block.plane] + block.offset;
-        prefetch_rows<height + 1>(whole_samples_from(place, block.stride, block.scaled(vector)), block.stride,
-                                  block.width);
+        prefetch_rows<height + 1>(
+            whole_samples_from(context.recon_planes[plane] + offset, stride, scaled(width, height, vector)), stride,
+            width);
     };
     if (!estimated) return;
     if (estimated->direction.use_forward || job.type == PictureType::p) reference(*job.forward, estimated->forward);
@@ -82,20 +86,15 @@ template <int height>
 
 }  // namespace
 
-void prefetch_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion* estimated,
+void prefetch_macroblock(const Geometry& geometry, const PictureJob& job, Position at, const Motion* estimated,
                          bool reconstructed) {
-    const Geometry& geometry = settings.geometry;
-    const CompensationKernels& kernels = compensation_kernels(settings.simd_level);
-    prefetch_plane_block<16>(job, {kernels.luma, 0, 16, 16, geometry.frame_width, geometry.mb_offset(0, at)}, estimated,
-                             reconstructed);
-    const int height = geometry.mb_chroma_height, offset = geometry.mb_offset(1, at);
+    prefetch_plane_block<16, 16>(job, 0, geometry.frame_width, geometry.mb_offset(0, at), estimated, reconstructed);
+    const int offset = geometry.mb_offset(1, at);
     for (int plane = 1; plane < plane_count; ++plane) {
-        if (height == 8) {
-            prefetch_plane_block<8>(job, {kernels.chroma_420, plane, 8, 8, geometry.half_width, offset}, estimated,
-                                    reconstructed);
+        if (geometry.mb_chroma_height == 8) {
+            prefetch_plane_block<8, 8>(job, plane, geometry.half_width, offset, estimated, reconstructed);
         } else {
-            prefetch_plane_block<16>(job, {kernels.chroma_422, plane, 8, 16, geometry.half_width, offset}, estimated,
-                                     reconstructed);
+            prefetch_plane_block<8, 16>(job, plane, geometry.half_width, offset, estimated, reconstructed);
         }
     }
 }

@@ -44,8 +44,8 @@ int predict_chroma(const EncSettings& settings, const PictureJob& job, Position 
 
 // Asks the caches, ahead of a macroblock's coding, for what it reads and writes: its source block, where it is
 // `reconstructed` its place in the reconstruction, and where it has an `estimated` motion, the rows of the references
-// that predict it so.
-void prefetch_macroblock(const EncSettings& settings, const PictureJob& job, Position at, const Motion* estimated,
+// that predict it so. The vectors of the directions that the motion doesn't use are not read, and need not be zero.
+void prefetch_macroblock(const Geometry& geometry, const PictureJob& job, Position at, const Motion* estimated,
                          bool reconstructed);
 
 }  // namespace movra

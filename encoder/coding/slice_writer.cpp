@@ -23,6 +23,17 @@ constexpr size_t longest_header = 64, longest_dc_and_end = 4;
 constexpr size_t longest_macroblock_bytes =
     longest_header + max_blocks * (longest_dc_and_end + 64 * CoefficientTable::escape_length / 8);
 
+// A pattern with block 0 in its lowest bit, so that the coded blocks come out in turn from the bottom up.
+constexpr auto blocks_in_turn = [] {
+    std::array<uint8_t, 256> reversed{};
+    for (int pattern = 0; pattern < 256; ++pattern) {
+        for (int block = 0; block < max_blocks; ++block) {
+            if (pattern & CodedMacroblock::pattern_bit(block)) reversed[pattern] |= 1 << block;
+        }
+    }
+    return reversed;
+}();
+
 void put_address_increment(auto& bits, int increment) {
     constexpr int longest = std::size(macroblock_address_increments);
     for (; increment > longest; increment -= longest) put_vlc(bits, macroblock_escape);
@@ -98,19 +109,26 @@ SliceWriter::SliceWriter(BitWriter& bits, const PictureSyntax& syntax, int row, 
     }
 }
 
-bool SliceWriter::skips(const CodedMacroblock& macroblock) const {
+// Inline where the counts and the writer ask for both, which then find out once whether the macroblock is skipped.
+[[gnu::always_inline]] inline bool SliceWriter::is_skipped(const CodedMacroblock& macroblock) const {
     if (macroblock.intra || macroblock.pattern || column_ == 0 || column_ == syntax_.mb_width - 1) return false;
     return syntax_.type == PictureType::p ? macroblock.motion.forward == MotionVector{}
                                           : macroblock.motion == previous_motion_;
 }
 
-uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
+[[gnu::always_inline]] inline uint8_t SliceWriter::type_of(const CodedMacroblock& macroblock, bool skipped) const {
     const uint8_t quant = macroblock.quantiser_code != quantiser_code_ ? mb_quant : 0;
     if (macroblock.intra) return mb_intra | quant;
     const uint8_t coded = macroblock.pattern ? mb_pattern | quant : 0;
     const bool needs_no_vector =
-        syntax_.type == PictureType::p && macroblock.motion.forward == MotionVector{} && (coded || skips(macroblock));
+        syntax_.type == PictureType::p && macroblock.motion.forward == MotionVector{} && (coded || skipped);
     return coded | (needs_no_vector ? 0 : motion_flags(macroblock.motion.direction));
+}
+
+bool SliceWriter::skips(const CodedMacroblock& macroblock) const { return is_skipped(macroblock); }
+
+uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
+    return type_of(macroblock, is_skipped(macroblock));
 }
 
 // Inline: the writing and the counting macroblock both take it, and out of line neither keeps its state in registers.
@@ -162,10 +180,10 @@ uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
 }
 
 int SliceWriter::overhead_bits(const CodedMacroblock& macroblock) const {
-    if (skips(macroblock)) return 0;
+    if (is_skipped(macroblock)) return 0;
     // A macroblock that interrupts a run of skipped ones splits one address increment into two.
     BitCounter counter{skipped_ > 0 ? 3 : 1};
-    put_header(counter, macroblock, macroblock_type(macroblock));
+    put_header(counter, macroblock, type_of(macroblock, false));
     DcPredictors predictors = dc_predictors_;
     for (int block = 0; macroblock.intra && block < syntax_.block_count; ++block) {
         const int plane = plane_of_block(block);
@@ -211,16 +229,18 @@ bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
             put_coefficients(bits, macroblock.blocks[block], table, true);
         }
     } else {
-        for (int block = 0; block < block_count; ++block) {
-            if (macroblock.pattern & CodedMacroblock::pattern_bit(block))
-                put_coefficients(bits, macroblock.blocks[block], syntax_.coefficient_table(false), false);
+        // From one coded block to the next: a test of each block's bit went the wrong way wherever the patterns of
+        // the macroblocks differed.
+        for (unsigned left = blocks_in_turn[macroblock.pattern]; left; left &= left - 1) {
+            put_coefficients(bits, macroblock.blocks[std::countr_zero(left)], syntax_.coefficient_table(false), false);
         }
     }
 }
 
 void SliceWriter::put_macroblock(const CodedMacroblock& macroblock) {
-    const uint8_t type = macroblock_type(macroblock);
-    if (skips(macroblock)) {
+    const bool skips_it = is_skipped(macroblock);
+    const uint8_t type = type_of(macroblock, skips_it);
+    if (skips_it) {
         ++skipped_;
     } else if (counts_only_) {
         BitCounter counter;

@@ -76,6 +76,8 @@ public:
 private:
     using DcPredictors = std::array<int, plane_count>;
 
+    bool is_skipped(const CodedMacroblock& macroblock) const;
+    uint8_t type_of(const CodedMacroblock& macroblock, bool skipped) const;
     void put_coded(auto& bits, const CodedMacroblock& macroblock, uint8_t type);
     void put_header(auto& bits, const CodedMacroblock& macroblock, uint8_t type) const;
     void put_coefficients(auto& bits, const CodedBlock& block, const CoefficientTable& table, bool intra) const;

@@ -67,11 +67,14 @@ private:
 };
 
 // Into the trial that will code it, where reconstruction finds it if the trial wins. It is formed just before its
-// macroblock is coded, so that the coder finds it in the cache.
-Prediction predict(const Site& site, const Motion& motion, Trial& trial, MacroblockSamples<int16_t>& residual) {
+// macroblock is coded, so that the coder finds it in the cache. Inline: out of line, as the count of its motion's
+// vectors made it, profile fast took 0.6 % more instructions.
+[[gnu::always_inline]] inline Prediction predict(const Site& site, const Motion& motion, Trial& trial,
+                                                 MacroblockSamples<int16_t>& residual) {
     const Energy energy =
         predict_macroblock(site.picture.settings, site.picture.job, site.at, motion, trial.prediction, residual);
-    return {motion, trial.prediction, residual, energy, motion_cost(site, motion, trial.coded)};
+    const MotionCost cost = motion_cost(site, motion, trial.coded);
+    return {motion, trial.prediction, residual, energy, cost.cost, cost.vector_bits};
 }
 
 // The direction that motion estimation found; a P picture's is forward.
@@ -101,9 +104,9 @@ Cost estimated_cost(const Prediction& prediction) {
 std::optional<Prediction> predict_alternative(const Site& site, const Motion& motion, Trial& trial,
                                               MacroblockSamples<int16_t>& residual, Cost most) {
     const EncSettings& settings = site.picture.settings;
-    Prediction prediction = {motion, trial.prediction, residual,
-                             predict_luma(settings, site.picture.job, site.at, motion, trial.prediction, residual),
-                             motion_cost(site, motion, trial.coded)};
+    const Energy luma = predict_luma(settings, site.picture.job, site.at, motion, trial.prediction, residual);
+    const MotionCost cost = motion_cost(site, motion, trial.coded);
+    Prediction prediction = {motion, trial.prediction, residual, luma, cost.cost, cost.vector_bits};
     if (20 * estimated_cost(prediction) > most) return std::nullopt;
     prediction.energy.chroma = predict_chroma(settings, site.picture.job, site.at, motion, trial.prediction, residual);
     if (20 * estimated_cost(prediction) > most) return std::nullopt;

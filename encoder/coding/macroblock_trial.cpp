@@ -221,7 +221,8 @@ void try_inter(const Site& site, const Prediction& prediction, Trial& trial, con
 
     Cost cost = motion_cost;
     if (coded.pattern) {
-        const Cost with_blocks = blocks_cost + overhead_cost(site, coded);
+        const Cost with_blocks =
+            blocks_cost + Cost{site.lambda} * site.writer.overhead_bits_with_vectors(coded, prediction.vector_bits);
         if (with_blocks >= cost) coded.pattern = 0;
         cost = std::min(cost, with_blocks);
     }
@@ -241,9 +242,10 @@ void try_bare(const Site& site, Trial& trial) {
     }
 }
 
-Cost motion_cost(const Site& site, const Motion& motion, CodedMacroblock& coded) {
+MotionCost motion_cost(const Site& site, const Motion& motion, CodedMacroblock& coded) {
     describe(site, false, motion, false, coded);
-    return overhead_cost(site, coded);
+    const auto [bits, vector_bits] = site.writer.motion_bits(coded);
+    return {Cost{site.lambda} * bits, vector_bits};
 }
 
 void reconstruct(const Site& site, Trial& trial) {

@@ -43,6 +43,7 @@ struct Prediction {
     ResidualView residual;
     Energy energy;
     Cost motion_cost;  // as `motion_cost` gives it
+    int vector_bits;   // and as it counts them
 };
 
 struct Trial {
@@ -63,7 +64,12 @@ void try_bare(const Site& site, Trial& trial);
 
 // What the bits of the motion alone would cost. They are counted in `coded`, which is left described as a macroblock
 // without blocks: the trial's own, whose prediction is formed for the motion, so that none is set up for the count.
-Cost motion_cost(const Site& site, const Motion& motion, CodedMacroblock& coded);
+// With the bits of its vectors as SliceWriter::motion_bits() gives them, for the trial to take again.
+struct MotionCost {
+    Cost cost;
+    int vector_bits;
+};
+MotionCost motion_cost(const Site& site, const Motion& motion, CodedMacroblock& coded);
 
 // Puts what a decoder will make of the trial into the context's recon_planes.
 void reconstruct(const Site& site, Trial& trial);

@@ -16,6 +16,11 @@ struct BitCounter {
     int bits = 0;
 };
 
+// For bits that have been counted already.
+struct Uncounted {
+    void putbits(uint32_t, int) {}
+};
+
 // The most that any macroblock can take: its header, and in each block a DC coefficient, an escape for each
 // coefficient and the end of block. A slice's buffer keeps this much room ahead, which spares adding up each
 // macroblock's own.
@@ -132,17 +137,19 @@ uint8_t SliceWriter::macroblock_type(const CodedMacroblock& macroblock) const {
 }
 
 // Inline: the writing and the counting macroblock both take it, and out of line neither keeps its state in registers.
-[[gnu::always_inline]] inline void SliceWriter::put_header(auto& bits, const CodedMacroblock& macroblock,
-                                                           uint8_t type) const {
+// The vectors go to `vector_bits`, which is `bits` itself except where they are counted apart.
+[[gnu::always_inline]] inline void SliceWriter::put_header(auto& bits, auto& vector_bits,
+                                                           const CodedMacroblock& macroblock, uint8_t type) const {
     put_vlc(bits, macroblock_type_codes[static_cast<int>(syntax_.type)][type]);
     if (syntax_.interlaced && type & (mb_forward | mb_backward)) bits.putbits(frame_based_prediction, 2);
     if (syntax_.interlaced && type & (mb_intra | mb_pattern)) bits.putbits(macroblock.dct_type, 1);
     if (type & mb_quant) bits.putbits(macroblock.quantiser_code, 5);
     if (type & mb_forward) {
-        put_motion_vector(bits, macroblock.motion.forward, vector_predictors_.forward, syntax_.f_codes.forward);
+        put_motion_vector(vector_bits, macroblock.motion.forward, vector_predictors_.forward, syntax_.f_codes.forward);
     }
     if (type & mb_backward) {
-        put_motion_vector(bits, macroblock.motion.backward, vector_predictors_.backward, syntax_.f_codes.backward);
+        put_motion_vector(vector_bits, macroblock.motion.backward, vector_predictors_.backward,
+                          syntax_.f_codes.backward);
     }
     if (type & mb_pattern) {
         put_vlc(bits, coded_block_pattern_codes[macroblock.pattern >> 2]);
@@ -183,12 +190,30 @@ int SliceWriter::overhead_bits(const CodedMacroblock& macroblock) const {
     if (is_skipped(macroblock)) return 0;
     // A macroblock that interrupts a run of skipped ones splits one address increment into two.
     BitCounter counter{skipped_ > 0 ? 3 : 1};
-    put_header(counter, macroblock, type_of(macroblock, false));
+    put_header(counter, counter, macroblock, type_of(macroblock, false));
     DcPredictors predictors = dc_predictors_;
     for (int block = 0; macroblock.intra && block < syntax_.block_count; ++block) {
         const int plane = plane_of_block(block);
         put_dc(counter, plane, macroblock.blocks[block].dc_level, predictors[plane]);
     }
+    return counter.bits;
+}
+
+SliceWriter::MotionBits SliceWriter::motion_bits(const CodedMacroblock& macroblock) const {
+    // A skipped P macroblock has no vector, and says none with blocks either.
+    if (is_skipped(macroblock)) return {0, syntax_.type == PictureType::p ? 0 : -1};
+    BitCounter counter{skipped_ > 0 ? 3 : 1}, vectors;
+    put_header(counter, vectors, macroblock, type_of(macroblock, false));
+    return {counter.bits + vectors.bits, vectors.bits};
+}
+
+int SliceWriter::overhead_bits_with_vectors(const CodedMacroblock& macroblock, int vector_bits) const {
+    if (vector_bits < 0) return overhead_bits(macroblock);
+    const uint8_t type = type_of(macroblock, false);
+    // A P macroblock with blocks leaves a vector of zero unsaid, which it says without them where it is not skipped.
+    BitCounter counter{(skipped_ > 0 ? 3 : 1) + (type & (mb_forward | mb_backward) ? vector_bits : 0)};
+    Uncounted vectors;
+    put_header(counter, vectors, macroblock, type);
     return counter.bits;
 }
 
@@ -216,7 +241,7 @@ bool SliceWriter::is_too_long(const CodedMacroblock& macroblock) const {
 [[gnu::always_inline]] inline void SliceWriter::put_coded(auto& bits, const CodedMacroblock& macroblock, uint8_t type) {
     put_address_increment(bits, skipped_ + 1);
     skipped_ = 0;
-    put_header(bits, macroblock, type);
+    put_header(bits, bits, macroblock, type);
     // Each kind in a loop of its own, which knows which table its blocks take and whether they have a DC coefficient.
     // What they need of the syntax is read before them: for all that the compiler knows, the bytes that they store
     // could change it.

@@ -61,6 +61,16 @@ public:
 
     // Its bits without those of the run-level codes, which the block coder counts.
     int overhead_bits(const CodedMacroblock& macroblock) const;
+    // Of a predicted macroblock without blocks: those bits, and the bits that its vectors take with blocks, -1 where
+    // they are left uncounted, as a skipped B macroblock leaves them.
+    struct MotionBits {
+        int bits;
+        int vector_bits;
+    };
+    MotionBits motion_bits(const CodedMacroblock& macroblock) const;
+    // Of a predicted macroblock with blocks, whose motion the count above has given `vector_bits`, which it takes as
+    // they are rather than count them again.
+    int overhead_bits_with_vectors(const CodedMacroblock& macroblock, int vector_bits) const;
 
     // Whether it takes more than the 768 bits a block that clause 8.2 allows.
     bool is_too_long(const CodedMacroblock& macroblock) const;
@@ -79,7 +89,7 @@ private:
     bool is_skipped(const CodedMacroblock& macroblock) const;
     uint8_t type_of(const CodedMacroblock& macroblock, bool skipped) const;
     void put_coded(auto& bits, const CodedMacroblock& macroblock, uint8_t type);
-    void put_header(auto& bits, const CodedMacroblock& macroblock, uint8_t type) const;
+    void put_header(auto& bits, auto& vector_bits, const CodedMacroblock& macroblock, uint8_t type) const;
     void put_coefficients(auto& bits, const CodedBlock& block, const CoefficientTable& table, bool intra) const;
 
     BitWriter& bits_;

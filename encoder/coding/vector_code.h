@@ -26,7 +26,10 @@ void putmv(auto& bits, int component, int predictor, int f_code) {
     bits.putbits((vlc.code << 1 | (delta < 0)) << r_size | motion_residual, vlc.length + 1 + r_size);
 }
 
-void put_motion_vector(auto& bits, MotionVector vector, MotionVector predictor, FCode f_code) {
+// Inline: out of line, as a count that keeps a header's vectors apart made it, profile fast took 0.3 % more
+// instructions.
+[[gnu::always_inline]] inline void put_motion_vector(auto& bits, MotionVector vector, MotionVector predictor,
+                                                     FCode f_code) {
     putmv(bits, vector.x, predictor.x, f_code.horizontal);
     putmv(bits, vector.y, predictor.y, f_code.vertical);
 }

@@ -93,6 +93,16 @@ struct MadeUpPicture {
     std::vector<CodedMacroblock> macroblocks;
 };
 
+// A trial counts its motion without blocks first, and then with them, taking the vectors' bits from that count.
+void expect_counted_alike(const SliceWriter& writer, const CodedMacroblock& macroblock) {
+    if (macroblock.intra || !macroblock.pattern) return;
+    CodedMacroblock motion_only = macroblock;
+    motion_only.pattern = 0;
+    motion_only.dct_type = false;
+    EXPECT_EQ(writer.overhead_bits_with_vectors(macroblock, writer.motion_bits(motion_only).vector_bits),
+              writer.overhead_bits(macroblock));
+}
+
 void write_picture(BitWriter& stream, const EncSettings& settings, Inventor& inventor, MadeUpPicture& picture) {
     inventor.syntax = picture.syntax;
     put_picture_headers(stream, settings, picture.job, picture.syntax);
@@ -100,7 +110,10 @@ void write_picture(BitWriter& stream, const EncSettings& settings, Inventor& inv
         BitWriter slice;
         SliceWriter writer(slice, picture.syntax, row, 12);
         for (int column = 0; column < settings.geometry.mb_width; ++column) {
-            writer.put_macroblock(picture.macroblocks.emplace_back(inventor.invent(writer, {16 * column, 16 * row})));
+            const CodedMacroblock& macroblock =
+                picture.macroblocks.emplace_back(inventor.invent(writer, {16 * column, 16 * row}));
+            expect_counted_alike(writer, macroblock);
+            writer.put_macroblock(macroblock);
         }
         slice.align_bits();
         stream.append(slice.bytes());
